@@ -1,0 +1,3 @@
+#include "driver/run.h"
+
+int main() { lf::real_main(); }

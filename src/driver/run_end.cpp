@@ -1,0 +1,91 @@
+#include "driver/run_end.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "driver/exit_status.h"
+
+namespace lf {
+
+namespace {
+
+ChannelHooks g_hooks;
+
+void write_all(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t done = ::write(fd, data, size);
+    if (done < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+}
+
+// The source file's own name, without the directories the build gave it.
+std::string_view base_name(const char* path) {
+  std::string_view p(path);
+  const auto slash = p.find_last_of('/');
+  return slash == std::string_view::npos ? p : p.substr(slash + 1);
+}
+
+void on_new_failure() { memory_failure(ENOMEM); }
+
+}  // namespace
+
+void set_channel_hooks(ChannelHooks hooks) { g_hooks = hooks; }
+ChannelHooks channel_hooks() { return g_hooks; }
+
+void write_stderr_line(std::string_view text) {
+  std::string line;
+  line.reserve(text.size() + 1);
+  line.append(text);
+  line.push_back('\n');
+  write_all(STDERR_FILENO, line.data(), line.size());
+}
+
+void end_run(int status) {
+  // A failure while writing out the channels reports itself and ends the run with its own
+  // status; the hook is taken first so that it cannot run twice.
+  const auto close_all = g_hooks.close_all;
+  g_hooks.close_all = nullptr;
+  if (close_all != nullptr) close_all();
+  std::_Exit(status);
+}
+
+void stop() { end_run(kExitOk); }
+
+void failure_report(int unit, std::string_view file_name, std::string_view reason,
+                    std::source_location where) {
+  std::string locus = "At line " + std::to_string(where.line()) + " of file ";
+  locus.append(base_name(where.file_name()));
+  locus += " (unit = " + std::to_string(unit) + ", file = '";
+  locus.append(file_name);
+  locus += "')";
+  write_stderr_line(locus);
+  std::string error = "Fatal run-time error: ";
+  error.append(reason);
+  write_stderr_line(error);
+  end_run(kExitFileFailure);
+}
+
+void memory_failure(int error_number) {
+  // Nothing here may allocate: build the lines in fixed storage.
+  const char* text = std::strerror(error_number);
+  static const char kPrefix[] = "Operating system error: ";
+  write_all(STDERR_FILENO, kPrefix, sizeof kPrefix - 1);
+  write_all(STDERR_FILENO, text, std::strlen(text));
+  static const char kTail[] = "\nMemory allocation failed\n";
+  write_all(STDERR_FILENO, kTail, sizeof kTail - 1);
+  end_run(kExitMemory);
+}
+
+void install_memory_failure_handler() { std::set_new_handler(on_new_failure); }
+
+}  // namespace lf

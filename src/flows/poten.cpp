@@ -1,0 +1,7 @@
+#include "flows/poten.h"
+
+namespace lf {
+
+void poten() {}
+
+}  // namespace lf

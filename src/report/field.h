@@ -1,0 +1,20 @@
+#pragma once
+// Numeric fields of the report: right-justified, fixed width.
+
+#include <string>
+
+#include "network/numeric.h"
+
+namespace lf {
+
+/// The w characters of an integer field Iw:  integer_field(-5, 3) -> " -5",
+/// integer_field(1000, 3) -> "***".
+std::string integer_field(integer value, int w);
+
+/// The w characters of a decimal field Fw.d, rounded half away from zero on the exact value of
+/// the 32-bit float; a negative value that shows as zero keeps its minus sign:
+///   decimal_field(0.125f, 8, 2) -> "    0.13"     decimal_field(-0.00004f, 9, 4) -> "  -0.0000"
+///   decimal_field(100000.f, 8, 2) -> "********"   decimal_field(+inf, 9, 4) -> "+Infinity"
+std::string decimal_field(real value, int w, int d);
+
+}  // namespace lf

@@ -1,0 +1,2 @@
+#pragma once
+// Parsed report templates (placeholder until the parser lands).

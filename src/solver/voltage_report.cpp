@@ -1,0 +1,7 @@
+#include "solver/voltage_report.h"
+
+namespace lf {
+
+void print_voltages(integer, integer) {}
+
+}  // namespace lf
