@@ -1,8 +1,29 @@
 #include "input/echo.h"
 
+#include "network/complex.h"
+#include "network/storage.h"
+#include "report/output.h"
+#include "report/templates.h"
+
 namespace lf {
 
-void print_line_table() {}
-void print_bus_table(integer) {}
+void print_line_table() {
+  const integer inte = c7.inte;
+  print_on_both(templates::kLineTableHeading, inte);
+  for (integer i = 1; i <= inte; ++i) {
+    print_on_both(templates::kLineTableRow, c2.pl(i), c2.ql(i), c2a.zl(i), c2a.ysh(i));
+  }
+}
+
+void print_bus_table(integer n) {
+  print_on_both(templates::kBusTableHeading);
+  for (integer i = 1; i <= n; ++i) {
+    print_on_both(templates::kBusTableRow, i, c4.sg(i), c4.sc(i), c5.vo(i), c12.itip(i));
+    // The table shows MVA as read; from here on the powers are per unit of pbase.
+    const Complex base = as_complex(c7.pbase);
+    c4.sg(i) = c4.sg(i) / base;
+    c4.sc(i) = c4.sc(i) / base;
+  }
+}
 
 }  // namespace lf

@@ -1,11 +1,55 @@
 #pragma once
+// The load flow by simultaneous Gauss sweeps.
+//
+// Nomenclature
+//   vo(i)   voltages at the start of a sweep; after it, the copy of v          [pu]
+//   v(i)    new voltages of the sweep, formed from vo only                     [pu]
+//   pot     conj(sg(i) - sc(i)), the conjugate net specified power             [pu]
+//   err     |sum of v(i) - vo(i)| over the swept buses: the convergence measure
+//   k       number of completed sweeps
 
 #include "network/numeric.h"
 
 namespace lf {
 
-/// Solves the bus voltages by simultaneous Gauss sweeps until the convergence measure is no
-/// greater than tol, prints the voltage report and halts at pause point 3.
+/// Sweeps after which an iteration that has not met its tolerance is given up. Far beyond any
+/// network that settles: the bundled examples need fewer than ten.
+inline constexpr integer kMaxSweeps = 100000;
+
+/// Step 5 of a sweep for bus i (of nonzero type): the new voltage v(i) from vo; at a regulated
+/// bus also the new reactive generation Im sg(i) and the voltage scaled back to |vo(i)|.
+/// Reads nothing that another bus's update writes, so the order of the buses does not matter.
+void update_bus(integer i, integer n);
+
+/// |sum over buses of nonzero type, in increasing order, of v(i) - vo(i)|.
+real sweep_measure(integer n);
+
+/// vo(i) = v(i) for every bus 1..n, slack buses included.
+void copy_back(integer n);
+
+/// One whole sweep: every bus of nonzero type updated, the measure formed, v copied into vo.
+/// Returns the measure.
+real gauss_sweep(integer n);
+
+/// How an iteration ended.
+enum class GaussEnd {
+  kDone,              ///< err no greater than tol, or not a number (or tol not a number)
+  kNegativeTolerance, ///< tol below zero: no sweep made
+  kSweepLimit,        ///< max_sweeps made with err still greater than tol
+};
+
+struct GaussOutcome {
+  integer k = 0;
+  real err = 10.0f;
+  GaussEnd end = GaussEnd::kDone;
+};
+
+/// Steps 1 to 8: v(icom) = vo(icom), err = 10, and sweeps while err > tol.
+GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps = kMaxSweeps);
+
+/// Iterates, prints the voltage report and halts at pause point 3. A negative tol, or
+/// kMaxSweeps sweeps without convergence, ends the run with a message on standard error and
+/// exit status 3, after both channels are written out.
 void gauss(integer& n, real& tol, integer& icom);
 
 }  // namespace lf

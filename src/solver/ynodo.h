@@ -1,11 +1,30 @@
 #pragma once
+// The bus admittance matrix.
+//
+// Nomenclature
+//   nm          number of buses (the run's n)
+//   ybus(i, j)  bus admittance matrix, lines as pi sections                    [pu]
+//   yr, yi      exact copies of the real and imaginary parts of ybus, for printing
 
 #include "network/numeric.h"
 
 namespace lf {
 
-/// Builds the bus admittance matrix ybus from the line data, copies its parts into yr and yi,
-/// prints them on both channels and halts at pause point 2.
+/// Clears rows and columns 1..nm of ybus and builds it from lines 1..inte. Each line adds
+/// 1/zl + ysh to the diagonal of each end bus, in line order; the off-diagonal pair between its
+/// ends is assigned (-1, -0)/zl whenever one of its ends is built, so of two parallel lines
+/// the higher-numbered one is what stays, and a line from a bus to itself overwrites that
+/// bus's diagonal with -1/zl.
+void build_ybus(integer nm);
+
+/// Copies the parts of ybus into yr and yi, rows and columns 1..nm.
+void split_ybus(integer nm);
+
+/// Prints the heading and, per row, the yr row, the yi row and an empty line on the console,
+/// then the same three on the results file.
+void print_ybus(integer nm);
+
+/// Builds, splits and prints the matrix, then halts at pause point 2.
 void ynodo(integer& nm);
 
 }  // namespace lf
