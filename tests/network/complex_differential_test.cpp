@@ -1,0 +1,171 @@
+// The complex operations against an exact model: every real operation rounded once to the
+// extended format (64-bit significand), each part of the result rounded once to binary32.
+
+#include <bit>
+#include <cstdint>
+#include <random>
+
+#include <gtest/gtest.h>
+
+#include "exact_binary.h"
+#include "network/complex.h"
+#include "network/fpenv.h"
+
+namespace lf {
+namespace {
+
+using exact::Binary;
+using exact::kBinary32;
+using exact::kExtended;
+
+std::uint32_t bits(real x) {
+  return std::bit_cast<std::uint32_t>(x);
+}
+real from_bits(std::uint32_t u) {
+  return std::bit_cast<real>(u);
+}
+
+struct Parts {
+  std::uint32_t re, im;
+};
+
+Binary part(std::uint32_t u) {
+  return exact::from_binary32(u);
+}
+std::uint32_t to32(const Binary& x) {
+  return exact::to_binary32(exact::round(x, kBinary32));
+}
+
+Parts model_sum(Parts z, Parts w) {
+  return {to32(add(part(z.re), part(w.re), kExtended)),
+          to32(add(part(z.im), part(w.im), kExtended))};
+}
+
+Parts model_difference(Parts z, Parts w) {
+  return {to32(subtract(part(z.re), part(w.re), kExtended)),
+          to32(subtract(part(z.im), part(w.im), kExtended))};
+}
+
+Parts model_product(Parts z, Parts w) {
+  const Binary a = part(z.re), b = part(z.im), c = part(w.re), d = part(w.im);
+  const Binary ac = multiply(a, c, kExtended), bd = multiply(b, d, kExtended);
+  const Binary ad = multiply(a, d, kExtended), bc = multiply(b, c, kExtended);
+  return {to32(subtract(ac, bd, kExtended)), to32(add(ad, bc, kExtended))};
+}
+
+Parts model_quotient(Parts z, Parts w) {
+  const Binary a = part(z.re), b = part(z.im), c = part(w.re), d = part(w.im);
+  const auto mul = [](const Binary& x, const Binary& y) { return multiply(x, y, kExtended); };
+  Binary t, num_re, num_im;
+  if (exact::magnitude_greater(w.im, w.re)) {
+    const Binary r = divide(c, d, kExtended);
+    t = add(d, mul(c, r), kExtended);
+    num_re = add(mul(a, r), b, kExtended);
+    num_im = subtract(mul(b, r), a, kExtended);
+  } else {
+    const Binary r = divide(d, c, kExtended);
+    t = add(c, mul(d, r), kExtended);
+    num_re = add(a, mul(b, r), kExtended);
+    num_im = subtract(b, mul(a, r), kExtended);
+  }
+  return {to32(divide(num_re, t, kExtended)), to32(divide(num_im, t, kExtended))};
+}
+
+// Operands: fully random finite patterns, and parts whose exponents cluster around one or two
+// random centres with short significands, so that exact cancellation, halfway cases, subnormal
+// and overflowing results, and huge parts meeting tiny ones all occur often.
+class Operands {
+ public:
+  explicit Operands(std::uint64_t seed) : rng_(seed) {}
+
+  void next(Parts& z, Parts& w) {
+    mode_ = static_cast<int>(draw(6));
+    centre_[0] = static_cast<int>(draw(256));
+    centre_[1] = mode_ == 3 ? static_cast<int>(draw(256)) : centre_[0];
+    z = {one(0), one(0)};
+    w = {one(1), one(1)};
+    if (mode_ == 4) {
+      // a*c - b*d cancels when (c, d) = s*(b, a), if the scaled parts are exact.
+      const real s = from_bits(one(1));
+      w = {bits(from_bits(z.im) * s), bits(from_bits(z.re) * s)};
+    } else if (mode_ == 5) {
+      // A dividend that is nearly a short multiple of the divisor.
+      const Parts q{one(0), one(0)};
+      const double qr = from_bits(q.re), qi = from_bits(q.im);
+      const double c = from_bits(w.re), d = from_bits(w.im);
+      z = {bits(static_cast<real>(qr * c - qi * d)), bits(static_cast<real>(qr * d + qi * c))};
+    }
+    for (std::uint32_t* p : {&z.re, &z.im, &w.re, &w.im}) {
+      if (draw(10) == 0)
+        *p = static_cast<std::uint32_t>(draw(2)) << 31;  // a signed zero
+      if ((*p & 0x7f800000u) == 0x7f800000u)
+        *p &= 0x80000000u;  // no infinities
+    }
+  }
+
+ private:
+  std::uint64_t draw(std::uint64_t n) { return rng_() % n; }
+
+  std::uint32_t one(int side) {
+    const std::uint32_t sign = static_cast<std::uint32_t>(draw(2)) << 31;
+    if (mode_ == 0) {
+      return sign | static_cast<std::uint32_t>(draw(0x7f800000u));
+    }
+    const int field = centre_[side] + static_cast<int>(draw(9)) - 4;
+    std::uint32_t fraction;
+    if (mode_ == 1) {
+      fraction = static_cast<std::uint32_t>(draw(0x800000u));
+    } else {
+      fraction = 0;
+      for (int k = static_cast<int>(draw(4)); k > 0; --k)
+        fraction |= 1u << draw(23);
+    }
+    const std::uint32_t clamped = static_cast<std::uint32_t>(field < 0     ? 0
+                                                             : field > 254 ? 254
+                                                                           : field);
+    return sign | clamped << 23 | fraction;
+  }
+
+  std::mt19937_64 rng_;
+  int mode_ = 0;
+  int centre_[2] = {0, 0};
+};
+
+std::string show(Parts p) {
+  char text[80];
+  std::snprintf(text, sizeof text, "(%08x %a, %08x %a)", p.re, static_cast<double>(from_bits(p.re)),
+                p.im, static_cast<double>(from_bits(p.im)));
+  return text;
+}
+
+void expect_same(const char* op, Parts z, Parts w, Complex got, Parts want, int& failures) {
+  if (bits(got.re) == want.re && bits(got.im) == want.im)
+    return;
+  if (++failures > 10)
+    return;
+  ADD_FAILURE() << op << " z = " << show(z) << " w = " << show(w) << "\n  got  "
+                << show({bits(got.re), bits(got.im)}) << "\n  want " << show(want);
+}
+
+TEST(ComplexDifferentialTest, AgreesWithExactModelOnRandomOperands) {
+  fix_floating_point_environment();
+  Operands operands(20261222);
+  int failures = 0;
+  constexpr int kCases = 40000;
+  for (int n = 0; n < kCases; ++n) {
+    Parts z, w;
+    operands.next(z, w);
+    const Complex cz{from_bits(z.re), from_bits(z.im)};
+    const Complex cw{from_bits(w.re), from_bits(w.im)};
+    expect_same("sum", z, w, cz + cw, model_sum(z, w), failures);
+    expect_same("difference", z, w, cz - cw, model_difference(z, w), failures);
+    expect_same("product", z, w, cz * cw, model_product(z, w), failures);
+    if (((w.re | w.im) & 0x7fffffffu) != 0) {
+      expect_same("quotient", z, w, cz / cw, model_quotient(z, w), failures);
+    }
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace
+}  // namespace lf
