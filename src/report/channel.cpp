@@ -48,6 +48,7 @@ int write_all(int fd, const char* data, std::size_t size) {
       if (errno == EINTR) continue;
       return errno;
     }
+    if (done == 0) return EIO;  // a descriptor that takes nothing would loop forever
     data += done;
     size -= static_cast<std::size_t>(done);
   }
@@ -72,12 +73,10 @@ void flush(Stream& s) {
   emit(s, s.buffer, size);
 }
 
+// Buffered write. The held bytes go out first whenever the new ones would not fit, and before
+// a large chunk that is written directly, so the order of the bytes is kept.
 void put(Stream& s, const char* data, std::size_t size) {
-  if (s.terminal) {
-    emit(s, data, size);
-    return;
-  }
-  if (s.used + size > kStreamBufferSize) flush(s);
+  if (s.used + size > kStreamBufferSize || size > kStreamBufferSize / 2) flush(s);
   if (size > kStreamBufferSize / 2) {
     emit(s, data, size);
     return;
@@ -143,6 +142,15 @@ void write_line(int id, std::string_view chars) {
   Stream& s = id == kResultsChannel ? g_results : g_console;
   if (&s == &g_results && s.access == Access::kReadOnly) {
     failure_report(kResultsChannel, s.file_name, "Cannot write to file opened for READ", g_locus);
+  }
+  if (s.terminal) {
+    // One write per line, so that the line stands whole on the screen before anything that
+    // standard error shows next.
+    static std::string line;
+    line.assign(chars);
+    line.append("\r\n");
+    emit(s, line.data(), line.size());
+    return;
   }
   put(s, chars.data(), chars.size());
   put(s, "\r\n", 2);

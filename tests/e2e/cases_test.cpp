@@ -1,0 +1,66 @@
+// Golden whole runs: one folder per case under tests/cases/ (format in its README.md), found
+// when the test program starts, so a new folder needs no rebuild.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/run_program.h"
+
+namespace lf::e2e {
+namespace {
+
+std::vector<std::string> case_names() {
+  std::vector<std::string> names;
+  std::error_code missing;
+  for (const auto& entry : fs::directory_iterator(kCasesDir, missing)) {
+    if (entry.is_directory()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// gtest names allow letters, digits and underscores only.
+std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
+  std::string name = info.param;
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+class CaseTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CaseTest, MatchesByteForByte) {
+  const fs::path folder = kCasesDir / GetParam();
+  for (const char* required : {"expected.stdout", "expected.stderr", "expected.status", "NOTE"}) {
+    ASSERT_TRUE(fs::is_regular_file(folder / required)) << folder / required << " is missing";
+  }
+  ScratchDir scratch;
+  if (fs::exists(folder / "ddidaMOX.dat")) {
+    fs::copy_file(folder / "ddidaMOX.dat", scratch.run() / "ddidaMOX.dat");
+  }
+  RunOptions options;
+  if (fs::exists(folder / "stdin")) options.input = read_file(folder / "stdin");
+
+  const Outcome o = run_program(scratch, scratch.run(), options);
+
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.status, std::stoi(read_file(folder / "expected.status")));
+  EXPECT_EQ(mask_locus_lines(o.out), mask_locus_lines(read_file(folder / "expected.stdout")));
+  EXPECT_EQ(mask_locus_lines(o.err), mask_locus_lines(read_file(folder / "expected.stderr")));
+  if (fs::exists(folder / "expected.res")) {
+    const fs::path res = scratch.run() / "dbarnode.res";
+    ASSERT_TRUE(fs::is_regular_file(res)) << "no results file";
+    EXPECT_EQ(read_file(res), read_file(folder / "expected.res"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CaseTest, ::testing::ValuesIn(case_names()), test_name);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CaseTest);
+
+}  // namespace
+}  // namespace lf::e2e

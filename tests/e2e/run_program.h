@@ -1,0 +1,76 @@
+#pragma once
+// Starts the built program in a scratch directory, the way an operator would: standard input
+// from given bytes, standard output and standard error captured apart, and the exit status.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace lf::e2e {
+
+namespace fs = std::filesystem;
+
+/// The program under test and the three-bus example, both compiled in.
+inline const fs::path kProgram = LOADFLOW_PROGRAM;
+inline const fs::path kExampleData = LOADFLOW_SOURCE_DIR "/examples/three-bus/ddidaMOX.dat";
+inline const fs::path kCasesDir = LOADFLOW_SOURCE_DIR "/tests/cases";
+
+/// A fresh directory under the temporary directory, removed with the object. The program runs
+/// in run(); the captured streams live beside it, out of the program's sight.
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  const fs::path& root() const { return root_; }
+  fs::path run() const { return root_ / "run"; }
+
+ private:
+  fs::path root_;
+};
+
+struct RunOptions {
+  std::string input;               ///< the bytes on standard input
+  bool close_input = false;        ///< standard input not open at all
+  bool close_console = false;      ///< standard output a pipe whose read end is closed
+  std::vector<std::string> args;   ///< command-line arguments after the program name
+  std::optional<uid_t> user;       ///< run under this user and group id (needs root)
+  fs::path program = kProgram;
+};
+
+struct Outcome {
+  int status = -1;  ///< exit status, or -1 when the program was killed by a signal
+  int signal = 0;   ///< the signal that ended it, if any
+  std::string out;  ///< standard output
+  std::string err;  ///< standard error
+};
+
+/// Runs the program with `dir` as working directory; `scratch` holds the captured streams.
+Outcome run_program(const ScratchDir& scratch, const fs::path& dir, const RunOptions& options);
+
+/// A started program whose standard input and standard error are pipes held by the test.
+struct Child {
+  pid_t pid = -1;
+  int input = -1;   ///< write end of its standard input
+  int errors = -1;  ///< read end of its standard error
+};
+Child start_program(const ScratchDir& scratch, const fs::path& dir);
+/// Reads the child's standard error until it ends with `tail` (or the stream ends).
+std::string read_errors_until(const Child& child, std::string_view tail);
+/// Kills the child with `sig` and waits for it; closes the pipes.
+void kill_and_wait(Child& child, int sig);
+
+std::string read_file(const fs::path& path);
+void write_file(const fs::path& path, std::string_view bytes);
+
+/// Masks the number in every "At line <N> of file" as "At line # of file": the line of a
+/// failing statement moves with every edit of its source file.
+std::string mask_locus_lines(std::string_view text);
+
+}  // namespace lf::e2e

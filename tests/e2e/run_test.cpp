@@ -1,0 +1,271 @@
+// Whole runs of the built program in scratch directories: the operator dialogue, the exit
+// statuses, the results file's creation and replacement, the failures of the results channel
+// and the line terminators of both channels.
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "e2e/run_program.h"
+
+namespace lf::e2e {
+namespace {
+
+const std::string kPause =
+    "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n";
+const std::string kResumed = "RESUMED\n";
+const std::string kFourGo = "go\ngo\ngo\ngo\n";
+
+std::string repeat(const std::string& s, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += s;
+  return all;
+}
+
+// Standard error of a run that passed `resumed` pause points and was refused at the next one.
+std::string dialogue(int resumed) { return repeat(kPause + kResumed, resumed) + kPause; }
+
+// The banner, column by column: text from column 23, 17, 17, 20, 23; 26 hyphens from 20;
+// an empty line; text and 16 asterisks from column 25.
+std::string banner() {
+  const std::string lines[] = {
+      std::string(22, ' ') + "Marvolen",
+      std::string(16, ' ') + "Quessadan",
+      std::string(16, ' ') + "F l u j o s  de  P o t e n c i a",
+      std::string(19, ' ') + "@ Metodo iterativo de Gauss",
+      std::string(22, ' ') + "Ostrevik",
+      std::string(19, ' ') + std::string(26, '-'),
+      "",
+      std::string(24, ' ') + "DATOS DE LA RED",
+      std::string(24, ' ') + std::string(16, '*'),
+  };
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// Every line ends in CR LF, and no CR stands anywhere else.
+::testing::AssertionResult all_lines_end_in_crlf(const std::string& text) {
+  if (text.empty() || !text.ends_with("\r\n")) {
+    return ::testing::AssertionFailure() << "does not end in CR LF";
+  }
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool lf_alone = text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
+    const bool cr_alone = text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
+    if (lf_alone || cr_alone) {
+      return ::testing::AssertionFailure() << "bare " << (lf_alone ? "LF" : "CR") << " at byte "
+                                           << i;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class RunTest : public ::testing::Test {
+ protected:
+  void SetUp() override { fs::copy_file(kExampleData, dir() / "ddidaMOX.dat"); }
+
+  fs::path dir() const { return scratch_.run(); }
+  fs::path results() const { return dir() / "dbarnode.res"; }
+
+  Outcome run(const std::string& input) {
+    RunOptions options;
+    options.input = input;
+    return run(options);
+  }
+  Outcome run(const RunOptions& options) { return run_program(scratch_, dir(), options); }
+
+  // The results file and console of a reference run in a directory of its own.
+  static Outcome reference(const std::string& input, std::string* results) {
+    ScratchDir other;
+    fs::copy_file(kExampleData, other.run() / "ddidaMOX.dat");
+    RunOptions options;
+    options.input = input;
+    Outcome outcome = run_program(other, other.run(), options);
+    *results = read_file(other.run() / "dbarnode.res");
+    return outcome;
+  }
+
+  ScratchDir scratch_;
+};
+
+TEST_F(RunTest, FourGoAnswersRunEveryStage) {
+  const Outcome o = run(kFourGo);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, repeat(kPause + kResumed, 4));
+  const std::string res = read_file(results());
+  EXPECT_EQ(res, o.out) << "both channels carry the same report";
+  EXPECT_TRUE(o.out.starts_with(banner()));
+  EXPECT_TRUE(all_lines_end_in_crlf(o.out));
+  EXPECT_TRUE(all_lines_end_in_crlf(res));
+  EXPECT_EQ(o.err.find('\r'), std::string::npos) << "pause texts end in LF alone";
+}
+
+TEST_F(RunTest, CrLfAnswersAreGoToo) {
+  std::string res;
+  const Outcome lf = reference(kFourGo, &res);
+  const Outcome crlf = run("go\r\ngo\r\ngo\r\ngo\r\n");
+  EXPECT_EQ(crlf.status, 0);
+  EXPECT_EQ(crlf.err, lf.err);
+  EXPECT_EQ(crlf.out, lf.out);
+  EXPECT_EQ(read_file(results()), res);
+}
+
+TEST_F(RunTest, RefusalAtTheFinalPauseKeepsTheWholeReport) {
+  std::string res;
+  const Outcome complete = reference(kFourGo, &res);
+  const Outcome o = run("go\ngo\ngo\nno\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, dialogue(3));
+  EXPECT_EQ(o.out, complete.out);
+  EXPECT_EQ(read_file(results()), res);
+}
+
+TEST_F(RunTest, EndOfInputEndsAtTheFirstPause) {
+  RunOptions closed;
+  closed.close_input = true;
+  for (const RunOptions& options : {RunOptions{}, closed}) {
+    SCOPED_TRACE(options.close_input ? "closed standard input" : "empty standard input");
+    const Outcome o = run(options);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, dialogue(0));
+    EXPECT_TRUE(o.out.starts_with(banner()));
+    EXPECT_EQ(read_file(results()), o.out);
+  }
+}
+
+TEST_F(RunTest, AnyOtherAnswerEndsTheRunWithStatusZero) {
+  for (const char* answer : {"GO\n", "go \n", " go\n", "gopher\n", "\n", "go", "no\ngo\n"}) {
+    SCOPED_TRACE(answer);
+    const Outcome o = run(answer);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.err, dialogue(0));
+    EXPECT_EQ(read_file(results()), o.out);
+  }
+}
+
+TEST_F(RunTest, ALaterRefusalStopsThere) {
+  const Outcome o = run("go\ngopher\ngo\ngo\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, dialogue(1));
+  EXPECT_EQ(read_file(results()), o.out);
+}
+
+TEST_F(RunTest, ArgumentsAreIgnored) {
+  const Outcome plain = run(kFourGo);
+  const std::string plain_res = read_file(results());
+  RunOptions options;
+  options.input = kFourGo;
+  options.args = {"--help", "-v", "other.dat", ""};
+  const Outcome o = run(options);
+  EXPECT_EQ(o.status, plain.status);
+  EXPECT_EQ(o.out, plain.out);
+  EXPECT_EQ(o.err, plain.err);
+  EXPECT_EQ(read_file(results()), plain_res);
+}
+
+TEST_F(RunTest, MissingResultsFileIsCreated) {
+  ASSERT_FALSE(fs::exists(results()));
+  const Outcome o = run("no\n");
+  EXPECT_EQ(o.status, 0);
+  ASSERT_TRUE(fs::is_regular_file(results()));
+  EXPECT_EQ(read_file(results()), o.out);
+  // Created with read and write permission for its owner.
+  struct stat info {};
+  ASSERT_EQ(::stat(results().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & S_IRWXU, static_cast<mode_t>(S_IRUSR | S_IWUSR));
+}
+
+TEST_F(RunTest, LongerResultsFileIsReplacedExactly) {
+  // Longer than any report and than the channel's buffer: no byte of it may survive.
+  const std::string old = repeat("an older and longer report line\r\n", 2000);
+  for (const std::string& input : {kFourGo, std::string("no\n")}) {
+    SCOPED_TRACE(input);
+    write_file(results(), old);
+    const Outcome o = run(input);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(read_file(results()), o.out);
+    EXPECT_TRUE(read_file(results()).starts_with(banner()));
+  }
+}
+
+TEST_F(RunTest, ResultsNameIsADirectory) {
+  fs::create_directory(results());
+  const Outcome o = run(kFourGo);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(mask_locus_lines(o.err),
+            "At line # of file run.cpp (unit = 3, file = '')\n"
+            "Fatal run-time error: 'dbarnode.res' is a directory\n");
+}
+
+TEST_F(RunTest, ReadOnlyResultsFile) {
+  const std::string old = "kept\r\n";
+  write_file(results(), old);
+  ASSERT_EQ(::chmod(results().c_str(), 0444), 0);
+  RunOptions options;
+  options.input = kFourGo;
+  if (::geteuid() == 0) {
+    // Root may write to any file: run as an unprivileged user, from a copy of the program
+    // that user can reach, in a directory it can use.
+    constexpr uid_t kNobody = 65534;
+    options.program = scratch_.root() / "loadflow";
+    fs::copy_file(kProgram, options.program);
+    ASSERT_EQ(::chmod(scratch_.root().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(options.program.c_str(), 0755), 0);
+    ASSERT_EQ(::chown(dir().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown(results().c_str(), kNobody, kNobody), 0);
+    ASSERT_EQ(::chown((dir() / "ddidaMOX.dat").c_str(), kNobody, kNobody), 0);
+    options.user = kNobody;
+  }
+  const Outcome o = run(options);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, banner()) << "the console copy of the banner comes first";
+  EXPECT_EQ(mask_locus_lines(o.err),
+            "At line # of file encabe.cpp (unit = 3, file = 'dbarnode.res')\n"
+            "Fatal run-time error: Cannot write to file opened for READ\n");
+  EXPECT_EQ(read_file(results()), old);
+}
+
+TEST_F(RunTest, RefusedWriteOnTheResultsFileIsAFailure) {
+  fs::create_symlink("/dev/full", results());
+  const Outcome o = run(kFourGo);
+  EXPECT_EQ(o.status, 2);
+  static const std::regex kReport(
+      "At line # of file [a-z_]+\\.cpp \\(unit = 3, file = 'dbarnode\\.res'\\)\n"
+      "Fatal run-time error: No space left on device\n");
+  EXPECT_TRUE(std::regex_match(mask_locus_lines(o.err), kReport)) << o.err;
+  EXPECT_TRUE(o.out.starts_with(banner()));
+}
+
+TEST_F(RunTest, KilledWhileWaitingKeepsTheLinesWritten) {
+  std::string stopped_res;
+  reference("no\n", &stopped_res);
+  Child child = start_program(scratch_, dir());
+  const std::string err = read_errors_until(child, kPause);
+  EXPECT_EQ(err, kPause);
+  // Waiting for the operator: whatever the results file holds now is what a kill leaves.
+  kill_and_wait(child, SIGKILL);
+  EXPECT_EQ(read_file(results()), stopped_res);
+  EXPECT_TRUE(stopped_res.starts_with(banner()));
+}
+
+TEST_F(RunTest, ClosedConsoleStillCompletesTheResultsFile) {
+  std::string res;
+  const Outcome complete = reference(kFourGo, &res);
+  RunOptions options;
+  options.input = kFourGo;
+  options.close_console = true;
+  const Outcome o = run(options);
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, complete.err);
+  EXPECT_EQ(read_file(results()), res);
+}
+
+}  // namespace
+}  // namespace lf::e2e
