@@ -1,26 +1,203 @@
-// Placeholder interpreter: writes each literal-free statement as one empty line.
+// The template interpreter: one output statement at a time, walking the parsed template with
+// an explicit stack of groups so that it can stop at a field item and resume at the next value.
 #include "report/output.h"
+
+#include <cstddef>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "report/field.h"
+#include "report/template.h"
 
 namespace lf {
 
 namespace {
-int g_channel = kConsoleChannel;
+
+using Kind = TemplateItem::Kind;
+
+// Room the line in progress starts with; the longest report line has 80 characters.
+constexpr std::size_t kLineRoom = 512;
+
+// One item list being executed: the list, the item reached, the repetitions still to run.
+struct Frame {
+  const std::vector<TemplateItem>* list;
+  std::size_t index;
+  int repetitions_left;
+};
+
+const Template kFreeForm{};  // no items: the free-form statement's one empty line
+
+struct RunningStatement {  // the output statement in progress
+  bool active = false;
+  int channel = kConsoleChannel;
+  const Template* tree = &kFreeForm;
+  std::vector<Frame> stack;      // outer list first
+  int copies_placed = 0;         // fields of the current repeated field item already placed
+  bool at_end = false;           // the walk has left the template (and has not wrapped)
+  bool wrapped = false;          // a line end is owed before the next value
+  std::string line;              // the current line; its length is the furthest column written
+  int position = 1;              // the write position, a column counted from 1
+  std::optional<int> pending;    // target column of a move read but not yet carried out
+};
+
+RunningStatement g_statement;
+
+[[noreturn]] void defect(const std::string& what) {
+  // The statement is abandoned, so a later statement starts afresh.
+  g_statement.active = false;
+  throw std::logic_error("output statement: " + what);
 }
 
-void begin_output(int id, std::string_view, std::source_location where) {
-  g_channel = id;
-  set_statement_locus(where);
+void end_line() {
+  write_line(g_statement.channel, g_statement.line);
+  g_statement.line.clear();
+  g_statement.position = 1;
+  g_statement.pending.reset();
 }
-void begin_output(int id, std::source_location where) {
-  g_channel = id;
-  set_statement_locus(where);
+
+// Carries out the pending move and writes `text` from the write position on. Blanks fill the
+// columns between the last character on the line and the target.
+void place(std::string_view text) {
+  RunningStatement& s = g_statement;
+  if (s.pending) {
+    s.position = *s.pending;
+    s.pending.reset();
+  }
+  const std::size_t start = static_cast<std::size_t>(s.position - 1);
+  if (s.line.size() < start) s.line.resize(start, ' ');
+  s.line.replace(start, std::min(text.size(), s.line.size() - start), text);
+  s.position += static_cast<int>(text.size());
 }
-void put_integer(integer) {}
-void put_real(real) {}
-void put_complex(Complex) {}
+
+// Executes items up to the next field item still to be filled (true), or to the end of the
+// template (false).
+bool run_to_field() {
+  RunningStatement& s = g_statement;
+  for (;;) {
+    Frame& frame = s.stack.back();
+    if (frame.index == frame.list->size()) {
+      if (--frame.repetitions_left > 0) {
+        frame.index = 0;
+        continue;
+      }
+      if (s.stack.size() == 1) return false;
+      s.stack.pop_back();
+      ++s.stack.back().index;
+      continue;
+    }
+    const TemplateItem& item = (*frame.list)[frame.index];
+    switch (item.kind) {
+      case Kind::kLiteral:
+        place(item.text);
+        break;
+      case Kind::kSkip:
+        s.pending = (s.pending ? *s.pending : s.position) + item.count;
+        break;
+      case Kind::kColumn:
+        s.pending = item.count;
+        break;
+      case Kind::kLineEnd:
+        end_line();
+        break;
+      case Kind::kField:
+        return true;
+      case Kind::kGroup:
+        s.stack.push_back(Frame{&item.items, 0, item.count});
+        continue;  // the group's own index moves on when its frame is popped
+    }
+    ++frame.index;
+  }
+}
+
+// Runs on to the next field item; at the end of the template, turns back to the last outer
+// group (or the first item) and owes a line end to the next value.
+void advance() {
+  RunningStatement& s = g_statement;
+  if (run_to_field()) return;
+  if (!s.tree->has_field) {
+    s.at_end = true;
+    return;
+  }
+  s.stack.assign(1, Frame{&s.tree->items, s.tree->wrap_to, 1});
+  s.wrapped = true;
+}
+
+// The field item that takes the next value, after the line end owed by a wrap-around.
+const TemplateItem& next_field() {
+  RunningStatement& s = g_statement;
+  if (!s.active) defect("a value outside an output statement");
+  if (s.at_end) defect("a value for a template without field items");
+  if (s.wrapped) {
+    s.wrapped = false;
+    end_line();
+    if (!run_to_field()) defect("no field item after the point of return of the template");
+  }
+  const Frame& frame = s.stack.back();
+  return (*frame.list)[frame.index];
+}
+
+// Writes the field's text and moves on to the field item after it.
+void fill_field(const TemplateItem& item, const std::string& text) {
+  RunningStatement& s = g_statement;
+  place(text);
+  if (++s.copies_placed == item.count) {
+    s.copies_placed = 0;
+    ++s.stack.back().index;
+  }
+  advance();
+}
+
+void start(int id, const Template& tree, std::source_location where) {
+  RunningStatement& s = g_statement;
+  if (s.active) defect("begin_output while another statement is open");
+  set_statement_locus(where);
+  s.active = true;
+  s.channel = id;
+  s.tree = &tree;
+  s.stack.assign(1, Frame{&tree.items, 0, 1});
+  s.copies_placed = 0;
+  s.at_end = false;
+  s.wrapped = false;
+  s.line.clear();
+  s.line.reserve(kLineRoom);
+  s.position = 1;
+  s.pending.reset();
+  advance();
+}
+
+}  // namespace
+
+void begin_output(int id, std::string_view report_template, std::source_location where) {
+  start(id, cached_template(report_template), where);
+}
+
+void begin_output(int id, std::source_location where) { start(id, kFreeForm, where); }
+
+void put_integer(integer value) {
+  const TemplateItem& item = next_field();
+  if (item.field != 'I') defect("an integer value for a decimal field");
+  fill_field(item, integer_field(value, item.w));
+}
+
+void put_real(real value) {
+  const TemplateItem& item = next_field();
+  if (item.field != 'F') defect("a real value for an integer field");
+  fill_field(item, decimal_field(value, item.w, item.d));
+}
+
+void put_complex(Complex value) {
+  put_real(value.re);
+  put_real(value.im);
+}
+
 void end_output() {
-  write_line(g_channel, "");
-  end_statement(g_channel);
+  RunningStatement& s = g_statement;
+  if (!s.active) defect("end_output outside an output statement");
+  end_line();
+  s.active = false;
+  end_statement(s.channel);
 }
 
 }  // namespace lf
