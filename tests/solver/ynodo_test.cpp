@@ -1,0 +1,229 @@
+#include "solver/ynodo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "network/storage.h"
+#include "solver/report_capture.h"
+#include "solver/test_support.h"
+
+namespace lf {
+namespace {
+
+using testing::bits;
+
+class YnodoTest : public ::testing::Test {
+ protected:
+  void SetUp() override { clear_storage(); }
+
+  static void add_line(integer l, integer from, integer to, Complex zl, Complex ysh) {
+    c2.pl(l) = from;
+    c2.ql(l) = to;
+    c2a.zl(l) = zl;
+    c2a.ysh(l) = ysh;
+    c7.inte = l;
+  }
+};
+
+//   1 ----[0.02 + j0.06]---- 2      ysh j0.03 at each end
+// 1/zl = 5 - j15; diagonal 5 - j15 + j0.03 = 5 - j14.97; off-diagonal -5 + j15.
+TEST_F(YnodoTest, TwoBusLineGivesTheWorkedAdmittances) {
+  add_line(1, 1, 2, {0.02f, 0.06f}, {0.0f, 0.03f});
+  build_ybus(2);
+  // 0x40a00000 = 5, 0xc16f851f = -14.97 (nearest float), 0xc0a00000 = -5, 0x41700000 = 15
+  EXPECT_COMPLEX_BITS(c1.ybus(1, 1), 0x40a00000u, 0xc16f851fu);
+  EXPECT_COMPLEX_BITS(c1.ybus(2, 2), 0x40a00000u, 0xc16f851fu);
+  EXPECT_COMPLEX_BITS(c1.ybus(1, 2), 0xc0a00000u, 0x41700000u);
+  EXPECT_COMPLEX_BITS(c1.ybus(2, 1), 0xc0a00000u, 0x41700000u);
+}
+
+// Impedances with exact reciprocals: 1/(0.5, 0) = (2, +0), 1/(0.25, 0) = (4, +0).
+//      line 1: 1 -> 2, zl 0.5, ysh j0.25
+//   1 ======== 2
+//      line 2: 2 -> 1, zl 0.25, ysh j0.125
+// Diagonals hold both lines: 2 + j0.25 + 4 + j0.125; off-diagonals only line 2: -4.
+TEST_F(YnodoTest, ParallelLinesSumOnTheDiagonalButTheLastOneStaysOffIt) {
+  add_line(1, 1, 2, {0.5f, 0.0f}, {0.0f, 0.25f});
+  add_line(2, 2, 1, {0.25f, 0.0f}, {0.0f, 0.125f});
+  build_ybus(2);
+  for (integer b = 1; b <= 2; ++b) {
+    EXPECT_EQ(c1.ybus(b, b), (Complex{6.0f, 0.375f})) << "bus " << b;
+  }
+  EXPECT_EQ(c1.ybus(1, 2), (Complex{-4.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(2, 1), (Complex{-4.0f, 0.0f}));
+}
+
+// A line from bus 1 to itself writes (-1, -0)/zl over the diagonal it has just added to; only
+// later lines add on top.
+//   line 1: 1 -> 1, zl 0.5      line 2: 1 -> 2, zl 0.25
+//   ybus(1,1) = -2 (line 1 overwrite) + 4 (line 2) = 2; ybus(2,2) = 4; ybus(1,2) = -4.
+// With the two lines the other way round, the self-loop comes last and leaves -2.
+TEST_F(YnodoTest, SelfLoopLineOverwritesItsBusDiagonal) {
+  add_line(1, 1, 1, {0.5f, 0.0f}, {0.0f, 0.25f});
+  add_line(2, 1, 2, {0.25f, 0.0f}, {});
+  build_ybus(2);
+  EXPECT_EQ(c1.ybus(1, 1), (Complex{2.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(2, 2), (Complex{4.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(1, 2), (Complex{-4.0f, 0.0f}));
+
+  clear_storage();
+  add_line(1, 1, 2, {0.25f, 0.0f}, {});
+  add_line(2, 1, 1, {0.5f, 0.0f}, {0.0f, 0.25f});
+  build_ybus(2);
+  EXPECT_EQ(c1.ybus(1, 1), (Complex{-2.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(2, 2), (Complex{4.0f, 0.0f}));
+}
+
+// zl = (+0, 0.5): 1/zl = (+0, -2); (-1, -0)/zl = (-0, 2), the dividend's -0 reaching the real
+// part. The split keeps both signs of zero and the printout shows them.
+TEST_F(YnodoTest, PurelyReactiveLineKeepsItsSignedZeros) {
+  add_line(1, 1, 2, {0.0f, 0.5f}, {});
+  build_ybus(2);
+  split_ybus(2);
+  EXPECT_COMPLEX_BITS(c1.ybus(1, 1), 0x00000000u, 0xc0000000u);
+  EXPECT_COMPLEX_BITS(c1.ybus(1, 2), 0x80000000u, 0x40000000u);
+  EXPECT_COMPLEX_BITS(c1.ybus(2, 1), 0x80000000u, 0x40000000u);
+  EXPECT_EQ(bits(c10.yr(1, 1)), 0x00000000u);
+  EXPECT_EQ(bits(c10.yr(1, 2)), 0x80000000u);
+  EXPECT_EQ(bits(c10.yi(1, 2)), 0x40000000u);
+
+  testing::ReportCapture capture;
+  print_ybus(2);
+  const auto out = capture.lines();
+  ASSERT_GE(out.console.size(), 5u);
+  EXPECT_EQ(out.console[3], "    0.0000   -0.0000");
+  EXPECT_EQ(out.console[4], "   -2.0000    2.0000");
+}
+
+// Bus 3 is reached by no line: its row and column stay (+0, +0).
+TEST_F(YnodoTest, IsolatedBusKeepsZeros) {
+  add_line(1, 1, 2, {0.5f, 0.0f}, {});
+  c1.ybus(3, 3) = {7.0f, 7.0f};  // left over: the clear must remove it
+  build_ybus(3);
+  for (integer j = 1; j <= 3; ++j) {
+    EXPECT_COMPLEX_BITS(c1.ybus(3, j), 0u, 0u);
+    EXPECT_COMPLEX_BITS(c1.ybus(j, 3), 0u, 0u);
+  }
+}
+
+TEST_F(YnodoTest, ZeroImpedanceGivesNaNAtBothEnds) {
+  add_line(1, 1, 2, {}, {});
+  add_line(2, 2, 3, {0.5f, 0.0f}, {});
+  build_ybus(3);
+  for (const auto& [i, j] : {std::pair{1, 1}, {2, 2}, {1, 2}, {2, 1}}) {
+    EXPECT_TRUE(std::isnan(c1.ybus(i, j).re) && std::isnan(c1.ybus(i, j).im)) << i << "," << j;
+  }
+  EXPECT_EQ(c1.ybus(3, 3), (Complex{2.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(2, 3), (Complex{-2.0f, 0.0f}));
+}
+
+// Lines beyond inte play no part; nm of 0 builds nothing.
+TEST_F(YnodoTest, OnlyLinesUpToInteAndBusesUpToNmCount) {
+  add_line(1, 1, 2, {0.5f, 0.0f}, {});
+  c2.pl(2) = 1;
+  c2.ql(2) = 2;
+  c2a.zl(2) = {0.25f, 0.0f};  // line 2 exists in storage only; inte stays 1
+  build_ybus(2);
+  EXPECT_EQ(c1.ybus(1, 1), (Complex{2.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(1, 2), (Complex{-2.0f, 0.0f}));
+
+  clear_storage();
+  add_line(1, 1, 2, {0.5f, 0.0f}, {});
+  c1.ybus(1, 1) = {9.0f, 9.0f};
+  build_ybus(0);
+  EXPECT_EQ(c1.ybus(1, 1), (Complex{9.0f, 9.0f}));
+}
+
+// --- printout ------------------------------------------------------------------------------
+
+TEST_F(YnodoTest, TwoBusPrintoutGroupsThreeStatementsPerChannel) {
+  add_line(1, 1, 2, {0.02f, 0.06f}, {0.0f, 0.03f});
+  build_ybus(2);
+  split_ybus(2);
+  testing::ReportCapture capture;
+  print_ybus(2);
+  const auto out = capture.lines();
+  const std::vector<std::string> expected = {
+      "",
+      " LA MATRIZ DE ADMITANCIAS ES:",
+      "",
+      "    5.0000   -5.0000",
+      "  -14.9700   15.0000",
+      "",
+      "   -5.0000    5.0000",
+      "   15.0000  -14.9700",
+      "",
+  };
+  EXPECT_EQ(out.console, expected);
+  EXPECT_EQ(out.results, expected);
+}
+
+// Rows of nm > 8 continue on a second line that starts in column 1 with the ninth field.
+// A chain 1-2-...-nm of lines with zl 0.5 (admittance 2): diagonal 4 inside the chain, 2 at
+// its ends, -2 beside the diagonal, zeros elsewhere.
+class YnodoWideTest : public YnodoTest, public ::testing::WithParamInterface<int> {};
+
+std::string field(real x) {
+  // The F9.4 text of the few values of a chain matrix.
+  if (x == 4.0f) return "   4.0000";
+  if (x == 2.0f) return "   2.0000";
+  if (x == -2.0f) return "  -2.0000";
+  return "   0.0000";
+}
+
+TEST_P(YnodoWideTest, RowsContinueOnASecondLine) {
+  const int nm = GetParam();
+  for (int l = 1; l < nm; ++l) {
+    add_line(l, l, l + 1, {0.5f, 0.0f}, {});
+  }
+  build_ybus(nm);
+  split_ybus(nm);
+  testing::ReportCapture capture;
+  print_ybus(nm);
+  const auto out = capture.lines();
+
+  std::vector<std::string> expected = {"", " LA MATRIZ DE ADMITANCIAS ES:", ""};
+  for (int i = 1; i <= nm; ++i) {
+    std::string first = " ";
+    std::string second;
+    for (int j = 1; j <= nm; ++j) {
+      real y = 0.0f;
+      if (i == j) y = (i == 1 || i == nm) ? 2.0f : 4.0f;
+      if (j == i + 1 || j == i - 1) y = -2.0f;
+      std::string& line = j <= 8 ? first : second;
+      if (j != 1 && j != 9) line += ' ';
+      line += field(y);
+    }
+    const std::string zeros = "   0.0000" + std::string();
+    std::string first_im = " ";
+    std::string second_im;
+    for (int j = 1; j <= nm; ++j) {
+      std::string& line = j <= 8 ? first_im : second_im;
+      if (j != 1 && j != 9) line += ' ';
+      line += zeros;
+    }
+    expected.insert(expected.end(), {first, second, first_im, second_im, ""});
+  }
+  ASSERT_EQ(out.console.size(), 3u + 5u * nm);
+  EXPECT_EQ(out.console, expected);
+  EXPECT_EQ(out.results, expected);
+  EXPECT_EQ(out.console[3].size(), 80u);
+  EXPECT_EQ(out.console[4].size(), nm == 9 ? 9u : 69u);
+}
+
+INSTANTIATE_TEST_SUITE_P(NineAndFifteenBuses, YnodoWideTest, ::testing::Values(9, 15));
+
+TEST_F(YnodoTest, NoBusesPrintsTheHeadingAlone) {
+  testing::ReportCapture capture;
+  print_ybus(0);
+  const auto out = capture.lines();
+  const std::vector<std::string> expected = {"", " LA MATRIZ DE ADMITANCIAS ES:", ""};
+  EXPECT_EQ(out.console, expected);
+  EXPECT_EQ(out.results, expected);
+}
+
+}  // namespace
+}  // namespace lf
