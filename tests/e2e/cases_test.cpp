@@ -1,10 +1,10 @@
-// Golden whole runs: one folder per case under tests/cases/ (format in its README.md), found
-// when the test program starts, so a new folder needs no rebuild.
+// Golden whole runs: one folder per case under tests/cases/ (format in its README.md). Each
+// case's files are read when it runs, so editing them needs no rebuild; adding a folder needs
+// a build, which picks it up.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cstdlib>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -13,14 +13,11 @@
 namespace lf::e2e {
 namespace {
 
+// The folders of tests/cases/, listed when the build was configured.
 std::vector<std::string> case_names() {
-  std::vector<std::string> names;
-  std::error_code missing;
-  for (const auto& entry : fs::directory_iterator(kCasesDir, missing)) {
-    if (entry.is_directory()) names.push_back(entry.path().filename().string());
-  }
-  std::sort(names.begin(), names.end());
-  return names;
+  return {
+#include "case_names.inc"
+  };
 }
 
 // gtest names allow letters, digits and underscores only.

@@ -119,11 +119,13 @@ Outcome run_program(const ScratchDir& scratch, const fs::path& dir, const RunOpt
   return outcome;
 }
 
-Child start_program(const ScratchDir& scratch, const fs::path& dir) {
+Child start_program(const ScratchDir& scratch, const fs::path& dir, int console) {
   int in[2];
   int err[2];
   if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) fail("pipe2");
-  const int out = open_or_fail(scratch.root() / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
+  const int out = console >= 0 ? console
+                               : open_or_fail(scratch.root() / "stdout",
+                                              O_WRONLY | O_CREAT | O_TRUNC);
   RunOptions options;
   std::vector<std::string> storage;
   std::vector<char*> argv = make_argv(options, storage);
@@ -133,7 +135,7 @@ Child start_program(const ScratchDir& scratch, const fs::path& dir) {
   if (pid == 0) exec_child(in[0], out, err[1], dir, std::nullopt, storage[0].c_str(), argv.data());
   ::close(in[0]);
   ::close(err[1]);
-  ::close(out);
+  if (console < 0) ::close(out);
   return Child{pid, in[1], err[0]};
 }
 

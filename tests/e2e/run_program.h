@@ -60,7 +60,8 @@ struct Child {
   int input = -1;   ///< write end of its standard input
   int errors = -1;  ///< read end of its standard error
 };
-Child start_program(const ScratchDir& scratch, const fs::path& dir);
+/// Standard output goes to `console` when given (a terminal, say), else to a file in `scratch`.
+Child start_program(const ScratchDir& scratch, const fs::path& dir, int console = -1);
 /// Reads the child's standard error until it ends with `tail` (or the stream ends).
 std::string read_errors_until(const Child& child, std::string_view tail);
 /// Kills the child with `sig` and waits for it; closes the pipes.

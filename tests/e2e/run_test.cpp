@@ -2,12 +2,16 @@
 // statuses, the results file's creation and replacement, the failures of the results channel
 // and the line terminators of both channels.
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <regex>
 #include <string>
 
@@ -252,6 +256,40 @@ TEST_F(RunTest, KilledWhileWaitingKeepsTheLinesWritten) {
   kill_and_wait(child, SIGKILL);
   EXPECT_EQ(read_file(results()), stopped_res);
   EXPECT_TRUE(stopped_res.starts_with(banner()));
+  // A redirected console is not written out before a pause: its few lines were still held.
+  EXPECT_EQ(read_file(scratch_.root() / "stdout"), "");
+}
+
+TEST_F(RunTest, TerminalConsoleShowsEveryLineBeforeThePrompt) {
+  std::string ignored;
+  const Outcome stopped = reference("no\n", &ignored);
+  // A terminal in raw mode, so that it passes the bytes on as the program wrote them.
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0);
+  termios mode{};
+  ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
+  ::cfmakeraw(&mode);
+  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &mode), 0);
+
+  Child child = start_program(scratch_, dir(), terminal);
+  ::close(terminal);
+  EXPECT_EQ(read_errors_until(child, kPause), kPause);
+  // Killed at the prompt: only what was written at once has reached the terminal.
+  kill_and_wait(child, SIGKILL);
+  std::string shown;
+  char chunk[512];
+  for (;;) {
+    const ssize_t got = ::read(master, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;  // EIO: the terminal's last user is gone
+    shown.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(master);
+  EXPECT_EQ(shown, stopped.out);
 }
 
 TEST_F(RunTest, ClosedConsoleStillCompletesTheResultsFile) {
