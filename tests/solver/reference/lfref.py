@@ -6,9 +6,10 @@ each real operation inside a complex operation is carried out exactly in fractio
 to a 64-bit significand, each part of a result is rounded once to binary32, and every report
 line is laid out from its column rules, not by a template interpreter.
 
-    lfref.py CASE_DIR    reads CASE_DIR/ddidaMOX.dat (one record per line, the plain layout)
-                         and writes expected.stdout, expected.res, expected.stderr,
-                         expected.status for four "go" answers.
+    lfref.py CASE_DIR [GOES]   reads CASE_DIR/ddidaMOX.dat (one record per line, the plain
+                               layout) and writes stdin (GOES answers "go", default 4, then
+                               "no"), expected.stdout, expected.res, expected.stderr and
+                               expected.status.
 """
 import math
 import sys
@@ -237,10 +238,38 @@ BANNER = [
 PROMPT = ["PAUSE", "To resume execution, type go.  Other input will terminate the job."]
 
 
-def run(case_dir, trace=None):
+MAX_SWEEPS = 100000
+
+
+class End(Exception):
+    def __init__(self, status):
+        self.status = status
+
+
+def run(case_dir, trace=None, goes=4):
+    """The whole run with `goes` answers "go" and then a refusal. Returns the console lines,
+    results lines, standard error lines and exit status (and the state, for checks)."""
     n, inte, tol, pbase, icom, lines, buses = read_case(case_dir + "/ddidaMOX.dat")
-    out = []  # statements: lists of lines, each printed on both channels
-    con, res = [], []
+    con, res, err_lines = [], [], []
+    state = dict(con=con, res=res, err=err_lines, status=0)
+    answers = [goes]
+
+    def pause():
+        err_lines.extend(PROMPT)
+        if answers[0] == 0:
+            raise End(0)
+        answers[0] -= 1
+        err_lines.append("RESUMED")
+
+    try:
+        _stages(n, inte, tol, pbase, icom, lines, buses, con, res, err_lines, pause, trace, state)
+        pause()
+    except End as e:
+        state["status"] = e.status
+    return state
+
+
+def _stages(n, inte, tol, pbase, icom, lines, buses, con, res, err_lines, pause, trace, state):
 
     def both(stmt):
         con.extend(stmt)
@@ -266,6 +295,7 @@ def run(case_dir, trace=None):
         sc[i] = cdiv(c, (pbase, 0.0))
         vo[i] = v0
         itip[i] = t
+    pause()
 
     # admittance matrix
     Z = (0.0, 0.0)
@@ -292,6 +322,7 @@ def run(case_dir, trace=None):
         block = (mrow([y[i, j][0] for j in range(1, n + 1)]) +
                  mrow([y[i, j][1] for j in range(1, n + 1)]) + [""])
         both(block)
+    pause()
 
     # iteration
     v = {i: Z for i in range(1, n + 1)}
@@ -299,7 +330,16 @@ def run(case_dir, trace=None):
     k = 0
     v[icom] = vo[icom]
     err = 10.0
+    if tol < 0:
+        err_lines.append("loadflow: the iteration was not started: the tolerance %.6E is negative, "
+                         "and no convergence measure can meet it" % tol)
+        raise End(3)
     while err > tol:
+        if k == MAX_SWEEPS:
+            err_lines.append("loadflow: the iteration did not converge: %d sweeps made, the last "
+                             "convergence measure %.6E is still greater than the tolerance %.6E"
+                             % (k, err, tol))
+            raise End(3)
         for i in range(1, n + 1):
             if itip[i] == 0:
                 continue
@@ -336,6 +376,7 @@ def run(case_dir, trace=None):
     for i in range(1, n + 1):
         both([at((5, ifield(i, 3)), (10, ffield(cabs(shown[i]), 10, 5)),
                  (22, ffield(angle(shown[i]), 8, 3)))])
+    pause()
 
     # flows
     both(["", at((10, "El flujo de potencia (MVA) entre lineas es:")),
@@ -358,23 +399,23 @@ def run(case_dir, trace=None):
     both(["", at((10, "Las perdidas de potencia de transmision son:")),
           at((10, "Perdidas ="), (20, ffield(sp[0], 12, 5)), (34, ffield(sp[1], 12, 5)),
              (48, "(MVA)"))])
-    return dict(con=con, res=res, k=k, v=v, vo=vo, y=y, sg=sg, qrk=qrk, flows=flows, sp=sp)
+    state.update(k=k, v=v, vo=vo, y=y, sg=sg, qrk=qrk, flows=flows, sp=sp)
 
 
-def write_case(case_dir):
-    r = run(case_dir)
+def write_case(case_dir, goes):
+    r = run(case_dir, goes=goes)
     crlf = lambda ls: "".join(l + "\r\n" for l in ls).encode()
     with open(case_dir + "/expected.stdout", "wb") as fh:
         fh.write(crlf(r["con"]))
     with open(case_dir + "/expected.res", "wb") as fh:
         fh.write(crlf(r["res"]))
     with open(case_dir + "/expected.stderr", "wb") as fh:
-        fh.write("".join(l + "\n" for l in (PROMPT + ["RESUMED"]) * 4).encode())
+        fh.write("".join(l + "\n" for l in r["err"]).encode())
     with open(case_dir + "/expected.status", "w") as fh:
-        fh.write("0\n")
+        fh.write("%d\n" % r["status"])
     with open(case_dir + "/stdin", "w") as fh:
-        fh.write("go\ngo\ngo\ngo\n")
+        fh.write("go\n" * goes + ("no\n" if goes < 4 else ""))
 
 
 if __name__ == "__main__":
-    write_case(sys.argv[1])
+    write_case(sys.argv[1], int(sys.argv[2]) if len(sys.argv) > 2 else 4)
