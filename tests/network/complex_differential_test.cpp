@@ -71,15 +71,16 @@ Parts model_quotient(Parts z, Parts w) {
   return {to32(divide(num_re, t, kExtended)), to32(divide(num_im, t, kExtended))};
 }
 
-// Operands: fully random finite patterns, and parts whose exponents cluster around one or two
-// random centres with short significands, so that exact cancellation, halfway cases, subnormal
-// and overflowing results, and huge parts meeting tiny ones all occur often.
+// Operands: fully random finite patterns; parts whose exponents cluster around one or two random
+// centres, with short significands, so that exact cancellation, subnormal and overflowing
+// results, and huge parts meeting tiny ones all occur often; and operands built to land on or
+// beside halfway points.
 class Operands {
  public:
   explicit Operands(std::uint64_t seed) : rng_(seed) {}
 
   void next(Parts& z, Parts& w) {
-    mode_ = static_cast<int>(draw(6));
+    mode_ = static_cast<int>(draw(8));
     centre_[0] = static_cast<int>(draw(256));
     centre_[1] = mode_ == 3 ? static_cast<int>(draw(256)) : centre_[0];
     z = {one(0), one(0)};
@@ -94,6 +95,10 @@ class Operands {
       const double qr = from_bits(q.re), qi = from_bits(q.im);
       const double c = from_bits(w.re), d = from_bits(w.im);
       z = {bits(static_cast<real>(qr * c - qi * d)), bits(static_cast<real>(qr * d + qi * c))};
+    } else if (mode_ == 6) {
+      halfway_quotient(z, w);
+    } else if (mode_ == 7) {
+      halfway_product(z, w);
     }
     for (std::uint32_t* p : {&z.re, &z.im, &w.re, &w.im}) {
       if (draw(10) == 0)
@@ -105,6 +110,31 @@ class Operands {
 
  private:
   std::uint64_t draw(std::uint64_t n) { return rng_() % n; }
+  std::uint32_t sign() { return static_cast<std::uint32_t>(draw(2)) << 31; }
+  std::uint32_t field(int exponent) { return static_cast<std::uint32_t>(exponent + 127) << 23; }
+  std::uint32_t short_fraction() {
+    return draw(2) == 0 ? 0u : static_cast<std::uint32_t>(draw(8)) << 20;
+  }
+
+  // The divisor (2^e, 2^(e-k) u) makes r = 2^-k u exact and t = 2^e (1 + 2^-2k u^2), whose low
+  // bits a binary64 intermediate loses. The dividend (a, b) puts b*r at u*v halves of the last
+  // place of a, so the products and quotients fall on or beside halfway points. Half of the
+  // cases swap the parts so that the first form of the quotient is taken.
+  void halfway_quotient(Parts& z, Parts& w) {
+    const int k = 1 + static_cast<int>(draw(40));
+    const int ea = static_cast<int>(draw(120)) - 60, ec = static_cast<int>(draw(120)) - 60;
+    const std::uint32_t a = sign() | field(ea) | static_cast<std::uint32_t>(draw(0x800000u));
+    const std::uint32_t b = sign() | field(ea - 24 + k) | short_fraction();
+    const std::uint32_t c = sign() | field(ec);
+    const std::uint32_t d = sign() | field(ec - k) | short_fraction();
+    if (draw(2) == 0) {
+      z = {a, b};
+      w = {c, d};
+    } else {
+      z = {b, a};
+      w = {d, c};
+    }
+  }
 
   std::uint32_t one(int side) {
     const std::uint32_t sign = static_cast<std::uint32_t>(draw(2)) << 31;
@@ -124,6 +154,22 @@ class Operands {
                                                              : field > 254 ? 254
                                                                            : field);
     return sign | clamped << 23 | fraction;
+  }
+
+  // a = (1 + 2^-i) 2^ea and c = (1 + 2^(i-24)) 2^ec make a*c halfway between two floats;
+  // b*d = 2^(ea+ec-m) moves it off by a little that the extended format keeps for m <= 63 and a
+  // binary64 intermediate drops for m > 53.
+  void halfway_product(Parts& z, Parts& w) {
+    const int i = 1 + static_cast<int>(draw(23));
+    const int m = 25 + static_cast<int>(draw(50));
+    const int ea = static_cast<int>(draw(120)) - 60, ec = static_cast<int>(draw(120)) - 60;
+    const int eb = static_cast<int>(draw(60)) - 30;
+    const std::uint32_t a = sign() | field(ea) | 1u << (23 - i);
+    const std::uint32_t c = sign() | field(ec) | 1u << (i - 1);
+    const std::uint32_t b = sign() | field(eb);
+    const std::uint32_t d = sign() | field(ea + ec - m - eb);
+    z = {a, b};
+    w = draw(2) == 0 ? Parts{c, d} : Parts{d, c};
   }
 
   std::mt19937_64 rng_;

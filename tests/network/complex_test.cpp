@@ -115,6 +115,9 @@ TEST_F(ComplexTest, QuotientTakesTheFormChosenByTheDivisor) {
       {{7, 4}, {1, 2}, bits(3.0f), bits(-2.0f), "first form, exact"},
       // r = 0.5, t = 2.5, ((8 - 0.5)/2.5, (-1 - 4)/2.5)
       {{8, -1}, {2, 1}, bits(3.0f), bits(-2.0f), "second form, exact"},
+      // r = 2^-28, t = 1 + 2^-56 (binary64 would round it to 1), numerator 1 + 2^-23 + 2^-24 is
+      // halfway between two floats; the extended quotient lies 2^-56 below it and rounds down
+      {{0x1.000002p0f, 16}, {1, 0x1p-28f}, 0x3f800001u, bits(16.0f), "extended denominator"},
       // r = 0, t = 2^-149, 1/2^-149 = 2^149 overflows
       {{1, 0}, {0x1p-149f, 0}, bits(kInf), kPlusZero, "overflow to infinity"},
   };

@@ -1,0 +1,66 @@
+// The floating-point environment of the run, fixed from a deliberately spoilt one.
+
+#include "network/fpenv.h"
+
+#include <bit>
+#include <cfenv>
+#include <cmath>
+#include <cstdint>
+
+#include <gtest/gtest.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <fpu_control.h>
+#endif
+
+#include "network/numeric.h"
+
+namespace lf {
+namespace {
+
+std::uint32_t bits(real x) {
+  return std::bit_cast<std::uint32_t>(x);
+}
+
+// Rounding upwards, division by zero and invalid operations trapping, the x87 unit at a 24-bit
+// significand: everything the fix must undo.
+void spoil_environment() {
+  // Flags left raised by earlier tests would trap as soon as their exception is unmasked.
+  std::feclearexcept(FE_ALL_EXCEPT);
+  std::fesetround(FE_UPWARD);
+  feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
+#if defined(__x86_64__) || defined(__i386__)
+  fpu_control_t cw;
+  _FPU_GETCW(cw);
+  cw = static_cast<fpu_control_t>((cw & ~_FPU_EXTENDED) | _FPU_SINGLE);
+  _FPU_SETCW(cw);
+#endif
+}
+
+TEST(FpenvTest, RoundsToNearestWithoutTrappingAtFullExtendedPrecision) {
+  spoil_environment();
+  fix_floating_point_environment();
+  EXPECT_EQ(std::fegetround(), FE_TONEAREST);
+
+  volatile real one = 1.0f, zero = 0.0f;
+  volatile real tie = 0x1p-24f, above_tie = 0x1.000002p-24f;
+  EXPECT_EQ(bits(one + tie), bits(1.0f));                 // halfway, to even
+  EXPECT_EQ(bits(one + above_tie), bits(0x1.000002p0f));  // just above halfway, up
+  EXPECT_EQ(bits(-one - tie), bits(-1.0f));
+
+  // No trap: an infinity and a NaN, in binary32 and in the extended format.
+  EXPECT_EQ(bits(one / zero), bits(INFINITY));
+  EXPECT_TRUE(std::isnan(zero / zero));
+  volatile extended xone = 1.0L, xzero = 0.0L;
+  EXPECT_TRUE(std::isinf(xone / xzero));
+  EXPECT_TRUE(std::isnan(xzero / xzero));
+
+  // The extended format carries all 64 significand bits, and rounds its own halfway to even.
+  volatile extended last_bit = 0x1p-63L, half_last_bit = 0x1p-64L;
+  EXPECT_NE(xone + last_bit, xone);
+  EXPECT_EQ(xone + half_last_bit, xone);
+  EXPECT_EQ(xone + last_bit + half_last_bit, xone + 0x1p-62L);
+}
+
+}  // namespace
+}  // namespace lf
