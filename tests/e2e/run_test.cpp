@@ -94,6 +94,31 @@ class RunTest : public ::testing::Test {
     return outcome;
   }
 
+  // Runs the program as a user whom file permissions bind. Root may write to any file, so as
+  // root the program runs as an unprivileged user, from a copy that user can reach, in a
+  // directory that user owns (or, with `writable_dir` false, may only read).
+  Outcome run_unprivileged(const std::string& input, bool writable_dir = true) {
+    RunOptions options;
+    options.input = input;
+    if (::geteuid() != 0) {
+      if (!writable_dir) ::chmod(dir().c_str(), 0555);
+      Outcome o = run(options);
+      ::chmod(dir().c_str(), 0755);
+      return o;
+    }
+    constexpr uid_t kNobody = 65534;
+    options.program = scratch_.root() / "loadflow";
+    fs::copy_file(kProgram, options.program);
+    ::chmod(scratch_.root().c_str(), 0755);
+    ::chmod(options.program.c_str(), 0755);
+    ::chmod(dir().c_str(), writable_dir ? 0755 : 0555);
+    for (const fs::path& owned : {dir(), dir() / "ddidaMOX.dat", results()}) {
+      if (fs::exists(owned)) ::chown(owned.c_str(), kNobody, kNobody);
+    }
+    options.user = kNobody;
+    return run(options);
+  }
+
   ScratchDir scratch_;
 };
 
@@ -211,28 +236,35 @@ TEST_F(RunTest, ReadOnlyResultsFile) {
   const std::string old = "kept\r\n";
   write_file(results(), old);
   ASSERT_EQ(::chmod(results().c_str(), 0444), 0);
-  RunOptions options;
-  options.input = kFourGo;
-  if (::geteuid() == 0) {
-    // Root may write to any file: run as an unprivileged user, from a copy of the program
-    // that user can reach, in a directory it can use.
-    constexpr uid_t kNobody = 65534;
-    options.program = scratch_.root() / "loadflow";
-    fs::copy_file(kProgram, options.program);
-    ASSERT_EQ(::chmod(scratch_.root().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(options.program.c_str(), 0755), 0);
-    ASSERT_EQ(::chown(dir().c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::chown(results().c_str(), kNobody, kNobody), 0);
-    ASSERT_EQ(::chown((dir() / "ddidaMOX.dat").c_str(), kNobody, kNobody), 0);
-    options.user = kNobody;
-  }
-  const Outcome o = run(options);
+  const Outcome o = run_unprivileged(kFourGo);
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(o.out, banner()) << "the console copy of the banner comes first";
   EXPECT_EQ(mask_locus_lines(o.err),
             "At line # of file encabe.cpp (unit = 3, file = 'dbarnode.res')\n"
             "Fatal run-time error: Cannot write to file opened for READ\n");
   EXPECT_EQ(read_file(results()), old);
+}
+
+TEST_F(RunTest, WriteOnlyResultsFileIsWritten) {
+  // Neither read and write nor read only is granted: the last fallback opens it write only.
+  write_file(results(), repeat("older\r\n", 3000));
+  ASSERT_EQ(::chmod(results().c_str(), 0222), 0);
+  const Outcome o = run_unprivileged(kFourGo);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, repeat(kPause + kResumed, 4));
+  ASSERT_EQ(::chmod(results().c_str(), 0644), 0);  // for the test to read it back
+  EXPECT_EQ(read_file(results()), o.out);
+}
+
+TEST_F(RunTest, ResultsFileThatCannotBeCreated) {
+  // A directory the user may read but not write, and no results file in it.
+  const Outcome o = run_unprivileged(kFourGo, /*writable_dir=*/false);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(mask_locus_lines(o.err),
+            "At line # of file run.cpp (unit = 3, file = '')\n"
+            "Fatal run-time error: Permission denied trying to open file 'dbarnode.res'\n");
+  EXPECT_FALSE(fs::exists(results()));
 }
 
 TEST_F(RunTest, RefusedWriteOnTheResultsFileIsAFailure) {
