@@ -13,19 +13,24 @@ namespace {
 // to over a hundred; 23 exact, correctly rounded digits decide every field short of 22 digits.
 constexpr int kSignificantDigits = 23;
 
-std::string asterisks(int w) { return std::string(static_cast<std::size_t>(w), '*'); }
+std::string asterisks(int w) {
+  return std::string(static_cast<std::size_t>(w), '*');
+}
 
 std::string right_justified(const std::string& text, int w) {
   const int length = static_cast<int>(text.size());
-  if (length > w) return asterisks(w);
+  if (length > w)
+    return asterisks(w);
   return std::string(static_cast<std::size_t>(w - length), ' ') + text;
 }
 
 // The field of a NaN or an infinity.
 std::string special_field(real value, int w) {
-  if (std::isnan(value)) return right_justified("NaN", w);  // never signed
+  if (std::isnan(value))
+    return right_justified("NaN", w);  // never signed
   const char* sign = std::signbit(value) ? "-" : "+";
-  if (w >= 9) return right_justified(std::string(sign) + "Infinity", w);
+  if (w >= 9)
+    return right_justified(std::string(sign) + "Infinity", w);
   return right_justified(std::string(sign) + "Inf", w);
 }
 
@@ -39,7 +44,8 @@ void significant_digits(real a, std::string& digits, int& e) {
   const char* end = result.ptr;
   digits.assign(1, text[0]);
   const char* p = text + 2;  // past "d."
-  while (*p != 'e') digits += *p++;
+  while (*p != 'e')
+    digits += *p++;
   int exponent = 0;
   std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
   e = exponent + 1;
@@ -53,7 +59,8 @@ std::string integer_field(integer value, int w) {
   const std::uint64_t magnitude =
       wide < 0 ? static_cast<std::uint64_t>(-wide) : static_cast<std::uint64_t>(wide);
   std::string text = std::to_string(magnitude);
-  if (wide < 0) text.insert(text.begin(), '-');
+  if (wide < 0)
+    text.insert(text.begin(), '-');
   return right_justified(text, w);
 }
 
@@ -68,13 +75,15 @@ std::string decimal_field(real value, int w, int d) {
   //   width    b = w - (s + nbefore + 1 + nzero + nafter); b < 0 gives asterisks; a 0 goes
   //            before the point when nbefore = 0 and b >= 1
   //   text     b blanks, '-', '0', nbefore digits, '.', nzero zeros, nafter digits
-  if (std::isnan(value) || std::isinf(value)) return special_field(value, w);
+  if (std::isnan(value) || std::isinf(value))
+    return special_field(value, w);
   const bool s = std::signbit(value);
   const real a = std::fabs(value);
 
   std::string digits(kSignificantDigits, '0');
   int e = 0;
-  if (a != 0.0f) significant_digits(a, digits, e);
+  if (a != 0.0f)
+    significant_digits(a, digits, e);
 
   int nbefore = 0, nzero = 0, nafter = d;
   if (e >= 0) {
@@ -84,7 +93,8 @@ std::string decimal_field(real value, int w, int d) {
     nafter = d - nzero;
   }
   const int k = nbefore + nafter;
-  if (k > static_cast<int>(digits.size())) digits.resize(static_cast<std::size_t>(k), '0');
+  if (k > static_cast<int>(digits.size()))
+    digits.resize(static_cast<std::size_t>(k), '0');
 
   // The k kept digits; a carry past D1 puts a 1 in front of them.
   std::string kept = digits.substr(0, static_cast<std::size_t>(k));
@@ -116,14 +126,18 @@ std::string decimal_field(real value, int w, int d) {
   }
 
   int b = w - ((s ? 1 : 0) + nbefore + 1 + nzero + nafter);
-  if (b < 0) return asterisks(w);
+  if (b < 0)
+    return asterisks(w);
   const bool leading_zero = nbefore == 0 && b >= 1;
-  if (leading_zero) --b;
+  if (leading_zero)
+    --b;
 
   std::string text(static_cast<std::size_t>(b), ' ');
   text.reserve(static_cast<std::size_t>(w));
-  if (s) text += '-';
-  if (leading_zero) text += '0';
+  if (s)
+    text += '-';
+  if (leading_zero)
+    text += '0';
   text.append(kept, 0, static_cast<std::size_t>(nbefore));
   text += '.';
   text.append(static_cast<std::size_t>(nzero), '0');

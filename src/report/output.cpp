@@ -33,13 +33,13 @@ struct RunningStatement {  // the output statement in progress
   bool active = false;
   int channel = kConsoleChannel;
   const Template* tree = &kFreeForm;
-  std::vector<Frame> stack;      // outer list first
-  int copies_placed = 0;         // fields of the current repeated field item already placed
-  bool at_end = false;           // the walk has left the template (and has not wrapped)
-  bool wrapped = false;          // a line end is owed before the next value
-  std::string line;              // the current line; its length is the furthest column written
-  int position = 1;              // the write position, a column counted from 1
-  std::optional<int> pending;    // target column of a move read but not yet carried out
+  std::vector<Frame> stack;    // outer list first
+  int copies_placed = 0;       // fields of the current repeated field item already placed
+  bool at_end = false;         // the walk has left the template (and has not wrapped)
+  bool wrapped = false;        // a line end is owed before the next value
+  std::string line;            // the current line; its length is the furthest column written
+  int position = 1;            // the write position, a column counted from 1
+  std::optional<int> pending;  // target column of a move read but not yet carried out
 };
 
 RunningStatement g_statement;
@@ -66,7 +66,8 @@ void place(std::string_view text) {
     s.pending.reset();
   }
   const std::size_t start = static_cast<std::size_t>(s.position - 1);
-  if (s.line.size() < start) s.line.resize(start, ' ');
+  if (s.line.size() < start)
+    s.line.resize(start, ' ');
   s.line.replace(start, std::min(text.size(), s.line.size() - start), text);
   s.position += static_cast<int>(text.size());
 }
@@ -82,30 +83,31 @@ bool run_to_field() {
         frame.index = 0;
         continue;
       }
-      if (s.stack.size() == 1) return false;
+      if (s.stack.size() == 1)
+        return false;
       s.stack.pop_back();
       ++s.stack.back().index;
       continue;
     }
     const TemplateItem& item = (*frame.list)[frame.index];
     switch (item.kind) {
-      case Kind::kLiteral:
-        place(item.text);
-        break;
-      case Kind::kSkip:
-        s.pending = (s.pending ? *s.pending : s.position) + item.count;
-        break;
-      case Kind::kColumn:
-        s.pending = item.count;
-        break;
-      case Kind::kLineEnd:
-        end_line();
-        break;
-      case Kind::kField:
-        return true;
-      case Kind::kGroup:
-        s.stack.push_back(Frame{&item.items, 0, item.count});
-        continue;  // the group's own index moves on when its frame is popped
+    case Kind::kLiteral:
+      place(item.text);
+      break;
+    case Kind::kSkip:
+      s.pending = (s.pending ? *s.pending : s.position) + item.count;
+      break;
+    case Kind::kColumn:
+      s.pending = item.count;
+      break;
+    case Kind::kLineEnd:
+      end_line();
+      break;
+    case Kind::kField:
+      return true;
+    case Kind::kGroup:
+      s.stack.push_back(Frame{&item.items, 0, item.count});
+      continue;  // the group's own index moves on when its frame is popped
     }
     ++frame.index;
   }
@@ -115,7 +117,8 @@ bool run_to_field() {
 // group (or the first item) and owes a line end to the next value.
 void advance() {
   RunningStatement& s = g_statement;
-  if (run_to_field()) return;
+  if (run_to_field())
+    return;
   if (!s.tree->has_field) {
     s.at_end = true;
     return;
@@ -127,12 +130,16 @@ void advance() {
 // The field item that takes the next value, after the line end owed by a wrap-around.
 const TemplateItem& next_field() {
   RunningStatement& s = g_statement;
-  if (!s.active) defect("a value outside an output statement");
-  if (s.at_end) defect("a value for a template without field items");
+  if (!s.active)
+    defect("a value outside an output statement");
+  if (s.at_end)
+    defect("a value for a template without field items");
   if (s.wrapped) {
+    if (!s.tree->field_after_wrap)
+      defect("no field item after the template's point of return");
     s.wrapped = false;
     end_line();
-    if (!run_to_field()) defect("no field item after the point of return of the template");
+    run_to_field();
   }
   const Frame& frame = s.stack.back();
   return (*frame.list)[frame.index];
@@ -151,7 +158,8 @@ void fill_field(const TemplateItem& item, const std::string& text) {
 
 void start(int id, const Template& tree, std::source_location where) {
   RunningStatement& s = g_statement;
-  if (s.active) defect("begin_output while another statement is open");
+  if (s.active)
+    defect("begin_output while another statement is open");
   set_statement_locus(where);
   s.active = true;
   s.channel = id;
@@ -173,17 +181,21 @@ void begin_output(int id, std::string_view report_template, std::source_location
   start(id, cached_template(report_template), where);
 }
 
-void begin_output(int id, std::source_location where) { start(id, kFreeForm, where); }
+void begin_output(int id, std::source_location where) {
+  start(id, kFreeForm, where);
+}
 
 void put_integer(integer value) {
   const TemplateItem& item = next_field();
-  if (item.field != 'I') defect("an integer value for a decimal field");
+  if (item.field != 'I')
+    defect("an integer value for a decimal field");
   fill_field(item, integer_field(value, item.w));
 }
 
 void put_real(real value) {
   const TemplateItem& item = next_field();
-  if (item.field != 'F') defect("a real value for an integer field");
+  if (item.field != 'F')
+    defect("a real value for an integer field");
   fill_field(item, decimal_field(value, item.w, item.d));
 }
 
@@ -194,7 +206,8 @@ void put_complex(Complex value) {
 
 void end_output() {
   RunningStatement& s = g_statement;
-  if (!s.active) defect("end_output outside an output statement");
+  if (!s.active)
+    defect("end_output outside an output statement");
   end_line();
   s.active = false;
   end_statement(s.channel);

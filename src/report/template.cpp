@@ -36,7 +36,8 @@ const Template& cached_template(std::string_view text) {
   // Node-based, so a returned reference stays valid as templates are added.
   static std::map<std::string, Template, std::less<>> cache;
   const auto found = cache.find(text);
-  if (found != cache.end()) return found->second;
+  if (found != cache.end())
+    return found->second;
   Template parsed = parse_template(text);  // throws before anything is kept
   return cache.emplace(std::string(text), std::move(parsed)).first->second;
 }

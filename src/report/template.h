@@ -28,11 +28,11 @@ namespace lf {
 struct TemplateItem {
   enum class Kind : unsigned char { kLiteral, kSkip, kColumn, kLineEnd, kField, kGroup };
   Kind kind = Kind::kLineEnd;
-  std::string text;   // kLiteral: its characters, doubled delimiters reduced to one
-  int count = 1;      // kSkip: columns; kColumn: the column; kField, kGroup: repeat count
-  char field = 'F';   // kField: 'I' or 'F'
-  int w = 0;          // kField: width
-  int d = 0;          // kField 'F': decimals
+  std::string text;  // kLiteral: its characters, doubled delimiters reduced to one
+  int count = 1;     // kSkip: columns; kColumn: the column; kField, kGroup: repeat count
+  char field = 'F';  // kField: 'I' or 'F'
+  int w = 0;         // kField: width
+  int d = 0;         // kField 'F': decimals
   std::vector<TemplateItem> items;  // kGroup: its item list
 
   constexpr bool operator==(const TemplateItem&) const = default;
@@ -41,8 +41,9 @@ struct TemplateItem {
 /// A parsed template: the outer item list, which behaves as a group with count 1.
 struct Template {
   std::vector<TemplateItem> items;
-  bool has_field = false;    // wrapping around only happens in a template with a field item
-  std::size_t wrap_to = 0;   // index in `items` of the last outer group, or 0 without one
+  bool has_field = false;         // wrapping around only happens in a template with a field item
+  std::size_t wrap_to = 0;        // index in `items` of the last outer group, or 0 without one
+  bool field_after_wrap = false;  // a field item lies at or after `wrap_to`
 };
 
 namespace template_detail {
@@ -61,11 +62,14 @@ class Parser {
     Template result;
     expect('(', "expected '(' at the start");
     result.items = parse_list();
-    if (peek() != '\0') fail("text after the closing parenthesis");
+    if (peek() != '\0')
+      fail("text after the closing parenthesis");
     for (std::size_t i = 0; i < result.items.size(); ++i) {
-      if (result.items[i].kind == TemplateItem::Kind::kGroup) result.wrap_to = i;
+      if (result.items[i].kind == TemplateItem::Kind::kGroup)
+        result.wrap_to = i;
     }
     result.has_field = has_field(result.items);
+    result.field_after_wrap = has_field(result.items, result.wrap_to);
     return result;
   }
 
@@ -74,10 +78,13 @@ class Parser {
   static constexpr bool digit(char c) { return c >= '0' && c <= '9'; }
   static constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
-  static constexpr bool has_field(const std::vector<TemplateItem>& items) {
-    for (const TemplateItem& item : items) {
-      if (item.kind == TemplateItem::Kind::kField) return true;
-      if (item.kind == TemplateItem::Kind::kGroup && has_field(item.items)) return true;
+  // True when a field item lies in items[first..], groups included.
+  static constexpr bool has_field(const std::vector<TemplateItem>& items, std::size_t first = 0) {
+    for (std::size_t i = first; i < items.size(); ++i) {
+      if (items[i].kind == TemplateItem::Kind::kField)
+        return true;
+      if (items[i].kind == TemplateItem::Kind::kGroup && has_field(items[i].items))
+        return true;
     }
     return false;
   }
@@ -91,29 +98,34 @@ class Parser {
 
   // The next character outside a literal, blanks skipped; '\0' at the end of the text.
   constexpr char peek() {
-    while (pos_ < text_.size() && blank(text_[pos_])) ++pos_;
+    while (pos_ < text_.size() && blank(text_[pos_]))
+      ++pos_;
     return pos_ < text_.size() ? upper(text_[pos_]) : '\0';
   }
 
   constexpr void expect(char c, const char* what) {
-    if (peek() != c) fail(what);
+    if (peek() != c)
+      fail(what);
     ++pos_;
   }
 
   // An unsigned number, blanks between its digits skipped; -1 when none stands here.
   constexpr int number() {
-    if (!digit(peek())) return -1;
+    if (!digit(peek()))
+      return -1;
     int value = 0;
     while (digit(peek())) {
       value = value * 10 + (text_[pos_++] - '0');
-      if (value > kMaxNumber) fail("number too large");
+      if (value > kMaxNumber)
+        fail("number too large");
     }
     return value;
   }
 
   constexpr int positive(const char* what) {
     const int value = number();
-    if (value < 1) fail(what);
+    if (value < 1)
+      fail(what);
     return value;
   }
 
@@ -133,8 +145,10 @@ class Parser {
           ++pos_;
           return items;
         }
-        if (peek() == ',') ++pos_;
-        if (peek() == ')') fail("expected an item after ','");
+        if (peek() == ',')
+          ++pos_;
+        if (peek() == ')')
+          fail("expected an item after ','");
         continue;
       }
       items.push_back(parse_item());
@@ -143,10 +157,13 @@ class Parser {
         ++pos_;
         return items;
       }
-      if (next == '/') continue;
-      if (next != ',') fail(next == '\0' ? "missing ')'" : "expected ',', '/' or ')'");
+      if (next == '/')
+        continue;
+      if (next != ',')
+        fail(next == '\0' ? "missing ')'" : "expected ',', '/' or ')'");
       ++pos_;
-      if (peek() == ')') fail("expected an item after ','");
+      if (peek() == ')')
+        fail("expected an item after ','");
     }
   }
 
@@ -154,51 +171,57 @@ class Parser {
     TemplateItem item;
     const std::size_t start = pos_;
     const int n = number();
-    if (n == 0) fail("a repeat count must be at least 1");
+    if (n == 0)
+      fail("a repeat count must be at least 1");
     const char c = peek();
     switch (c) {
-      case '\'':
-      case '"':
-        if (n > 0) fail("a literal takes no repeat count");
-        item.kind = TemplateItem::Kind::kLiteral;
-        item.text = literal(c);
-        return item;
-      case '(':
-        ++pos_;
-        item.kind = TemplateItem::Kind::kGroup;
-        item.count = n > 0 ? n : 1;
-        item.items = parse_list();
-        return item;
-      case 'X':
-        if (n < 0) fail("a skip needs its number of columns");
-        ++pos_;
-        item.kind = TemplateItem::Kind::kSkip;
-        item.count = n;
-        return item;
-      case 'T':
-        if (n > 0) fail("a column item takes no repeat count");
-        ++pos_;
-        item.kind = TemplateItem::Kind::kColumn;
-        item.count = positive("a column item needs a column of at least 1");
-        return item;
-      case 'I':
-      case 'F':
-        ++pos_;
-        item.kind = TemplateItem::Kind::kField;
-        item.field = c;
-        item.count = n > 0 ? n : 1;
-        item.w = positive("a field needs a width of at least 1");
-        if (c == 'F') {
-          expect('.', "a decimal field needs '.' and its decimals");
-          item.d = number();
-          if (item.d < 0) fail("a decimal field needs its decimals");
-        }
-        return item;
-      case '\0':
-        fail("missing ')'");
-      default:
-        if (pos_ == start) fail("unknown item");
-        fail("a repeat count must stand before a group, a field or X");
+    case '\'':
+    case '"':
+      if (n > 0)
+        fail("a literal takes no repeat count");
+      item.kind = TemplateItem::Kind::kLiteral;
+      item.text = literal(c);
+      return item;
+    case '(':
+      ++pos_;
+      item.kind = TemplateItem::Kind::kGroup;
+      item.count = n > 0 ? n : 1;
+      item.items = parse_list();
+      return item;
+    case 'X':
+      if (n < 0)
+        fail("a skip needs its number of columns");
+      ++pos_;
+      item.kind = TemplateItem::Kind::kSkip;
+      item.count = n;
+      return item;
+    case 'T':
+      if (n > 0)
+        fail("a column item takes no repeat count");
+      ++pos_;
+      item.kind = TemplateItem::Kind::kColumn;
+      item.count = positive("a column item needs a column of at least 1");
+      return item;
+    case 'I':
+    case 'F':
+      ++pos_;
+      item.kind = TemplateItem::Kind::kField;
+      item.field = c;
+      item.count = n > 0 ? n : 1;
+      item.w = positive("a field needs a width of at least 1");
+      if (c == 'F') {
+        expect('.', "a decimal field needs '.' and its decimals");
+        item.d = number();
+        if (item.d < 0)
+          fail("a decimal field needs its decimals");
+      }
+      return item;
+    case '\0':
+      fail("missing ')'");
+    default:
+      if (pos_ == start)
+        fail("unknown item");
+      fail("a repeat count must stand before a group, a field or X");
     }
   }
 
@@ -207,7 +230,8 @@ class Parser {
     std::string text;
     ++pos_;
     for (;;) {
-      if (pos_ >= text_.size()) fail("unterminated literal");
+      if (pos_ >= text_.size())
+        fail("unterminated literal");
       const char c = text_[pos_++];
       if (c != delimiter) {
         text += c;

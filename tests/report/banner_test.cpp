@@ -1,0 +1,62 @@
+// The banner on both real channels: nine lines, CR LF after each, the same bytes on the console
+// and in the results file, also when the results file held an older, longer report.
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "capture.h"
+#include "report/output.h"
+#include "report/templates.h"
+
+namespace lf {
+namespace {
+
+using test::ChannelCapture;
+using test::crlf_lines;
+
+std::string blanks(int n) {
+  return std::string(static_cast<std::size_t>(n), ' ');
+}
+
+// Text columns: 23, 17, 17, 20, 23, 20 (hyphens 20-45), none, 25, 25 (asterisks 25-40).
+const std::string kBannerBytes = crlf_lines({
+    blanks(22) + "Marvolen",
+    blanks(16) + "Quessadan",
+    blanks(16) + "F l u j o s  de  P o t e n c i a",
+    blanks(19) + "@ Metodo iterativo de Gauss",
+    blanks(22) + "Ostrevik",
+    blanks(19) + std::string(26, '-'),
+    "",
+    blanks(24) + "DATOS DE LA RED",
+    blanks(24) + std::string(16, '*'),
+});
+
+TEST(Banner, NineLinesOnBothChannels) {
+  ChannelCapture capture(/*results=*/true);
+  print_on_both(templates::kBanner);
+  EXPECT_EQ(capture.console(), kBannerBytes);
+  EXPECT_EQ(capture.results(), kBannerBytes);
+}
+
+TEST(Banner, ReplacesAnOlderLongerResultsFile) {
+  const std::string old_report = crlf_lines({std::string(70, 'x'), std::string(90, 'y')}) +
+                                 std::string(9000, 'z');  // longer than a stream buffer too
+  {
+    ChannelCapture capture(/*results=*/true, old_report);
+    print_on_both(templates::kBanner);
+    EXPECT_EQ(capture.results(), kBannerBytes);
+  }
+  {
+    // Cut once, after the first statement; what follows is appended.
+    ChannelCapture capture(/*results=*/true, old_report);
+    print_on_both(templates::kBanner);
+    print_on_both(templates::kMatrixHeading);
+    const std::string heading = crlf_lines({"", " LA MATRIZ DE ADMITANCIAS ES:", ""});
+    EXPECT_EQ(capture.console(), kBannerBytes + heading);
+    EXPECT_EQ(capture.results(), kBannerBytes + heading);
+  }
+}
+
+}  // namespace
+}  // namespace lf

@@ -1,0 +1,82 @@
+#pragma once
+// Real report channels for tests: the console on a temporary file, and optionally the results
+// channel on "dbarnode.res" in a scratch directory (which may hold an older results file).
+// The working directory is restored and the scratch directory removed afterwards.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/channel.h"
+
+namespace lf::test {
+
+class ChannelCapture {
+ public:
+  /// With `results`, opens the results channel; `old_results` is written to it beforehand.
+  explicit ChannelCapture(bool results = false,
+                          const std::optional<std::string>& old_results = std::nullopt)
+      : old_dir_(std::filesystem::current_path()) {
+    char pattern[] = "/tmp/lf-report-test-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    std::filesystem::current_path(dir_);
+    console_fd_ = ::open("console.out", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    connect_console(console_fd_);
+    if (old_results)
+      std::ofstream("dbarnode.res", std::ios::binary) << *old_results;
+    if (results)
+      open_channel(kResultsChannel, "dbarnode.res");
+  }
+  ChannelCapture(const ChannelCapture&) = delete;
+  ChannelCapture& operator=(const ChannelCapture&) = delete;
+  ~ChannelCapture() {
+    finish();
+    std::filesystem::current_path(old_dir_);
+    std::filesystem::remove_all(dir_);
+  }
+
+  /// Ends the run's output (buffers written out, results file closed) and returns the bytes.
+  std::string console() {
+    finish();
+    return read("console.out");
+  }
+  std::string results() {
+    finish();
+    return read("dbarnode.res");
+  }
+
+ private:
+  void finish() {
+    if (finished_)
+      return;
+    finished_ = true;
+    close_all_channels();
+    reset_channels_for_test();
+    ::close(console_fd_);
+  }
+  std::string read(const char* name) const {
+    std::ifstream in(dir_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path old_dir_;
+  std::filesystem::path dir_;
+  int console_fd_ = -1;
+  bool finished_ = false;
+};
+
+/// The bytes of `lines`, each followed by CR LF.
+inline std::string crlf_lines(const std::vector<std::string>& lines) {
+  std::string bytes;
+  for (const std::string& line : lines)
+    bytes += line + "\r\n";
+  return bytes;
+}
+
+}  // namespace lf::test

@@ -1,0 +1,214 @@
+#include "report/template.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "report/templates.h"
+
+namespace lf {
+
+// Readable items in failure messages.
+void PrintTo(const TemplateItem& item, std::ostream* os) {
+  switch (item.kind) {
+  case TemplateItem::Kind::kLiteral:
+    *os << "'" << item.text << "'";
+    break;
+  case TemplateItem::Kind::kSkip:
+    *os << item.count << "X";
+    break;
+  case TemplateItem::Kind::kColumn:
+    *os << "T" << item.count;
+    break;
+  case TemplateItem::Kind::kLineEnd:
+    *os << "/";
+    break;
+  case TemplateItem::Kind::kField:
+    *os << item.count << item.field << item.w;
+    if (item.field == 'F')
+      *os << "." << item.d;
+    break;
+  case TemplateItem::Kind::kGroup:
+    *os << item.count << "(";
+    for (const TemplateItem& inner : item.items) {
+      PrintTo(inner, os);
+      *os << " ";
+    }
+    *os << ")";
+    break;
+  }
+}
+
+namespace {
+
+using Kind = TemplateItem::Kind;
+using Items = std::vector<TemplateItem>;
+
+TemplateItem lit(std::string text) {
+  TemplateItem item;
+  item.kind = Kind::kLiteral;
+  item.text = std::move(text);
+  return item;
+}
+TemplateItem skip(int n) {
+  TemplateItem item;
+  item.kind = Kind::kSkip;
+  item.count = n;
+  return item;
+}
+TemplateItem col(int c) {
+  TemplateItem item;
+  item.kind = Kind::kColumn;
+  item.count = c;
+  return item;
+}
+TemplateItem slash() {
+  return TemplateItem{};
+}
+TemplateItem ifield(int w, int repeat = 1) {
+  TemplateItem item;
+  item.kind = Kind::kField;
+  item.field = 'I';
+  item.w = w;
+  item.count = repeat;
+  return item;
+}
+TemplateItem ffield(int w, int d, int repeat = 1) {
+  TemplateItem item;
+  item.kind = Kind::kField;
+  item.field = 'F';
+  item.w = w;
+  item.d = d;
+  item.count = repeat;
+  return item;
+}
+TemplateItem group(int repeat, Items items) {
+  TemplateItem item;
+  item.kind = Kind::kGroup;
+  item.count = repeat;
+  item.items = std::move(items);
+  return item;
+}
+
+TEST(TemplateParser, SystemTemplates) {
+  const Template row = parse_template(templates::kLineTableRow);
+  EXPECT_EQ(row.items, (Items{col(5), ifield(3), skip(3), ifield(3), skip(2), ffield(10, 4, 2),
+                              skip(2), ffield(9, 4, 2)}));
+  EXPECT_TRUE(row.has_field);
+  EXPECT_EQ(row.wrap_to, 0u);  // no group: back to the first item
+
+  const Template matrix = parse_template(templates::kMatrixRow);
+  EXPECT_EQ(matrix.items, (Items{skip(1), group(8, {ffield(9, 4), skip(1)})}));
+  EXPECT_EQ(matrix.wrap_to, 1u);
+
+  const Template bus = parse_template(templates::kBusTableRow);
+  ASSERT_EQ(bus.items.size(), 8u);
+  EXPECT_EQ(bus.items[5], group(2, {ffield(8, 2), skip(1)}));
+  EXPECT_EQ(bus.wrap_to, 5u);  // the last group of the outer list
+
+  const Template heading = parse_template(templates::kMatrixHeading);
+  EXPECT_EQ(heading.items, (Items{slash(), col(2), lit("LA MATRIZ DE ADMITANCIAS ES:"), slash()}));
+  EXPECT_FALSE(heading.has_field);
+
+  const Template banner = parse_template(templates::kBanner);
+  ASSERT_EQ(banner.items.size(), 24u);
+  EXPECT_EQ(banner.items[0], col(23));
+  EXPECT_EQ(banner.items[1], lit("Marvolen"));
+  EXPECT_EQ(banner.items[7], lit("F l u j o s  de  P o t e n c i a"));  // blanks inside kept
+  EXPECT_EQ((Items(banner.items.begin() + 15, banner.items.end())),
+            (Items{col(20), group(26, {lit("-")}), slash(), slash(), col(25),
+                   lit("DATOS DE LA RED"), slash(), col(25), group(16, {lit("*")})}));
+  EXPECT_FALSE(banner.has_field);
+}
+
+TEST(TemplateParser, Notation) {
+  struct Case {
+    const char* text;
+    Items items;
+  };
+  const Case cases[] = {
+      {"()", {}},
+      {"(/)", {slash()}},
+      {"(//)", {slash(), slash()}},
+      {"('a'/'b')", {lit("a"), slash(), lit("b")}},  // a line end separates by itself
+      {"('a',/,'b',/)", {lit("a"), slash(), lit("b"), slash()}},
+      {"('it''s',\"a\"\"b\",'x\"y','')", {lit("it's"), lit("a\"b"), lit("x\"y"), lit("")}},
+      {"( f 9 . 4 ,\t1 2 X , ' a  b ' )", {ffield(9, 4), skip(12), lit(" a  b ")}},
+      {"(t5,i3,2x,f10.5,3i4,2f9.4)",
+       {col(5), ifield(3), skip(2), ffield(10, 5), ifield(4, 3), ffield(9, 4, 2)}},
+      {"(F8.0,I1)", {ffield(8, 0), ifield(1)}},
+      {"(2(1X,3(I2)),'e')", {group(2, {skip(1), group(3, {ifield(2)})}), lit("e")}},
+      {"((I2))", {group(1, {ifield(2)})}},  // a group without a count
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(parse_template(c.text).items, c.items);
+  }
+  EXPECT_EQ(parse_template("(T5,I3,2X,F10.5)").items, parse_template("(t5,i3,2x,f10.5)").items);
+  EXPECT_EQ(parse_template("(I1,2(I1),'x',(I1,'y'),'z')").wrap_to, 3u);
+  EXPECT_FALSE(parse_template("('a',/,2('b'))").has_field);
+  EXPECT_TRUE(parse_template("('a',2(1X,(I1)))").has_field);  // a field deep in a group
+}
+
+TEST(TemplateParser, MalformedTemplatesThrow) {
+  struct Case {
+    const char* text;
+    const char* where;  // the character named in the message
+  };
+  // clang-format off
+  const Case cases[] = {
+      {"",              "at character 1"},   // no '('
+      {"T5,I3",         "at character 1"},
+      {"(I3",           "at character 4"},   // missing ')'
+      {"(I3))",         "at character 5"},   // text after the end
+      {"(I3)x",         "at character 5"},
+      {"(F9)",          "at character 4"},   // F without '.d'
+      {"(F9.)",         "at character 5"},
+      {"(F.4)",         "at character 3"},
+      {"(I)",           "at character 3"},
+      {"(I0)",          "at character 4"},
+      {"(0X)",          "at character 3"},   // repeat count 0
+      {"(X)",           "at character 2"},   // skip without its count
+      {"(T)",           "at character 3"},
+      {"(T0)",          "at character 4"},
+      {"(2T5)",         "at character 3"},   // column item with a repeat count
+      {"(3'abc')",      "at character 3"},   // literal with a repeat count
+      {"(2/)",          "at character 3"},
+      {"('abc)",        "at character 7"},   // unterminated literal
+      {"(I3,,I3)",      "at character 5"},
+      {"(I3,)",         "at character 5"},
+      {"(/,)",          "at character 4"},
+      {"(I3 I3)",       "at character 5"},   // no separator
+      {"(Q3)",          "at character 2"},
+      {"(E9.4)",        "at character 2"},
+      {"(2(I3)",        "at character 7"},
+      {"(99999999X)",   "at character 9"},   // number too large
+  };
+  // clang-format on
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      parse_template(c.text);
+      ADD_FAILURE() << "no exception";
+    } catch (const std::logic_error& e) {
+      const std::string message = e.what();
+      EXPECT_NE(message.find("\"" + std::string(c.text) + "\""), std::string::npos) << message;
+      EXPECT_NE(message.find(c.where), std::string::npos) << message;
+    }
+  }
+}
+
+TEST(TemplateCache, ParsesOnceByText) {
+  const Template& first = cached_template(templates::kVoltageRow);
+  const std::string copy(templates::kVoltageRow);  // same text, other storage
+  EXPECT_EQ(&cached_template(copy), &first);
+  EXPECT_EQ(first.items, parse_template(templates::kVoltageRow).items);
+  EXPECT_THROW(cached_template("(I3"), std::logic_error);
+  EXPECT_THROW(cached_template("(I3"), std::logic_error);  // a malformed template is not kept
+}
+
+}  // namespace
+}  // namespace lf
