@@ -1,3 +1,5 @@
 #include "driver/run.h"
 
-int main() { lf::real_main(); }
+int main() {
+  lf::real_main();
+}

@@ -10,10 +10,13 @@ namespace {
 // so that a typed CR LF reaches the answer as one end of line.
 int get_text_char(std::FILE* input) {
   const int c = std::fgetc(input);
-  if (c != '\r') return c;
+  if (c != '\r')
+    return c;
   const int next = std::fgetc(input);
-  if (next == '\n') return '\n';
-  if (next != EOF) std::ungetc(next, input);
+  if (next == '\n')
+    return '\n';
+  if (next != EOF)
+    std::ungetc(next, input);
   return c;
 }
 
@@ -24,19 +27,23 @@ bool answer_is_go(std::FILE* input) {
   int count = 0;
   while (count < 3) {
     const int c = get_text_char(input);
-    if (c == EOF) break;
+    if (c == EOF)
+      break;
     answer[count++] = static_cast<char>(c);
-    if (c == '\n') break;
+    if (c == '\n')
+      break;
   }
   return count == 3 && answer[0] == 'g' && answer[1] == 'o' && answer[2] == '\n';
 }
 
 void pause_point(std::FILE* input) {
   // A results file that refuses the write-out fails here, before the prompt asks for anything.
-  if (const auto before_pause = channel_hooks().before_pause) before_pause();
+  if (const auto before_pause = channel_hooks().before_pause)
+    before_pause();
   write_stderr_line("PAUSE");
   write_stderr_line("To resume execution, type go.  Other input will terminate the job.");
-  if (!answer_is_go(input)) stop();
+  if (!answer_is_go(input))
+    stop();
   write_stderr_line("RESUMED");
 }
 

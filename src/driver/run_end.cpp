@@ -20,7 +20,8 @@ void write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t done = ::write(fd, data, size);
     if (done < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return;
     }
     data += done;
@@ -35,12 +36,18 @@ std::string_view base_name(const char* path) {
   return slash == std::string_view::npos ? p : p.substr(slash + 1);
 }
 
-void on_new_failure() { memory_failure(ENOMEM); }
+void on_new_failure() {
+  memory_failure(ENOMEM);
+}
 
 }  // namespace
 
-void set_channel_hooks(ChannelHooks hooks) { g_hooks = hooks; }
-ChannelHooks channel_hooks() { return g_hooks; }
+void set_channel_hooks(ChannelHooks hooks) {
+  g_hooks = hooks;
+}
+ChannelHooks channel_hooks() {
+  return g_hooks;
+}
 
 void write_stderr_line(std::string_view text) {
   std::string line;
@@ -55,11 +62,14 @@ void end_run(int status) {
   // status; the hook is taken first so that it cannot run twice.
   const auto close_all = g_hooks.close_all;
   g_hooks.close_all = nullptr;
-  if (close_all != nullptr) close_all();
+  if (close_all != nullptr)
+    close_all();
   std::_Exit(status);
 }
 
-void stop() { end_run(kExitOk); }
+void stop() {
+  end_run(kExitOk);
+}
 
 void failure_report(int unit, std::string_view file_name, std::string_view reason,
                     std::source_location where) {
@@ -86,6 +96,8 @@ void memory_failure(int error_number) {
   end_run(kExitMemory);
 }
 
-void install_memory_failure_handler() { std::set_new_handler(on_new_failure); }
+void install_memory_failure_handler() {
+  std::set_new_handler(on_new_failure);
+}
 
 }  // namespace lf

@@ -45,10 +45,12 @@ int write_all(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t done = ::write(fd, data, size);
     if (done < 0) {
-      if (errno == EINTR) continue;
+      if (errno == EINTR)
+        continue;
       return errno;
     }
-    if (done == 0) return EIO;  // a descriptor that takes nothing would loop forever
+    if (done == 0)
+      return EIO;  // a descriptor that takes nothing would loop forever
     data += done;
     size -= static_cast<std::size_t>(done);
   }
@@ -56,9 +58,11 @@ int write_all(int fd, const char* data, std::size_t size) {
 }
 
 void emit(Stream& s, const char* data, std::size_t size) {
-  if (s.broken || s.fd < 0) return;
+  if (s.broken || s.fd < 0)
+    return;
   const int error = write_all(s.fd, data, size);
-  if (error == 0) return;
+  if (error == 0)
+    return;
   if (s.console) {
     s.broken = true;  // a closed console drops the rest of the report; the file goes on
     return;
@@ -67,7 +71,8 @@ void emit(Stream& s, const char* data, std::size_t size) {
 }
 
 void flush(Stream& s) {
-  if (s.used == 0) return;
+  if (s.used == 0)
+    return;
   const std::size_t size = s.used;
   s.used = 0;
   emit(s, s.buffer, size);
@@ -76,7 +81,8 @@ void flush(Stream& s) {
 // Buffered write. The held bytes go out first whenever the new ones would not fit, and before
 // a large chunk that is written directly, so the order of the bytes is kept.
 void put(Stream& s, const char* data, std::size_t size) {
-  if (s.used + size > kStreamBufferSize || size > kStreamBufferSize / 2) flush(s);
+  if (s.used + size > kStreamBufferSize || size > kStreamBufferSize / 2)
+    flush(s);
   if (size > kStreamBufferSize / 2) {
     emit(s, data, size);
     return;
@@ -87,14 +93,14 @@ void put(Stream& s, const char* data, std::size_t size) {
 
 std::string open_failure_text(int error_number, const std::string& name) {
   switch (error_number) {
-    case ENOENT:
-      return "File '" + name + "' does not exist";
-    case EACCES:
-      return "Permission denied trying to open file '" + name + "'";
-    case EISDIR:
-      return "'" + name + "' is a directory";
-    default:
-      return std::strerror(error_number);
+  case ENOENT:
+    return "File '" + name + "' does not exist";
+  case EACCES:
+    return "Permission denied trying to open file '" + name + "'";
+  case EISDIR:
+    return "'" + name + "' is a directory";
+  default:
+    return std::strerror(error_number);
   }
 }
 
@@ -123,7 +129,8 @@ void open_channel(int id, const char* file_name, std::source_location where) {
       fd = ::open(file_name, O_WRONLY | O_CREAT | O_CLOEXEC, kOwnerReadWrite);
     }
   }
-  if (fd < 0) failure_report(kResultsChannel, "", open_failure_text(errno, name), where);
+  if (fd < 0)
+    failure_report(kResultsChannel, "", open_failure_text(errno, name), where);
   g_results.fd = fd;
   g_results.file_name = name;
   g_results.access = access;
@@ -136,7 +143,9 @@ void open_channel(int id, const char* file_name, std::source_location where) {
   ::lseek(fd, 0, SEEK_SET);
 }
 
-void set_statement_locus(std::source_location where) { g_locus = where; }
+void set_statement_locus(std::source_location where) {
+  g_locus = where;
+}
 
 void write_line(int id, std::string_view chars) {
   Stream& s = id == kResultsChannel ? g_results : g_console;
@@ -157,15 +166,20 @@ void write_line(int id, std::string_view chars) {
 }
 
 void end_statement(int id) {
-  if (id != kResultsChannel || !g_results.cut_pending) return;
+  if (id != kResultsChannel || !g_results.cut_pending)
+    return;
   g_results.cut_pending = false;
   flush(g_results);
   const off_t position = ::lseek(g_results.fd, 0, SEEK_CUR);
-  if (position < 0) results_failure(errno);
-  if (::ftruncate(g_results.fd, position) != 0) results_failure(errno);
+  if (position < 0)
+    results_failure(errno);
+  if (::ftruncate(g_results.fd, position) != 0)
+    results_failure(errno);
 }
 
-void flush_results_channel() { flush(g_results); }
+void flush_results_channel() {
+  flush(g_results);
+}
 
 void close_all_channels() {
   flush(g_console);
@@ -177,7 +191,8 @@ void close_all_channels() {
 }
 
 void reset_channels_for_test() {
-  if (g_results.fd >= 0) ::close(g_results.fd);
+  if (g_results.fd >= 0)
+    ::close(g_results.fd);
   g_console = Stream{};
   g_results = Stream{};
   set_channel_hooks({});

@@ -16,8 +16,7 @@ struct MemoryInput {
   std::string bytes;
   std::FILE* file;
   explicit MemoryInput(std::string b) : bytes(std::move(b)) {
-    file = bytes.empty() ? std::fopen("/dev/null", "r")
-                         : fmemopen(bytes.data(), bytes.size(), "r");
+    file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(bytes.data(), bytes.size(), "r");
   }
   ~MemoryInput() { std::fclose(file); }
 };
@@ -96,8 +95,12 @@ TEST(PausePointDeathTest, AnythingElseStopsWithStatusZero) {
   }
 }
 
-void say_written_out() { write_stderr_line("written out"); }
-void say_closed() { write_stderr_line("closed"); }
+void say_written_out() {
+  write_stderr_line("written out");
+}
+void say_closed() {
+  write_stderr_line("closed");
+}
 
 TEST(PausePointDeathTest, WritesOutBeforePromptAndClosesAtStop) {
   EXPECT_EXIT(

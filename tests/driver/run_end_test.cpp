@@ -14,7 +14,9 @@ namespace {
 
 using testing::ExitedWithCode;
 
-void say_closed() { write_stderr_line("closed"); }
+void say_closed() {
+  write_stderr_line("closed");
+}
 
 TEST(ExitStatus, Values) {
   EXPECT_EQ(kExitOk, 0);
@@ -61,7 +63,9 @@ TEST(FailureReportDeathTest, ClosesTheChannelsAfterTheReport) {
 }
 
 // A clean-up that fails reports itself; the first hook is not run a second time.
-void fail_while_closing() { failure_report(3, "dbarnode.res", "No space left on device"); }
+void fail_while_closing() {
+  failure_report(3, "dbarnode.res", "No space left on device");
+}
 
 TEST(FailureReportDeathTest, FailureWhileClosingEndsOnce) {
   EXPECT_EXIT(

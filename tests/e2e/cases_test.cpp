@@ -24,7 +24,8 @@ std::vector<std::string> case_names() {
 std::string test_name(const ::testing::TestParamInfo<std::string>& info) {
   std::string name = info.param;
   for (char& c : name) {
-    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    if (!std::isalnum(static_cast<unsigned char>(c)))
+      c = '_';
   }
   return name;
 }
@@ -41,7 +42,8 @@ TEST_P(CaseTest, MatchesByteForByte) {
     fs::copy_file(folder / "ddidaMOX.dat", scratch.run() / "ddidaMOX.dat");
   }
   RunOptions options;
-  if (fs::exists(folder / "stdin")) options.input = read_file(folder / "stdin");
+  if (fs::exists(folder / "stdin"))
+    options.input = read_file(folder / "stdin");
 
   const Outcome o = run_program(scratch, scratch.run(), options);
 

@@ -23,7 +23,8 @@ namespace {
 
 int open_or_fail(const fs::path& path, int flags) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC, 0600);
-  if (fd < 0) fail("open " + path.string());
+  if (fd < 0)
+    fail("open " + path.string());
   return fd;
 }
 
@@ -33,7 +34,8 @@ std::vector<char*> make_argv(const RunOptions& options, std::vector<std::string>
   storage.push_back(options.program.string());
   storage.insert(storage.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
-  for (std::string& s : storage) argv.push_back(s.data());
+  for (std::string& s : storage)
+    argv.push_back(s.data());
   argv.push_back(nullptr);
   return argv;
 }
@@ -42,12 +44,15 @@ std::vector<char*> make_argv(const RunOptions& options, std::vector<std::string>
 [[noreturn]] void exec_child(int in, int out, int err, const fs::path& dir,
                              std::optional<uid_t> user, const char* program, char** argv) {
   if (in >= 0) {
-    if (::dup2(in, 0) < 0) ::_exit(126);
+    if (::dup2(in, 0) < 0)
+      ::_exit(126);
   } else {
     ::close(0);
   }
-  if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(126);
-  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  if (::dup2(out, 1) < 0 || ::dup2(err, 2) < 0)
+    ::_exit(126);
+  if (::chdir(dir.c_str()) != 0)
+    ::_exit(126);
   if (user) {
     if (::setgroups(0, nullptr) != 0 || ::setresgid(*user, *user, *user) != 0 ||
         ::setresuid(*user, *user, *user) != 0) {
@@ -61,7 +66,8 @@ std::vector<char*> make_argv(const RunOptions& options, std::vector<std::string>
 void wait_for(pid_t pid, Outcome& outcome) {
   int raw = 0;
   while (::waitpid(pid, &raw, 0) < 0) {
-    if (errno != EINTR) fail("waitpid");
+    if (errno != EINTR)
+      fail("waitpid");
   }
   if (WIFEXITED(raw)) {
     outcome.status = WEXITSTATUS(raw);
@@ -74,9 +80,10 @@ void wait_for(pid_t pid, Outcome& outcome) {
 
 ScratchDir::ScratchDir() {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") +
-                        "/loadflow-e2e.XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) fail("mkdtemp " + pattern);
+  std::string pattern =
+      std::string(tmp != nullptr && *tmp != '\0' ? tmp : "/tmp") + "/loadflow-e2e.XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr)
+    fail("mkdtemp " + pattern);
   root_ = pattern;
   fs::create_directory(run());
 }
@@ -96,7 +103,8 @@ Outcome run_program(const ScratchDir& scratch, const fs::path& dir, const RunOpt
   int out = -1;
   if (options.close_console) {
     int ends[2];
-    if (::pipe2(ends, O_CLOEXEC) != 0) fail("pipe2");
+    if (::pipe2(ends, O_CLOEXEC) != 0)
+      fail("pipe2");
     ::close(ends[0]);  // nobody reads: every write to the console is refused
     out = ends[1];
   } else {
@@ -106,15 +114,19 @@ Outcome run_program(const ScratchDir& scratch, const fs::path& dir, const RunOpt
   std::vector<char*> argv = make_argv(options, storage);
 
   const pid_t pid = ::fork();
-  if (pid < 0) fail("fork");
-  if (pid == 0) exec_child(in, out, err, dir, options.user, storage[0].c_str(), argv.data());
-  if (in >= 0) ::close(in);
+  if (pid < 0)
+    fail("fork");
+  if (pid == 0)
+    exec_child(in, out, err, dir, options.user, storage[0].c_str(), argv.data());
+  if (in >= 0)
+    ::close(in);
   ::close(out);
   ::close(err);
 
   Outcome outcome;
   wait_for(pid, outcome);
-  if (!options.close_console) outcome.out = read_file(out_path);
+  if (!options.close_console)
+    outcome.out = read_file(out_path);
   outcome.err = read_file(err_path);
   return outcome;
 }
@@ -122,20 +134,24 @@ Outcome run_program(const ScratchDir& scratch, const fs::path& dir, const RunOpt
 Child start_program(const ScratchDir& scratch, const fs::path& dir, int console) {
   int in[2];
   int err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) fail("pipe2");
-  const int out = console >= 0 ? console
-                               : open_or_fail(scratch.root() / "stdout",
-                                              O_WRONLY | O_CREAT | O_TRUNC);
+  if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0)
+    fail("pipe2");
+  const int out = console >= 0
+                      ? console
+                      : open_or_fail(scratch.root() / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
   RunOptions options;
   std::vector<std::string> storage;
   std::vector<char*> argv = make_argv(options, storage);
 
   const pid_t pid = ::fork();
-  if (pid < 0) fail("fork");
-  if (pid == 0) exec_child(in[0], out, err[1], dir, std::nullopt, storage[0].c_str(), argv.data());
+  if (pid < 0)
+    fail("fork");
+  if (pid == 0)
+    exec_child(in[0], out, err[1], dir, std::nullopt, storage[0].c_str(), argv.data());
   ::close(in[0]);
   ::close(err[1]);
-  if (console < 0) ::close(out);
+  if (console < 0)
+    ::close(out);
   return Child{pid, in[1], err[0]};
 }
 
@@ -144,8 +160,10 @@ std::string read_errors_until(const Child& child, std::string_view tail) {
   char chunk[512];
   while (!text.ends_with(tail)) {
     const ssize_t got = ::read(child.errors, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;
     text.append(chunk, static_cast<std::size_t>(got));
   }
   return text;
@@ -162,7 +180,8 @@ void kill_and_wait(Child& child, int sig) {
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
+  if (!in)
+    throw std::runtime_error("cannot read " + path.string());
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
@@ -171,7 +190,8 @@ std::string read_file(const fs::path& path) {
 void write_file(const fs::path& path, std::string_view bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw std::runtime_error("cannot write " + path.string());
+  if (!out)
+    throw std::runtime_error("cannot write " + path.string());
 }
 
 std::string mask_locus_lines(std::string_view text) {
@@ -183,7 +203,8 @@ std::string mask_locus_lines(std::string_view text) {
        at = text.find(kHead, from)) {
     std::size_t digits = at + kHead.size();
     std::size_t end = digits;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+      ++end;
     masked.append(text.substr(from, digits - from));
     if (end > digits && text.substr(end, kTail.size()) == kTail) {
       masked.push_back('#');

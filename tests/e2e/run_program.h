@@ -36,11 +36,11 @@ class ScratchDir {
 };
 
 struct RunOptions {
-  std::string input;               ///< the bytes on standard input
-  bool close_input = false;        ///< standard input not open at all
-  bool close_console = false;      ///< standard output a pipe whose read end is closed
-  std::vector<std::string> args;   ///< command-line arguments after the program name
-  std::optional<uid_t> user;       ///< run under this user and group id (needs root)
+  std::string input;              ///< the bytes on standard input
+  bool close_input = false;       ///< standard input not open at all
+  bool close_console = false;     ///< standard output a pipe whose read end is closed
+  std::vector<std::string> args;  ///< command-line arguments after the program name
+  std::optional<uid_t> user;      ///< run under this user and group id (needs root)
   fs::path program = kProgram;
 };
 

@@ -27,12 +27,15 @@ const std::string kFourGo = "go\ngo\ngo\ngo\n";
 
 std::string repeat(const std::string& s, int times) {
   std::string all;
-  for (int i = 0; i < times; ++i) all += s;
+  for (int i = 0; i < times; ++i)
+    all += s;
   return all;
 }
 
 // Standard error of a run that passed `resumed` pause points and was refused at the next one.
-std::string dialogue(int resumed) { return repeat(kPause + kResumed, resumed) + kPause; }
+std::string dialogue(int resumed) {
+  return repeat(kPause + kResumed, resumed) + kPause;
+}
 
 // The banner, column by column: text from column 23, 17, 17, 20, 23; 26 hyphens from 20;
 // an empty line; text and 16 asterisks from column 25.
@@ -49,7 +52,8 @@ std::string banner() {
       std::string(24, ' ') + std::string(16, '*'),
   };
   std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
+  for (const std::string& line : lines)
+    text += line + "\r\n";
   return text;
 }
 
@@ -62,8 +66,8 @@ std::string banner() {
     const bool lf_alone = text[i] == '\n' && (i == 0 || text[i - 1] != '\r');
     const bool cr_alone = text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n');
     if (lf_alone || cr_alone) {
-      return ::testing::AssertionFailure() << "bare " << (lf_alone ? "LF" : "CR") << " at byte "
-                                           << i;
+      return ::testing::AssertionFailure()
+             << "bare " << (lf_alone ? "LF" : "CR") << " at byte " << i;
     }
   }
   return ::testing::AssertionSuccess();
@@ -101,7 +105,8 @@ class RunTest : public ::testing::Test {
     RunOptions options;
     options.input = input;
     if (::geteuid() != 0) {
-      if (!writable_dir) ::chmod(dir().c_str(), 0555);
+      if (!writable_dir)
+        ::chmod(dir().c_str(), 0555);
       Outcome o = run(options);
       ::chmod(dir().c_str(), 0755);
       return o;
@@ -113,7 +118,8 @@ class RunTest : public ::testing::Test {
     ::chmod(options.program.c_str(), 0755);
     ::chmod(dir().c_str(), writable_dir ? 0755 : 0555);
     for (const fs::path& owned : {dir(), dir() / "ddidaMOX.dat", results()}) {
-      if (fs::exists(owned)) ::chown(owned.c_str(), kNobody, kNobody);
+      if (fs::exists(owned))
+        ::chown(owned.c_str(), kNobody, kNobody);
     }
     options.user = kNobody;
     return run(options);
@@ -316,8 +322,10 @@ TEST_F(RunTest, TerminalConsoleShowsEveryLineBeforeThePrompt) {
   char chunk[512];
   for (;;) {
     const ssize_t got = ::read(master, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) break;  // EIO: the terminal's last user is gone
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;  // EIO: the terminal's last user is gone
     shown.append(chunk, static_cast<std::size_t>(got));
   }
   ::close(master);
