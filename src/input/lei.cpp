@@ -20,14 +20,16 @@ namespace {
 DataChannel g_data;
 
 // One read statement on the data channel; a failure ends the run, naming the statement.
-void read_list(ListReader& reader, std::initializer_list<ListItem> items,
-               std::source_location where = std::source_location::current()) {
+// Returns the statement's place, for the checks that follow it.
+std::source_location read_list(ListReader& reader, std::initializer_list<ListItem> items,
+                               std::source_location where = std::source_location::current()) {
   const auto error = reader.read(items);
   // A failed read of the file itself comes first: what the reader made of it is beside the point.
   if (!g_data.failure().empty())
     failure_report(kDataChannel, g_data.file_name(), g_data.failure(), where);
   if (error)
     failure_report(kDataChannel, g_data.file_name(), *error, where);
+  return where;
 }
 
 // The storage holds 15 buses and 15 lines: a value that would reach past it ends the run.
@@ -50,8 +52,7 @@ void lei(integer& n, real& tol, integer& icom) {
     failure_report(kDataChannel, "", open_failure);
   ListReader reader(g_data);
 
-  const auto header = std::source_location::current();
-  read_list(reader, {&n, &c7.inte, &tol, &c7.pbase, &icom}, header);
+  const auto header = read_list(reader, {&n, &c7.inte, &tol, &c7.pbase, &icom});
   check_capacity(n <= kMaxBus,
                  "Number of buses " + std::to_string(n) + " exceeds the capacity of 15", header);
   check_capacity(c7.inte <= kMaxLine,
@@ -62,8 +63,7 @@ void lei(integer& n, real& tol, integer& icom) {
 
   const integer lines = c7.inte;
   for (integer i = 1; i <= lines; ++i) {
-    const auto record = std::source_location::current();
-    read_list(reader, {&c2.pl(i), &c2.ql(i), &c2a.zl(i), &c2a.ysh(i)}, record);
+    const auto record = read_list(reader, {&c2.pl(i), &c2.ql(i), &c2a.zl(i), &c2a.ysh(i)});
     check_capacity(within_capacity(c2.pl(i)),
                    "Sending-end bus " + std::to_string(c2.pl(i)) + " of line " + std::to_string(i) +
                        " lies outside buses 1 to 15",

@@ -23,9 +23,15 @@ struct Expect {
   integer i = 0;
   std::uint32_t re = 0, im = 0;
 };
-Expect I(integer v) { return {Expect::kInt, v}; }
-Expect R(real v) { return {Expect::kReal, 0, std::bit_cast<std::uint32_t>(v)}; }
-Expect Rb(std::uint32_t bits) { return {Expect::kReal, 0, bits}; }
+Expect I(integer v) {
+  return {Expect::kInt, v};
+}
+Expect R(real v) {
+  return {Expect::kReal, 0, std::bit_cast<std::uint32_t>(v)};
+}
+Expect Rb(std::uint32_t bits) {
+  return {Expect::kReal, 0, bits};
+}
 Expect C(real re, real im) {
   return {Expect::kComplex, 0, std::bit_cast<std::uint32_t>(re), std::bit_cast<std::uint32_t>(im)};
 }
@@ -35,7 +41,7 @@ struct Case {
   const char* name;
   std::string text;
   const char* reads;  // item types per read: i integer, r real, c complex; '|' between reads
-  std::vector<Expect> values;  // the first items in order, across reads
+  std::vector<Expect> values;   // the first items in order, across reads
   const char* error = nullptr;  // reason text of the last read, if it fails
 };
 
@@ -235,7 +241,8 @@ void check_case(const Case& c) {
     }
   }
   std::size_t total = 0;
-  for (const auto& r : reads) total += r.size();
+  for (const auto& r : reads)
+    total += r.size();
   std::vector<integer> ints(total, kIntSentinel);
   std::vector<real> reals(total, kRealSentinel);
   std::vector<Complex> complexes(total, Complex{kRealSentinel, kRealSentinel});
@@ -247,9 +254,12 @@ void check_case(const Case& c) {
   for (std::size_t r = 0; r < reads.size(); ++r) {
     std::vector<ListItem> items;
     for (char type : reads[r]) {
-      if (type == 'i') items.emplace_back(&ints[slot]);
-      if (type == 'r') items.emplace_back(&reals[slot]);
-      if (type == 'c') items.emplace_back(&complexes[slot]);
+      if (type == 'i')
+        items.emplace_back(&ints[slot]);
+      if (type == 'r')
+        items.emplace_back(&reals[slot]);
+      if (type == 'c')
+        items.emplace_back(&complexes[slot]);
       ++slot;
     }
     error = reader.read(items);
@@ -264,30 +274,32 @@ void check_case(const Case& c) {
     EXPECT_EQ(error.value_or("(no failure)"), c.error);
   }
   std::string types;
-  for (const auto& r : reads) types += r;
+  for (const auto& r : reads)
+    types += r;
   ASSERT_LE(c.values.size(), total);
   for (std::size_t k = 0; k < c.values.size(); ++k) {
     SCOPED_TRACE("value " + std::to_string(k + 1));
     const Expect& e = c.values[k];
     switch (e.kind) {
-      case Expect::kInt:
-        ASSERT_EQ(types[k], 'i');
-        EXPECT_EQ(ints[k], e.i);
-        break;
-      case Expect::kReal:
-        ASSERT_EQ(types[k], 'r');
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[k]), e.re) << reals[k];
-        break;
-      case Expect::kComplex:
-        ASSERT_EQ(types[k], 'c');
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(complexes[k].re), e.re) << complexes[k].re;
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(complexes[k].im), e.im) << complexes[k].im;
-        break;
-      case Expect::kKeep:
-        EXPECT_EQ(ints[k], kIntSentinel);
-        EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[k]), std::bit_cast<std::uint32_t>(kRealSentinel));
-        EXPECT_EQ(complexes[k], (Complex{kRealSentinel, kRealSentinel}));
-        break;
+    case Expect::kInt:
+      ASSERT_EQ(types[k], 'i');
+      EXPECT_EQ(ints[k], e.i);
+      break;
+    case Expect::kReal:
+      ASSERT_EQ(types[k], 'r');
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[k]), e.re) << reals[k];
+      break;
+    case Expect::kComplex:
+      ASSERT_EQ(types[k], 'c');
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(complexes[k].re), e.re) << complexes[k].re;
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(complexes[k].im), e.im) << complexes[k].im;
+      break;
+    case Expect::kKeep:
+      EXPECT_EQ(ints[k], kIntSentinel);
+      EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[k]),
+                std::bit_cast<std::uint32_t>(kRealSentinel));
+      EXPECT_EQ(complexes[k], (Complex{kRealSentinel, kRealSentinel}));
+      break;
     }
   }
 }
@@ -306,7 +318,8 @@ class ChunkSource : public ByteSource {
 
  protected:
   bool refill() override {
-    if (at_ >= text_.size()) return false;
+    if (at_ >= text_.size())
+      return false;
     const std::size_t size = std::min(chunk_, text_.size() - at_);
     const auto* begin = reinterpret_cast<const unsigned char*>(text_.data()) + at_;
     set_window(begin, begin + size);

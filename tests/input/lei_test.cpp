@@ -1,0 +1,258 @@
+// Whole runs of the built program on data files that end early, hold a bad value or reach past
+// the storage capacity, and on data files that cannot be opened or read.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uid_t kNobody = 65534;
+
+const char kThreeBus[] =
+    "3 2 0.0001 100 1\n"
+    "1 2 (0.02,0.06) (0.0,0.03)\n"
+    "2 3 (0.01,0.04) (0.0,0.02)\n"
+    "(0,0) (0,0) (1.06,0) 0\n"
+    "(40,30) (20,10) (1,0) 2\n"
+    "(0,0) (45,15) (1,0) 1\n";
+
+// The first line of the line table with inte 2: the title in columns 6-22, the 2 in column 27.
+const char kLineTableTitle[] = "     NUMERO DE ENLACES    2\r\n";
+// The rows of lines 1 and 2 of the three-bus file: buses in columns 7 and 13, then F10.4 twice
+// and F9.4 twice from column 16.
+const char kLineRows[] =
+    "      1     2      0.0200    0.0600     0.0000   0.0300\r\n"
+    "      2     3      0.0100    0.0400     0.0000   0.0200\r\n";
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string mask_locus(const std::string& text) {
+  static const std::regex kLocus("At line [0-9]+ of file");
+  return std::regex_replace(text, kLocus, "At line # of file");
+}
+
+std::string failure(const std::string& file, const std::string& reason) {
+  return "At line # of file lei.cpp (unit = 1, file = '" + file + "')\n" +
+         "Fatal run-time error: " + reason + "\n";
+}
+
+struct Outcome {
+  int status = -1;
+  std::string out, err;
+};
+
+// A scratch directory that the program runs in, open to every user; the captured streams lie
+// beside it.
+class LeiRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char name[] = "/tmp/lei_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(name), nullptr);
+    root_ = name;
+    dir_ = root_ / "run";
+    fs::create_directory(dir_);
+    fs::permissions(root_, fs::perms::all);
+    fs::permissions(dir_, fs::perms::all);
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::permissions(data(), fs::perms::owner_all, ignored);
+    fs::remove_all(root_, ignored);
+  }
+
+  fs::path data() const { return dir_ / "ddidaMOX.dat"; }
+  fs::path results() const { return dir_ / "dbarnode.res"; }
+
+  // Runs the program with `input` on standard input; as the unprivileged user when asked and
+  // the test runs as root (file permissions do not hold for root).
+  Outcome run(const std::string& input = "", bool unprivileged = false) {
+    write_file(root_ / "stdin", input);
+    const int in = ::open((root_ / "stdin").c_str(), O_RDONLY);
+    const int out = ::open((root_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int err = ::open((root_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(in, 0);
+      ::dup2(out, 1);
+      ::dup2(err, 2);
+      if (unprivileged && ::geteuid() == 0) {
+        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+          ::_exit(126);
+      }
+      if (::chdir(dir_.c_str()) != 0)
+        ::_exit(126);
+      ::execl(LOADFLOW_PROGRAM, "loadflow", static_cast<char*>(nullptr));
+      ::_exit(127);
+    }
+    ::close(in);
+    ::close(out);
+    ::close(err);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    Outcome o;
+    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = read_file(root_ / "stdout");
+    o.err = read_file(root_ / "stderr");
+    return o;
+  }
+
+  fs::path root_, dir_;
+};
+
+TEST_F(LeiRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
+  const Outcome o = run();
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "End of file"));
+  ASSERT_TRUE(fs::is_regular_file(data()));
+  EXPECT_EQ(fs::file_size(data()), 0u);
+  // The banner and nothing after it, on both channels.
+  EXPECT_NE(o.out.find("DATOS DE LA RED"), std::string::npos);
+  EXPECT_EQ(o.out.find("NUMERO"), std::string::npos);
+  EXPECT_EQ(read_file(results()), o.out);
+}
+
+TEST_F(LeiRun, FileEndingInsideABusRecord) {
+  std::string text = kThreeBus;
+  text.erase(text.find("(1,0) 2"));  // bus 2 cut short after its load power
+  write_file(data(), text);
+  const Outcome o = run();
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "End of file"));
+  EXPECT_NE(o.out.find(kLineTableTitle), std::string::npos);
+  EXPECT_EQ(read_file(results()), o.out);
+}
+
+// A bad value in a line record ends the run before the line table; one in a bus record after
+// it, so that the line table stands on both channels.
+TEST_F(LeiRun, BadValueInALineRecord) {
+  write_file(data(), "3 2 0.0001 100 1\n1 2 (0.02,0.06) 0\n");
+  const Outcome o = run();
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Bad repeat count in item 4 of list input"));
+  EXPECT_EQ(o.out.find("NUMERO"), std::string::npos);
+}
+
+TEST_F(LeiRun, BadValueInABusRecordFollowsTheLineTable) {
+  std::string text = kThreeBus;
+  text.replace(text.find("(1,0) 2"), 7, "(1,0) 2.");
+  write_file(data(), text);
+  const Outcome o = run();
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Bad integer for item 4 in list input"));
+  const std::string table = std::string(kLineTableTitle);
+  EXPECT_NE(o.out.find(table), std::string::npos);
+  EXPECT_NE(o.out.find(kLineRows), std::string::npos);
+  EXPECT_EQ(o.out.find("Nodo"), std::string::npos);
+  EXPECT_EQ(read_file(results()), o.out);
+}
+
+// The storage holds 15 buses and 15 lines; the header and each line record are checked before
+// anything lands past that.
+TEST_F(LeiRun, CapacityChecks) {
+  struct Row {
+    const char* text;
+    const char* reason;
+  };
+  const Row rows[] = {
+      {"16 1 0.1 100 1\n", "Number of buses 16 exceeds the capacity of 15"},
+      {"15 16 0.1 100 1\n", "Number of lines 16 exceeds the capacity of 15"},
+      {"2 1 0.1 100 16\n", "Slack bus 16 lies outside buses 1 to 15"},
+      {"2 1 0.1 100 /\n", "Slack bus 0 lies outside buses 1 to 15"},
+      {"2 1 0.1 100 -1\n", "Slack bus -1 lies outside buses 1 to 15"},
+      {"2 2 0.1 100 1\n1 2 (1,1) (0,0)\n16 1 (1,1) (0,0)\n",
+       "Sending-end bus 16 of line 2 lies outside buses 1 to 15"},
+      {"2 1 0.1 100 1\n1 0 (1,1) (0,0)\n",
+       "Receiving-end bus 0 of line 1 lies outside buses 1 to 15"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.text);
+    write_file(data(), row.text);
+    const Outcome o = run();
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", row.reason));
+    EXPECT_EQ(o.out.find("NUMERO"), std::string::npos);
+  }
+}
+
+// Up to the capacity nothing is refused: 15 buses, 15 lines, and end buses above n.
+TEST_F(LeiRun, CapacityLimitsAndBusesAboveNAreAccepted) {
+  std::string text = "15 15 0.1 100 15\n";
+  for (int i = 1; i <= 15; ++i)
+    text += std::to_string(i) + " 15 (1,1) (0,0)\n";
+  for (int i = 1; i <= 15; ++i)
+    text += "(0,0) (0,0) (1,0) 1\n";
+  write_file(data(), text);
+  Outcome o = run();
+  EXPECT_EQ(o.status, 0);  // stopped at pause point 1 by the empty answer
+  EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
+
+  write_file(data(), "2 1 0.1 100 1\n1 9 (1,1) (0,0)\n(0,0) (0,0) (1,0) 0\n(0,0) (0,0) (1,0) 1\n");
+  o = run();
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
+}
+
+TEST_F(LeiRun, DataFileIsNeverWritten) {
+  write_file(data(), kThreeBus);
+  const Outcome o = run("go\ngo\ngo\ngo\n");
+  EXPECT_EQ(read_file(data()), kThreeBus);
+  EXPECT_NE(o.out.find(kLineRows), std::string::npos);
+}
+
+TEST_F(LeiRun, DataFileIsADirectory) {
+  fs::create_directory(data());
+  const Outcome o = run();
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(mask_locus(o.err), failure("", "'ddidaMOX.dat' is a directory"));
+}
+
+TEST_F(LeiRun, DataFileWithoutPermission) {
+  write_file(data(), kThreeBus);
+  fs::permissions(data(), fs::perms::none);
+  const Outcome o = run("", true);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(mask_locus(o.err), failure("", "Permission denied trying to open file 'ddidaMOX.dat'"));
+}
+
+TEST_F(LeiRun, WriteOnlyDataFile) {
+  write_file(data(), kThreeBus);
+  fs::permissions(data(), fs::perms::owner_write | fs::perms::others_write);
+  const Outcome o = run("", true);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Cannot read from file opened for WRITE"));
+  fs::permissions(data(), fs::perms::owner_all);
+  EXPECT_EQ(read_file(data()), kThreeBus);
+}
+
+TEST_F(LeiRun, ReadOnlyDataFileIsRead) {
+  write_file(data(), kThreeBus);
+  fs::permissions(data(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Outcome o = run("", true);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
+  EXPECT_NE(o.out.find(kLineRows), std::string::npos);
+}
+
+}  // namespace
