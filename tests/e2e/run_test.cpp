@@ -73,6 +73,21 @@ std::string banner() {
   return ::testing::AssertionSuccess();
 }
 
+// Whether a user without privileges may start `program`: every directory on its path
+// searchable and the file executable by others.
+bool others_may_run(const fs::path& program) {
+  struct stat info {};
+  if (::stat(program.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+    return false;
+  for (fs::path dir = program.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+    if (::stat(dir.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
+      return false;
+    if (dir == dir.root_path())
+      break;
+  }
+  return true;
+}
+
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::copy_file(kExampleData, dir() / "ddidaMOX.dat"); }
@@ -112,10 +127,12 @@ class RunTest : public ::testing::Test {
       return o;
     }
     constexpr uid_t kNobody = 65534;
-    options.program = scratch_.root() / "loadflow";
-    fs::copy_file(kProgram, options.program);
     ::chmod(scratch_.root().c_str(), 0755);
-    ::chmod(options.program.c_str(), 0755);
+    if (!others_may_run(kProgram)) {
+      options.program = scratch_.root() / "loadflow";
+      fs::copy_file(kProgram, options.program);
+      ::chmod(options.program.c_str(), 0755);
+    }
     ::chmod(dir().c_str(), writable_dir ? 0755 : 0555);
     for (const fs::path& owned : {dir(), dir() / "ddidaMOX.dat", results()}) {
       if (fs::exists(owned))
