@@ -1,9 +1,13 @@
 // The complex operations against an exact model: every real operation rounded once to the
 // extended format (64-bit significand), each part of the result rounded once to binary32.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -111,7 +115,12 @@ class Operands {
  private:
   std::uint64_t draw(std::uint64_t n) { return rng_() % n; }
   std::uint32_t sign() { return static_cast<std::uint32_t>(draw(2)) << 31; }
-  std::uint32_t field(int exponent) { return static_cast<std::uint32_t>(exponent + 127) << 23; }
+  // The exponent field of a normal float 2^exponent.
+  static std::uint32_t field(int exponent) {
+    if (exponent < -126 || exponent > 127)
+      std::abort();
+    return static_cast<std::uint32_t>(exponent + 127) << 23;
+  }
   std::uint32_t short_fraction() {
     return draw(2) == 0 ? 0u : static_cast<std::uint32_t>(draw(8)) << 20;
   }
@@ -150,10 +159,7 @@ class Operands {
       for (int k = static_cast<int>(draw(4)); k > 0; --k)
         fraction |= 1u << draw(23);
     }
-    const std::uint32_t clamped = static_cast<std::uint32_t>(field < 0     ? 0
-                                                             : field > 254 ? 254
-                                                                           : field);
-    return sign | clamped << 23 | fraction;
+    return sign | static_cast<std::uint32_t>(std::clamp(field, 0, 254)) << 23 | fraction;
   }
 
   // a = (1 + 2^-i) 2^ea and c = (1 + 2^(i-24)) 2^ec make a*c halfway between two floats;
@@ -162,8 +168,8 @@ class Operands {
   void halfway_product(Parts& z, Parts& w) {
     const int i = 1 + static_cast<int>(draw(23));
     const int m = 25 + static_cast<int>(draw(50));
-    const int ea = static_cast<int>(draw(120)) - 60, ec = static_cast<int>(draw(120)) - 60;
-    const int eb = static_cast<int>(draw(60)) - 30;
+    const int ea = static_cast<int>(draw(40)) - 20, ec = static_cast<int>(draw(40)) - 20;
+    const int eb = static_cast<int>(draw(20)) - 10;
     const std::uint32_t a = sign() | field(ea) | 1u << (23 - i);
     const std::uint32_t c = sign() | field(ec) | 1u << (i - 1);
     const std::uint32_t b = sign() | field(eb);

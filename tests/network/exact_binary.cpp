@@ -15,82 +15,94 @@ namespace {
 }  // namespace
 
 Natural::Natural(std::uint64_t v) {
-  limbs_ = {static_cast<std::uint32_t>(v), static_cast<std::uint32_t>(v >> 32)};
+  resize(2);
+  limbs_[0] = static_cast<std::uint32_t>(v);
+  limbs_[1] = static_cast<std::uint32_t>(v >> 32);
   trim();
 }
 
+void Natural::resize(int n) {
+  if (n > kLimbs)
+    broken("Natural too long");
+  size_ = n;
+}
+
 void Natural::trim() {
-  while (!limbs_.empty() && limbs_.back() == 0)
-    limbs_.pop_back();
+  while (size_ > 0 && limbs_[static_cast<std::size_t>(size_ - 1)] == 0)
+    --size_;
 }
 
 int Natural::bit_length() const {
-  if (limbs_.empty())
+  if (size_ == 0)
     return 0;
-  return 32 * static_cast<int>(limbs_.size() - 1) + std::bit_width(limbs_.back());
+  return 32 * (size_ - 1) + std::bit_width(limbs_[static_cast<std::size_t>(size_ - 1)]);
 }
 
 bool Natural::bit(int i) const {
-  const std::size_t limb = static_cast<std::size_t>(i / 32);
-  return limb < limbs_.size() && ((limbs_[limb] >> (i % 32)) & 1u) != 0;
+  return i / 32 < size_ && ((limbs_[static_cast<std::size_t>(i / 32)] >> (i % 32)) & 1u) != 0;
 }
 
 bool Natural::any_below(int i) const {
-  const std::size_t whole = static_cast<std::size_t>(i / 32);
-  for (std::size_t k = 0; k < whole && k < limbs_.size(); ++k) {
-    if (limbs_[k] != 0)
+  const int whole = std::min(i / 32, size_);
+  for (int k = 0; k < whole; ++k) {
+    if (limbs_[static_cast<std::size_t>(k)] != 0)
       return true;
   }
-  if (whole >= limbs_.size() || i % 32 == 0)
+  if (whole == size_ || i % 32 == 0)
     return false;
-  return (limbs_[whole] & ((1u << (i % 32)) - 1u)) != 0;
+  return (limbs_[static_cast<std::size_t>(whole)] & ((1u << (i % 32)) - 1u)) != 0;
 }
 
 Natural Natural::shifted_left(int n) const {
   if (is_zero())
     return {};
   Natural r;
-  const std::size_t whole = static_cast<std::size_t>(n / 32);
+  const int whole = n / 32;
   const int part = n % 32;
-  r.limbs_.assign(whole + limbs_.size() + 1, 0);
-  for (std::size_t k = 0; k < limbs_.size(); ++k) {
-    const std::uint64_t v = static_cast<std::uint64_t>(limbs_[k]) << part;
-    r.limbs_[whole + k] |= static_cast<std::uint32_t>(v);
-    r.limbs_[whole + k + 1] |= static_cast<std::uint32_t>(v >> 32);
+  r.resize(whole + size_ + (part != 0 ? 1 : 0));
+  for (int k = 0; k < size_; ++k) {
+    const std::uint64_t v = static_cast<std::uint64_t>(limbs_[static_cast<std::size_t>(k)]) << part;
+    r.limbs_[static_cast<std::size_t>(whole + k)] |= static_cast<std::uint32_t>(v);
+    if (part != 0)
+      r.limbs_[static_cast<std::size_t>(whole + k + 1)] = static_cast<std::uint32_t>(v >> 32);
   }
   r.trim();
   return r;
 }
 
 Natural Natural::shifted_right(int n) const {
-  const std::size_t whole = static_cast<std::size_t>(n / 32);
-  if (whole >= limbs_.size())
+  const int whole = n / 32;
+  if (whole >= size_)
     return {};
   const int part = n % 32;
   Natural r;
-  r.limbs_.assign(limbs_.size() - whole, 0);
-  for (std::size_t k = 0; k < r.limbs_.size(); ++k) {
-    std::uint64_t v = limbs_[whole + k];
-    if (whole + k + 1 < limbs_.size())
-      v |= static_cast<std::uint64_t>(limbs_[whole + k + 1]) << 32;
-    r.limbs_[k] = static_cast<std::uint32_t>(v >> part);
+  r.resize(size_ - whole);
+  for (int k = 0; k < r.size_; ++k) {
+    std::uint64_t v = limbs_[static_cast<std::size_t>(whole + k)];
+    if (whole + k + 1 < size_) {
+      v |= static_cast<std::uint64_t>(limbs_[static_cast<std::size_t>(whole + k + 1)]) << 32;
+    }
+    r.limbs_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(v >> part);
   }
   r.trim();
   return r;
 }
 
+// Limbs above size_ are zero, so every operation may read up to the longer operand's length.
 Natural operator+(const Natural& x, const Natural& y) {
   Natural r;
-  const std::size_t n = std::max(x.limbs_.size(), y.limbs_.size());
-  r.limbs_.assign(n + 1, 0);
+  const int n = std::max(x.size_, y.size_);
+  r.resize(std::min(n + 1, Natural::kLimbs));
   std::uint64_t carry = 0;
-  for (std::size_t k = 0; k < n; ++k) {
-    const std::uint64_t s =
-        carry + (k < x.limbs_.size() ? x.limbs_[k] : 0u) + (k < y.limbs_.size() ? y.limbs_[k] : 0u);
+  for (std::size_t k = 0; k < static_cast<std::size_t>(n); ++k) {
+    const std::uint64_t s = carry + x.limbs_[k] + y.limbs_[k];
     r.limbs_[k] = static_cast<std::uint32_t>(s);
     carry = s >> 32;
   }
-  r.limbs_[n] = static_cast<std::uint32_t>(carry);
+  if (carry != 0) {
+    r.resize(n + 1);
+    r.limbs_[static_cast<std::size_t>(n)] = static_cast<std::uint32_t>(carry);
+  }
   r.trim();
   return r;
 }
@@ -99,14 +111,11 @@ Natural operator-(const Natural& x, const Natural& y) {
   if (compare(x, y) < 0)
     broken("negative difference");
   Natural r = x;
-  std::int64_t borrow = 0;
-  for (std::size_t k = 0; k < r.limbs_.size(); ++k) {
-    std::int64_t d = static_cast<std::int64_t>(r.limbs_[k]) - borrow -
-                     (k < y.limbs_.size() ? static_cast<std::int64_t>(y.limbs_[k]) : 0);
-    borrow = d < 0 ? 1 : 0;
-    if (d < 0)
-      d += std::int64_t{1} << 32;
-    r.limbs_[k] = static_cast<std::uint32_t>(d);
+  std::uint32_t borrow = 0;
+  for (std::size_t k = 0; k < static_cast<std::size_t>(r.size_); ++k) {
+    const std::uint64_t yk = std::uint64_t{y.limbs_[k]} + borrow;
+    borrow = r.limbs_[k] < yk ? 1u : 0u;
+    r.limbs_[k] = static_cast<std::uint32_t>(r.limbs_[k] - yk);
   }
   r.trim();
   return r;
@@ -116,25 +125,24 @@ Natural operator*(const Natural& x, const Natural& y) {
   if (x.is_zero() || y.is_zero())
     return {};
   Natural r;
-  r.limbs_.assign(x.limbs_.size() + y.limbs_.size(), 0);
-  for (std::size_t i = 0; i < x.limbs_.size(); ++i) {
+  r.resize(x.size_ + y.size_);
+  for (std::size_t i = 0; i < static_cast<std::size_t>(x.size_); ++i) {
     std::uint64_t carry = 0;
-    for (std::size_t j = 0; j < y.limbs_.size(); ++j) {
-      const std::uint64_t t =
-          static_cast<std::uint64_t>(x.limbs_[i]) * y.limbs_[j] + r.limbs_[i + j] + carry;
+    for (std::size_t j = 0; j < static_cast<std::size_t>(y.size_); ++j) {
+      const std::uint64_t t = std::uint64_t{x.limbs_[i]} * y.limbs_[j] + r.limbs_[i + j] + carry;
       r.limbs_[i + j] = static_cast<std::uint32_t>(t);
       carry = t >> 32;
     }
-    r.limbs_[i + y.limbs_.size()] = static_cast<std::uint32_t>(carry);
+    r.limbs_[i + static_cast<std::size_t>(y.size_)] = static_cast<std::uint32_t>(carry);
   }
   r.trim();
   return r;
 }
 
 int compare(const Natural& x, const Natural& y) {
-  if (x.limbs_.size() != y.limbs_.size())
-    return x.limbs_.size() < y.limbs_.size() ? -1 : 1;
-  for (std::size_t k = x.limbs_.size(); k-- > 0;) {
+  if (x.size_ != y.size_)
+    return x.size_ < y.size_ ? -1 : 1;
+  for (std::size_t k = static_cast<std::size_t>(x.size_); k-- > 0;) {
     if (x.limbs_[k] != y.limbs_[k])
       return x.limbs_[k] < y.limbs_[k] ? -1 : 1;
   }
@@ -145,30 +153,32 @@ void divide(const Natural& x, const Natural& y, Natural& quotient, Natural& rema
   if (y.is_zero())
     broken("division by zero");
   const int n = x.bit_length();
-  quotient.limbs_.assign(static_cast<std::size_t>(n / 32 + 1), 0);
+  quotient = Natural{};
+  quotient.resize(n / 32 + 1);
   // The remainder stays below 2y, so it needs one limb more than y; worked in place.
-  std::vector<std::uint32_t>& r = remainder.limbs_;
-  r.assign(y.limbs_.size() + 1, 0);
+  remainder = Natural{};
+  remainder.resize(y.size_ + 1);
+  const std::size_t m = static_cast<std::size_t>(remainder.size_);
+  std::uint32_t* r = remainder.limbs_.data();
   for (int i = n - 1; i >= 0; --i) {
     std::uint32_t carry = x.bit(i) ? 1u : 0u;
-    for (std::uint32_t& limb : r) {
-      const std::uint32_t out = limb >> 31;
-      limb = limb << 1 | carry;
+    for (std::size_t k = 0; k < m; ++k) {
+      const std::uint32_t out = r[k] >> 31;
+      r[k] = r[k] << 1 | carry;
       carry = out;
     }
     bool at_least_y = true;
-    for (std::size_t k = r.size(); k-- > 0;) {
-      const std::uint32_t yk = k < y.limbs_.size() ? y.limbs_[k] : 0u;
-      if (r[k] != yk) {
-        at_least_y = r[k] > yk;
+    for (std::size_t k = m; k-- > 0;) {
+      if (r[k] != y.limbs_[k]) {
+        at_least_y = r[k] > y.limbs_[k];
         break;
       }
     }
     if (!at_least_y)
       continue;
     std::uint32_t borrow = 0;
-    for (std::size_t k = 0; k < r.size(); ++k) {
-      const std::uint64_t yk = (k < y.limbs_.size() ? y.limbs_[k] : 0u) + std::uint64_t{borrow};
+    for (std::size_t k = 0; k < m; ++k) {
+      const std::uint64_t yk = std::uint64_t{y.limbs_[k]} + borrow;
       borrow = r[k] < yk ? 1u : 0u;
       r[k] = static_cast<std::uint32_t>(r[k] - yk);
     }

@@ -4,18 +4,22 @@
 // them, and one correct rounding (to nearest, ties to even) to a chosen precision and range.
 // Integer arithmetic only, so that it does not share a single rounding with the code under test.
 
+#include <array>
 #include <cstdint>
-#include <vector>
 
 namespace lf::exact {
 
-/// A non-negative integer, least significant 32-bit limb first, no leading zero limbs.
+/// A non-negative integer below 2^(32 kLimbs), least significant 32-bit limb first.
 class Natural {
  public:
+  // Enough for the widest exact sum of the model: parts of extended values between about 2^-500
+  // and 2^260 aligned to one exponent.
+  static constexpr int kLimbs = 40;
+
   Natural() = default;
   explicit Natural(std::uint64_t v);
 
-  bool is_zero() const { return limbs_.empty(); }
+  bool is_zero() const { return size_ == 0; }
   int bit_length() const;
   bool bit(int i) const;
   /// True when any bit below bit i is set.
@@ -32,8 +36,10 @@ class Natural {
   friend void divide(const Natural& x, const Natural& y, Natural& quotient, Natural& remainder);
 
  private:
+  void resize(int n);
   void trim();
-  std::vector<std::uint32_t> limbs_;
+  std::array<std::uint32_t, kLimbs> limbs_{};
+  int size_ = 0;  // limbs in use; the top one is non-zero, those above it are zero
 };
 
 /// (-1)^negative * significand * 2^exponent, or an infinity; zero carries its sign.
