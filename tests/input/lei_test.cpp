@@ -68,8 +68,8 @@ struct Outcome {
 class LeiRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/lei_test.XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
+    std::string name = (fs::temp_directory_path() / "lei_test.XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
     root_ = name;
     dir_ = root_ / "run";
     fs::create_directory(dir_);
@@ -86,8 +86,18 @@ class LeiRun : public ::testing::Test {
   fs::path results() const { return dir_ / "dbarnode.res"; }
 
   // Runs the program with `input` on standard input; as the unprivileged user when asked and
-  // the test runs as root (file permissions do not hold for root).
+  // the test runs as root (file permissions do not hold for root), from a copy of the program
+  // that this user can reach. Status 126 or 127: the program could not be started.
   Outcome run(const std::string& input = "", bool unprivileged = false) {
+    fs::path program = LOADFLOW_PROGRAM;
+    const bool drop = unprivileged && ::geteuid() == 0;
+    if (drop) {
+      fs::copy_file(program, root_ / "loadflow", fs::copy_options::overwrite_existing);
+      program = root_ / "loadflow";
+      fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
+                                   fs::perms::group_exec | fs::perms::others_read |
+                                   fs::perms::others_exec);
+    }
     write_file(root_ / "stdin", input);
     const int in = ::open((root_ / "stdin").c_str(), O_RDONLY);
     const int out = ::open((root_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -97,13 +107,13 @@ class LeiRun : public ::testing::Test {
       ::dup2(in, 0);
       ::dup2(out, 1);
       ::dup2(err, 2);
-      if (unprivileged && ::geteuid() == 0) {
+      if (drop) {
         if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
           ::_exit(126);
       }
       if (::chdir(dir_.c_str()) != 0)
         ::_exit(126);
-      ::execl(LOADFLOW_PROGRAM, "loadflow", static_cast<char*>(nullptr));
+      ::execl(program.c_str(), "loadflow", static_cast<char*>(nullptr));
       ::_exit(127);
     }
     ::close(in);
@@ -232,6 +242,8 @@ TEST_F(LeiRun, DataFileWithoutPermission) {
   write_file(data(), kThreeBus);
   fs::permissions(data(), fs::perms::none);
   const Outcome o = run("", true);
+  if (o.status == 126 || o.status == 127)
+    GTEST_SKIP() << "cannot run as an unprivileged user";
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(mask_locus(o.err), failure("", "Permission denied trying to open file 'ddidaMOX.dat'"));
 }
@@ -240,6 +252,8 @@ TEST_F(LeiRun, WriteOnlyDataFile) {
   write_file(data(), kThreeBus);
   fs::permissions(data(), fs::perms::owner_write | fs::perms::others_write);
   const Outcome o = run("", true);
+  if (o.status == 126 || o.status == 127)
+    GTEST_SKIP() << "cannot run as an unprivileged user";
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Cannot read from file opened for WRITE"));
   fs::permissions(data(), fs::perms::owner_all);
@@ -250,6 +264,8 @@ TEST_F(LeiRun, ReadOnlyDataFileIsRead) {
   write_file(data(), kThreeBus);
   fs::permissions(data(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   const Outcome o = run("", true);
+  if (o.status == 126 || o.status == 127)
+    GTEST_SKIP() << "cannot run as an unprivileged user";
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
   EXPECT_NE(o.out.find(kLineRows), std::string::npos);
