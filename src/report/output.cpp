@@ -2,7 +2,9 @@
 // an explicit stack of groups so that it can stop at a field item and resume at the next value.
 #include "report/output.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -20,6 +22,9 @@ using Kind = TemplateItem::Kind;
 // Room the line in progress starts with; the longest report line has 80 characters.
 constexpr std::size_t kLineRoom = 512;
 
+// The longest line the console channel takes (the results channel takes more).
+constexpr std::int64_t kMaxLineLength = 1073741824;
+
 // One item list being executed: the list, the item reached, the repetitions still to run.
 struct Frame {
   const std::vector<TemplateItem>* list;
@@ -33,21 +38,24 @@ struct RunningStatement {  // the output statement in progress
   bool active = false;
   int channel = kConsoleChannel;
   const Template* tree = &kFreeForm;
-  std::vector<Frame> stack;    // outer list first
-  int copies_placed = 0;       // fields of the current repeated field item already placed
-  bool at_end = false;         // the walk has left the template (and has not wrapped)
-  bool wrapped = false;        // a line end is owed before the next value
-  std::string line;            // the current line; its length is the furthest column written
-  int position = 1;            // the write position, a column counted from 1
-  std::optional<int> pending;  // target column of a move read but not yet carried out
+  std::vector<Frame> stack;   // outer list first
+  int copies_placed = 0;      // fields of the current repeated field item already placed
+  bool at_end = false;        // the walk has left the template (and has not wrapped)
+  bool wrapped = false;       // a line end is owed before the next value
+  std::string line;           // the current line; its length is the furthest column written
+  std::int64_t position = 1;  // the write position, a column counted from 1
+  std::optional<std::int64_t> pending;  // target column of a move read but not yet carried out
 };
 
 RunningStatement g_statement;
 
 [[noreturn]] void defect(const std::string& what) {
   // The statement is abandoned, so a later statement starts afresh.
-  g_statement.active = false;
-  throw std::logic_error("output statement: " + what);
+  RunningStatement& s = g_statement;
+  const bool named = s.active && s.tree != &kFreeForm;
+  s.active = false;
+  throw std::logic_error("output statement" + (named ? " \"" + s.tree->text + "\"" : "") + ": " +
+                         what);
 }
 
 void end_line() {
@@ -65,11 +73,13 @@ void place(std::string_view text) {
     s.position = *s.pending;
     s.pending.reset();
   }
+  if (s.position - 1 + static_cast<std::int64_t>(text.size()) > kMaxLineLength)
+    defect("a line longer than the channel takes");
   const std::size_t start = static_cast<std::size_t>(s.position - 1);
   if (s.line.size() < start)
     s.line.resize(start, ' ');
   s.line.replace(start, std::min(text.size(), s.line.size() - start), text);
-  s.position += static_cast<int>(text.size());
+  s.position += static_cast<std::int64_t>(text.size());
 }
 
 // Executes items up to the next field item still to be filled (true), or to the end of the
@@ -95,7 +105,8 @@ bool run_to_field() {
       place(item.text);
       break;
     case Kind::kSkip:
-      s.pending = (s.pending ? *s.pending : s.position) + item.count;
+      // Bounded, so that no run of skips can overflow before place() refuses the line.
+      s.pending = std::min(kMaxLineLength + 1, (s.pending ? *s.pending : s.position) + item.count);
       break;
     case Kind::kColumn:
       s.pending = item.count;
@@ -188,14 +199,15 @@ void begin_output(int id, std::source_location where) {
 void put_integer(integer value) {
   const TemplateItem& item = next_field();
   if (item.field != 'I')
-    defect("an integer value for a decimal field");
+    defect("an integer value for the decimal field F" + std::to_string(item.w) + "." +
+           std::to_string(item.d));
   fill_field(item, integer_field(value, item.w));
 }
 
 void put_real(real value) {
   const TemplateItem& item = next_field();
   if (item.field != 'F')
-    defect("a real value for an integer field");
+    defect("a real value for the integer field I" + std::to_string(item.w));
   fill_field(item, decimal_field(value, item.w, item.d));
 }
 

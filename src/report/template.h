@@ -40,6 +40,7 @@ struct TemplateItem {
 
 /// A parsed template: the outer item list, which behaves as a group with count 1.
 struct Template {
+  std::string text;  // as written
   std::vector<TemplateItem> items;
   bool has_field = false;         // wrapping around only happens in a template with a field item
   std::size_t wrap_to = 0;        // index in `items` of the last outer group, or 0 without one
@@ -60,6 +61,7 @@ class Parser {
 
   constexpr Template parse() {
     Template result;
+    result.text = text_;
     expect('(', "expected '(' at the start");
     result.items = parse_list();
     if (peek() != '\0')

@@ -169,9 +169,18 @@ TEST(OutputStatement, WrapAround) {
 TEST(OutputStatement, ProgrammingErrorsThrow) {
   ChannelCapture capture;
   begin_output(kConsoleChannel, templates::kVoltageRow);
-  EXPECT_THROW(put_real(1.0f), std::logic_error);  // real for i3
+  try {
+    put_real(1.0f);
+    ADD_FAILURE() << "a real for i3 was taken";
+  } catch (const std::logic_error& e) {
+    EXPECT_STREQ(e.what(),
+                 "output statement \"(t5,i3,2x,f10.5,2x,f8.3)\": a real value for the integer "
+                 "field I3");
+  }
   begin_output(kConsoleChannel, templates::kMatrixRow);
   EXPECT_THROW(put_integer(1), std::logic_error);  // integer for F9.4
+  EXPECT_THROW(begin_output(kConsoleChannel, "(2000(1000000X),'a')"),
+               std::logic_error);  // a line longer than a channel takes
   begin_output(kConsoleChannel, "('no fields')");
   EXPECT_THROW(put_integer(1), std::logic_error);
   begin_output(kConsoleChannel);
