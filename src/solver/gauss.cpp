@@ -25,7 +25,8 @@ void update_bus(integer i, integer n) {
   const Complex pot = conj(c4.sg(i) - c4.sc(i));
   Complex s{};
   for (integer j = 1; j <= n; ++j) {
-    if (j == i) continue;
+    if (j == i)
+      continue;
     const Complex q = c1.ybus(i, j) / c1.ybus(i, i);
     const Complex p = q * vo(j);
     s = s + p;
@@ -33,12 +34,13 @@ void update_bus(integer i, integer n) {
   const Complex w = c1.ybus(i, i) * conj(vo(i));
   const Complex u = pot / w;
   v(i) = u - s;
-  if (c12.itip(i) != 2) return;
+  if (c12.itip(i) != 2)
+    return;
 
   fq(i, n, vo);
   const real ag = c4.sg(i).re;
-  c4.sg(i) = Complex{ag, static_cast<real>(static_cast<extended>(c4.sc(i).im) +
-                                           static_cast<extended>(cq.qrk(i)))};
+  c4.sg(i) = Complex{
+      ag, static_cast<real>(static_cast<extended>(c4.sc(i).im) + static_cast<extended>(cq.qrk(i)))};
   const real va = cabs(vo(i));
   const real m = cabs(as_complex(va) / v(i));
   v(i) = as_complex(m) * v(i);
@@ -47,7 +49,8 @@ void update_bus(integer i, integer n) {
 real sweep_measure(integer n) {
   Complex er{};
   for (integer i = 1; i <= n; ++i) {
-    if (c12.itip(i) == 0) continue;
+    if (c12.itip(i) == 0)
+      continue;
     const Complex d = c6.v(i) - c5.vo(i);
     er = er + d;
   }
@@ -62,7 +65,8 @@ void copy_back(integer n) {
 
 real gauss_sweep(integer n) {
   for (integer i = 1; i <= n; ++i) {
-    if (c12.itip(i) == 0) continue;
+    if (c12.itip(i) == 0)
+      continue;
     update_bus(i, n);
   }
   const real err = sweep_measure(n);
@@ -74,7 +78,8 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
   GaussOutcome out;
   // An icom outside the storage has no voltage to hold; the sweeps then run as for a network
   // without a slack bus.
-  if (icom >= 1 && icom <= kMaxBus) c6.v(icom) = c5.vo(icom);
+  if (icom >= 1 && icom <= kMaxBus)
+    c6.v(icom) = c5.vo(icom);
   out.err = 10.0f;
   if (tol < 0.0f) {
     out.end = GaussEnd::kNegativeTolerance;
@@ -109,8 +114,7 @@ void gauss(integer& n, real& tol, integer& icom) {
     std::snprintf(message, sizeof message,
                   "loadflow: the iteration did not converge: %d sweeps made, the last "
                   "convergence measure %.6E is still greater than the tolerance %.6E",
-                  static_cast<int>(out.k), static_cast<double>(out.err),
-                  static_cast<double>(tol));
+                  static_cast<int>(out.k), static_cast<double>(out.err), static_cast<double>(tol));
     write_stderr_line(message);
     end_run(kExitNoConvergence);
   }

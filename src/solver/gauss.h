@@ -33,9 +33,9 @@ real gauss_sweep(integer n);
 
 /// How an iteration ended.
 enum class GaussEnd {
-  kDone,              ///< err no greater than tol, or not a number (or tol not a number)
-  kNegativeTolerance, ///< tol below zero: no sweep made
-  kSweepLimit,        ///< max_sweeps made with err still greater than tol
+  kDone,               ///< err no greater than tol, or not a number (or tol not a number)
+  kNegativeTolerance,  ///< tol below zero: no sweep made
+  kSweepLimit,         ///< max_sweeps made with err still greater than tol
 };
 
 struct GaussOutcome {

@@ -11,7 +11,9 @@ namespace lf {
 namespace {
 
 // A line end outside the matrix has no entry to assign; the data file never gives one.
-bool in_matrix(integer bus) { return bus >= 1 && bus <= kMaxBus; }
+bool in_matrix(integer bus) {
+  return bus >= 1 && bus <= kMaxBus;
+}
 
 void print_matrix_row(int channel, const Array2<real, kMaxBus>& part, integer i, integer nm) {
   begin_output(channel, templates::kMatrixRow);
@@ -44,12 +46,14 @@ void build_ybus(integer nm) {
     ybus(i, i) = Complex{};
     const integer inte = c7.inte;
     for (integer kl = 1; kl <= inte; ++kl) {
-      if (c2.pl(kl) != i && c2.ql(kl) != i) continue;
+      if (c2.pl(kl) != i && c2.ql(kl) != i)
+        continue;
       const integer lk = c2.pl(kl);
       const integer lj = c2.ql(kl);
       const Complex q = one / c2a.zl(kl);
       ybus(i, i) = (ybus(i, i) + q) + c2a.ysh(kl);
-      if (!in_matrix(lk) || !in_matrix(lj)) continue;
+      if (!in_matrix(lk) || !in_matrix(lj))
+        continue;
       ybus(lk, lj) = minus_one / c2a.zl(kl);
       ybus(lj, lk) = minus_one / c2a.zl(kl);
     }

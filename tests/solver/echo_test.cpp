@@ -67,12 +67,11 @@ TEST_F(EchoTest, ThreeBusTablesShowMvaAndThePowersBecomePerUnit) {
   print_bus_table(3);
   const auto out = capture.lines();
   std::vector<std::string> expected = kLineTableHead;
-  expected.insert(expected.end(),
-                  {
-                      //  5-7   11-13   16-25     26-35      38-46    47-55
-                      "      1     2      0.0200    0.0600     0.0000   0.0300",
-                      "      2     3      0.0100    0.0400     0.0000   0.0200",
-                  });
+  expected.insert(expected.end(), {
+                                      //  5-7   11-13   16-25     26-35      38-46    47-55
+                                      "      1     2      0.0200    0.0600     0.0000   0.0300",
+                                      "      2     3      0.0100    0.0400     0.0000   0.0200",
+                                  });
   expected.insert(expected.end(), kBusTableHead.begin(), kBusTableHead.end());
   expected.insert(expected.end(),
                   {
@@ -120,7 +119,8 @@ TEST_F(EchoTest, ConversionFollowsTheQuotientByPbase) {
     testing::ReportCapture capture;
     print_bus_table(3);
     const auto out = capture.lines();
-    EXPECT_EQ(out.console[6], "     2   40.0000   30.0000   20.0000   10.0000     1.00     0.00     2");
+    EXPECT_EQ(out.console[6],
+              "     2   40.0000   30.0000   20.0000   10.0000     1.00     0.00     2");
     EXPECT_EQ(c4.sg(2), c.sg2) << c.pbase;
   }
   SetUp();

@@ -56,7 +56,8 @@ TEST_F(GaussTest, LoadBusWorkedExample) {
     SCOPED_TRACE(s + 1);
     const real err = gauss_sweep(2);
     EXPECT_EQ(bits(err), steps[s].err);
-    if (s < 3) EXPECT_COMPLEX_BITS(c6.v(2), steps[s].re, steps[s].im);
+    if (s < 3)
+      EXPECT_COMPLEX_BITS(c6.v(2), steps[s].re, steps[s].im);
     EXPECT_EQ(c5.vo(2), c6.v(2));  // copied back
     EXPECT_EQ(c5.vo(1), (Complex{1.0f, 0.0f}));
   }
@@ -82,15 +83,15 @@ TEST_F(GaussTest, RegulatedBusWorkedExample) {
 
   update_bus(2, 2);
   EXPECT_EQ(bits(cq.qrk(2)), 0x80000000u);
-  EXPECT_COMPLEX_BITS(c4.sg(2), 0x3e99999au, 0x3e4ccccdu);    // (0.3, 0.2)
-  EXPECT_COMPLEX_BITS(c6.v(2), 0x3f7ff1c9u, 0xbcaaa12fu);     // (0.9997831, -0.0208288)
-  EXPECT_EQ(bits(sweep_measure(2)), 0x3caaa38du);             // 0.0208299
+  EXPECT_COMPLEX_BITS(c4.sg(2), 0x3e99999au, 0x3e4ccccdu);  // (0.3, 0.2)
+  EXPECT_COMPLEX_BITS(c6.v(2), 0x3f7ff1c9u, 0xbcaaa12fu);   // (0.9997831, -0.0208288)
+  EXPECT_EQ(bits(sweep_measure(2)), 0x3caaa38du);           // 0.0208299
   copy_back(2);
   // Second sweep: pot = conj(sg - sc) = (-0.2, -0) gives the unscaled (0.9893773, -0.0297852),
   // scaled to (0.9995472, -0.0300914).
   update_bus(2, 2);
   EXPECT_COMPLEX_BITS(c6.v(2), 0x3f7fe253u, 0xbcf6822au);
-  EXPECT_COMPLEX_BITS(c4.sg(2), 0x3e99999au, 0x3e78ca6du);    // Im 0.2429597
+  EXPECT_COMPLEX_BITS(c4.sg(2), 0x3e99999au, 0x3e78ca6du);  // Im 0.2429597
 
   clear_storage();
   SetUp();
@@ -98,8 +99,8 @@ TEST_F(GaussTest, RegulatedBusWorkedExample) {
   c4.sg(2) = {0.3f, 0.0f};
   const GaussOutcome out = iterate(2, tol, 1);
   EXPECT_EQ(out.k, 7);
-  EXPECT_EQ(bits(out.err), 0x37d069f4u);                      // 0.0000248
-  EXPECT_EQ(bits(c4.sg(2).im), 0x3e8a67c6u);                  // 0.2703230
+  EXPECT_EQ(bits(out.err), 0x37d069f4u);      // 0.0000248
+  EXPECT_EQ(bits(c4.sg(2).im), 0x3e8a67c6u);  // 0.2703230
   EXPECT_COMPLEX_BITS(c6.v(2), 0x3f7fdb37u, 0xbd093babu);
   EXPECT_EQ(c5.vo(2), c6.v(2));
 }

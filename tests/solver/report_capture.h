@@ -55,7 +55,8 @@ class ReportCapture {
     while (start < bytes.size()) {
       const std::size_t end = bytes.find("\r\n", start);
       EXPECT_NE(end, std::string::npos) << "line without CR LF: " << bytes.substr(start);
-      if (end == std::string::npos) break;
+      if (end == std::string::npos)
+        break;
       out.push_back(bytes.substr(start, end - start));
       EXPECT_EQ(out.back().find('\n'), std::string::npos);
       start = end + 2;
@@ -64,7 +65,8 @@ class ReportCapture {
   }
 
   void finish() {
-    if (done_) return;
+    if (done_)
+      return;
     done_ = true;
     close_all_channels();
     console_ = slurp("console.out");

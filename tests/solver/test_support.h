@@ -9,16 +9,20 @@
 
 namespace lf::testing {
 
-inline std::uint32_t bits(real x) { return std::bit_cast<std::uint32_t>(x); }
-inline real from_bits(std::uint32_t b) { return std::bit_cast<real>(b); }
+inline std::uint32_t bits(real x) {
+  return std::bit_cast<std::uint32_t>(x);
+}
+inline real from_bits(std::uint32_t b) {
+  return std::bit_cast<real>(b);
+}
 inline Complex from_bits(std::uint32_t re, std::uint32_t im) {
   return {from_bits(re), from_bits(im)};
 }
 
 }  // namespace lf::testing
 
-#define EXPECT_COMPLEX_BITS(z, re_bits, im_bits)           \
-  do {                                                     \
-    EXPECT_EQ(::lf::testing::bits((z).re), (re_bits)) << "real part " << (z).re; \
+#define EXPECT_COMPLEX_BITS(z, re_bits, im_bits)                                      \
+  do {                                                                                \
+    EXPECT_EQ(::lf::testing::bits((z).re), (re_bits)) << "real part " << (z).re;      \
     EXPECT_EQ(::lf::testing::bits((z).im), (im_bits)) << "imaginary part " << (z).im; \
   } while (0)

@@ -168,9 +168,12 @@ class YnodoWideTest : public YnodoTest, public ::testing::WithParamInterface<int
 
 std::string field(real x) {
   // The F9.4 text of the few values of a chain matrix.
-  if (x == 4.0f) return "   4.0000";
-  if (x == 2.0f) return "   2.0000";
-  if (x == -2.0f) return "  -2.0000";
+  if (x == 4.0f)
+    return "   4.0000";
+  if (x == 2.0f)
+    return "   2.0000";
+  if (x == -2.0f)
+    return "  -2.0000";
   return "   0.0000";
 }
 
@@ -191,19 +194,23 @@ TEST_P(YnodoWideTest, RowsContinueOnASecondLine) {
     std::string second;
     for (int j = 1; j <= nm; ++j) {
       real y = 0.0f;
-      if (i == j) y = (i == 1 || i == nm) ? 2.0f : 4.0f;
-      if (j == i + 1 || j == i - 1) y = -2.0f;
+      if (i == j)
+        y = (i == 1 || i == nm) ? 2.0f : 4.0f;
+      if (j == i + 1 || j == i - 1)
+        y = -2.0f;
       std::string& line = j <= 8 ? first : second;
-      if (j != 1 && j != 9) line += ' ';
+      if (j != 1 && j != 9)
+        line += ' ';
       line += field(y);
     }
-    const std::string zeros = "   0.0000" + std::string();
+    // Every imaginary part is +0.
     std::string first_im = " ";
     std::string second_im;
     for (int j = 1; j <= nm; ++j) {
       std::string& line = j <= 8 ? first_im : second_im;
-      if (j != 1 && j != 9) line += ' ';
-      line += zeros;
+      if (j != 1 && j != 9)
+        line += ' ';
+      line += "   0.0000";
     }
     expected.insert(expected.end(), {first, second, first_im, second_im, ""});
   }
