@@ -34,6 +34,8 @@ const DecimalCase kDecimalCases[] = {
     {0.0f,            8, 2, "    0.00"},
     {0.125f,          8, 2, "    0.13"},    // exact tie: away from zero
     {-0.125f,         8, 2, "   -0.13"},
+    {std::bit_cast<real>(0x3DFFFFFFu), 8, 2, "    0.12"},  // 0.1249999925...: float below 0.125
+    {std::bit_cast<real>(0x3E000001u), 8, 2, "    0.13"},  // 0.1250000074...: float above
     {9.999f,          8, 2, "   10.00"},    // 9.99899959564208984375: carry adds a digit
     {99999.99f,       8, 2, "99999.99"},    // 99999.9921875
     {100000.0f,       8, 2, "********"},
