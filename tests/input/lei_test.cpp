@@ -231,6 +231,17 @@ TEST_F(LeiRun, DataFileIsNeverWritten) {
   EXPECT_NE(o.out.find(kLineRows), std::string::npos);
 }
 
+// The channel reads 8192 bytes at a time: blank lines before the header put the seam between
+// the 0 and the point of the first impedance.
+TEST_F(LeiRun, ValueAcrossTheChannelBuffer) {
+  const std::string text = std::string(8169, '\n') + kThreeBus;
+  ASSERT_EQ(text.substr(8191, 4), "0.02");
+  write_file(data(), text);
+  const Outcome o = run();
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find(kLineRows), std::string::npos);
+}
+
 TEST_F(LeiRun, DataFileIsADirectory) {
   fs::create_directory(data());
   const Outcome o = run();
