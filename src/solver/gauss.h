@@ -13,7 +13,7 @@
 namespace lf {
 
 /// Sweeps after which an iteration that has not met its tolerance is given up. Far beyond any
-/// network that settles: the bundled examples need fewer than ten.
+/// network that settles: the three-bus example needs 12 sweeps, a 15-bus ring 42.
 inline constexpr integer kMaxSweeps = 100000;
 
 /// Step 5 of a sweep for bus i (of nonzero type): the new voltage v(i) from vo; at a regulated
