@@ -6,6 +6,7 @@
 // Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz-reader; the seed corpus
 // in fuzz/corpus/ is replayed through the same entry point by the input tests.
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -26,7 +27,8 @@ using lf::ListReader;
 using lf::real;
 
 void check(bool ok, const char* what) {
-  if (ok) return;
+  if (ok)
+    return;
   std::fprintf(stderr, "reader_fuzz: %s\n", what);
   std::abort();
 }
@@ -38,7 +40,8 @@ class ChunkSource : public lf::ByteSource {
 
  protected:
   bool refill() override {
-    if (at_ >= text_.size()) return false;
+    if (at_ >= text_.size())
+      return false;
     const std::size_t size = std::min(chunk_, text_.size() - at_);
     const auto* begin = reinterpret_cast<const unsigned char*>(text_.data()) + at_;
     set_window(begin, begin + size);
@@ -59,8 +62,12 @@ struct Trace {
   bool operator==(const Trace&) const = default;
 };
 
-void record(Trace& t, integer v) { t.bits.push_back(static_cast<std::uint32_t>(v)); }
-void record(Trace& t, real v) { t.bits.push_back(std::bit_cast<std::uint32_t>(v)); }
+void record(Trace& t, integer v) {
+  t.bits.push_back(static_cast<std::uint32_t>(v));
+}
+void record(Trace& t, real v) {
+  t.bits.push_back(std::bit_cast<std::uint32_t>(v));
+}
 void record(Trace& t, Complex v) {
   record(t, v.re);
   record(t, v.im);
@@ -78,7 +85,8 @@ Trace run_reads(lf::ByteSource& source) {
   record(t, tol);
   record(t, pbase);
   record(t, icom);
-  if (t.error || n > 15 || inte > 15 || icom < 1 || icom > 15) return t;
+  if (t.error || n > 15 || inte > 15 || icom < 1 || icom > 15)
+    return t;
   for (integer i = 1; i <= inte; ++i) {
     integer pl = 0, ql = 0;
     Complex zl, ysh;
@@ -87,7 +95,8 @@ Trace run_reads(lf::ByteSource& source) {
     record(t, ql);
     record(t, zl);
     record(t, ysh);
-    if (t.error || pl < 1 || pl > 15 || ql < 1 || ql > 15) return t;
+    if (t.error || pl < 1 || pl > 15 || ql < 1 || ql > 15)
+      return t;
   }
   for (integer i = 1; i <= n; ++i) {
     Complex sg, sc, vo;
@@ -97,35 +106,42 @@ Trace run_reads(lf::ByteSource& source) {
     record(t, sc);
     record(t, vo);
     record(t, itip);
-    if (t.error) return t;
+    if (t.error)
+      return t;
   }
   return t;
 }
 
 bool is_item_number(std::string_view s) {
-  if (s.empty() || s.size() > 2 || s[0] == '0') return false;
+  if (s.empty() || s.size() > 2 || s[0] == '0')
+    return false;
   for (char c : s) {
-    if (c < '0' || c > '9') return false;
+    if (c < '0' || c > '9')
+      return false;
   }
   return std::stoi(std::string(s)) <= 5;
 }
 
 // "<before><item><after>"
 bool matches(std::string_view reason, std::string_view before, std::string_view after) {
-  if (reason.size() <= before.size() + after.size()) return false;
-  if (!reason.starts_with(before) || !reason.ends_with(after)) return false;
-  return is_item_number(
-      reason.substr(before.size(), reason.size() - before.size() - after.size()));
+  if (reason.size() <= before.size() + after.size())
+    return false;
+  if (!reason.starts_with(before) || !reason.ends_with(after))
+    return false;
+  return is_item_number(reason.substr(before.size(), reason.size() - before.size() - after.size()));
 }
 
 bool known_reason(std::string_view r) {
-  if (r == "End of file") return true;
+  if (r == "End of file")
+    return true;
   for (const char* a : {"INTEGER", "REAL", "COMPLEX"}) {
     for (const char* b : {"INTEGER", "REAL", "COMPLEX"}) {
-      if (std::string_view(a) == b) continue;
-      const std::string before = std::string("Read type ") + a + " where " + b +
-                                 " was expected for item ";
-      if (matches(r, before, "")) return true;
+      if (std::string_view(a) == b)
+        continue;
+      const std::string before =
+          std::string("Read type ") + a + " where " + b + " was expected for item ";
+      if (matches(r, before, ""))
+        return true;
     }
   }
   return matches(r, "Bad integer for item ", " in list input") ||
@@ -138,20 +154,23 @@ bool known_reason(std::string_view r) {
          matches(r, "Repeat count overflow in item ", " of list input");
 }
 
-// The first value of the text, when it is a number written with digits, compared with strtof
-// on the same number spelled the C library's way (e exponent, no lone point).
-void check_conversion(std::string_view text) {
-  std::string_view token = text.substr(0, text.find_first_of(" \t\r\n,;/"));
-  if (token.empty() || token.size() > 2000) return;
-  if (token.find_first_not_of("0123456789.+-eEdD") != std::string_view::npos) return;
+// A value written with digits, compared with strtof on the same number spelled the C library's
+// way (e exponent, no lone point).
+void check_conversion(std::string_view token) {
+  if (token.empty() || token.size() > 2000)
+    return;
+  if (token.find_first_not_of("0123456789.+-eEdD") != std::string_view::npos)
+    return;
   const std::optional<real> ours = lf::parse_real_text(token);
-  if (!ours) return;
+  if (!ours)
+    return;
   std::string spelled;
   bool digits = false;
   bool in_exponent = false;
   for (std::size_t i = 0; i < token.size(); ++i) {
     const char c = token[i];
-    if (c >= '0' && c <= '9' && !in_exponent) digits = true;
+    if (c >= '0' && c <= '9' && !in_exponent)
+      digits = true;
     if (c == 'e' || c == 'E' || c == 'd' || c == 'D') {
       spelled += 'e';
       in_exponent = true;
@@ -184,7 +203,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ChunkSource pieces(text, 1 + size % 5);
   const Trace many = run_reads(pieces);
   check(one == many, "reads differ between one buffer and many");
-  if (one.error) check(known_reason(*one.error), "unknown reason text");
-  check_conversion(text);
+  if (one.error)
+    check(known_reason(*one.error), "unknown reason text");
+  // Every value of the text that is a number written with digits.
+  std::size_t at = 0;
+  for (int count = 0; count < 64 && at < text.size(); ++count) {
+    const std::size_t end = std::min(text.find_first_of(" \t\r\n,;/", at), text.size());
+    check_conversion(text.substr(at, end - at));
+    at = end + 1;
+  }
   return 0;
 }
