@@ -9,6 +9,7 @@
 #include <string>
 
 #include "driver/exit_status.h"
+#include "driver/posix_file.h"
 
 namespace lf {
 
@@ -16,18 +17,6 @@ namespace {
 
 ChannelHooks g_hooks;
 
-void write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, data, size);
-    if (done < 0) {
-      if (errno == EINTR)
-        continue;
-      return;
-    }
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-}
 
 // The source file's own name, without the directories the build gave it.
 std::string_view base_name(const char* path) {

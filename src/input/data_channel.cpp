@@ -7,22 +7,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "driver/posix_file.h"
+
 namespace lf {
-
-namespace {
-
-std::string open_failure_text(int error_number, const std::string& name) {
-  switch (error_number) {
-  case EACCES:
-    return "Permission denied trying to open file '" + name + "'";
-  case EISDIR:
-    return "'" + name + "' is a directory";
-  default:
-    return std::strerror(error_number);
-  }
-}
-
-}  // namespace
 
 DataChannel::~DataChannel() {
   if (fd_ >= 0)
@@ -32,19 +19,11 @@ DataChannel::~DataChannel() {
 std::string DataChannel::open(const char* file_name) {
   constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
   // O_CREAT on every attempt: a missing file is created empty; nothing ever truncates it.
-  int fd = ::open(file_name, O_RDWR | O_CREAT | O_CLOEXEC, kNewFileMode);
-  bool write_only = false;
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    fd = ::open(file_name, O_RDONLY | O_CREAT | O_CLOEXEC, kNewFileMode);
-    if (fd < 0 && errno == EACCES) {
-      write_only = true;
-      fd = ::open(file_name, O_WRONLY | O_CREAT | O_CLOEXEC, kNewFileMode);
-    }
-  }
-  if (fd < 0)
-    return open_failure_text(errno, file_name);
-  fd_ = fd;
-  write_only_ = write_only;
+  const OpenedFile file = open_with_fallbacks(file_name, kNewFileMode);
+  if (file.fd < 0)
+    return open_failure_reason(file.error, file_name, false);
+  fd_ = file.fd;
+  write_only_ = file.access == FileAccess::kWriteOnly;
   file_name_ = file_name;
   return {};
 }

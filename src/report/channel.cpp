@@ -9,13 +9,12 @@
 #include <cstring>
 #include <string>
 
+#include "driver/posix_file.h"
 #include "driver/run_end.h"
 
 namespace lf {
 
 namespace {
-
-enum class Access { kNone, kReadWrite, kReadOnly, kWriteOnly };
 
 // A channel's stream: the descriptor, and the buffer used unless the descriptor is a terminal.
 struct Stream {
@@ -23,7 +22,7 @@ struct Stream {
   bool terminal = false;
   bool console = false;  // write errors are ignored
   bool broken = false;   // a refused write was reported; nothing more is written
-  Access access = Access::kNone;
+  FileAccess access = FileAccess::kWriteOnly;
   bool cut_pending = false;
   std::string file_name;
   std::size_t used = 0;
@@ -38,23 +37,6 @@ std::source_location g_locus = std::source_location::current();
   g_results.broken = true;
   g_results.used = 0;
   failure_report(kResultsChannel, g_results.file_name, std::strerror(error_number), g_locus);
-}
-
-// Writes all bytes to the descriptor, retrying interrupted writes. Returns 0 or an errno value.
-int write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, data, size);
-    if (done < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
-    if (done == 0)
-      return EIO;  // a descriptor that takes nothing would loop forever
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-  return 0;
 }
 
 void emit(Stream& s, const char* data, std::size_t size) {
@@ -91,19 +73,6 @@ void put(Stream& s, const char* data, std::size_t size) {
   s.used += size;
 }
 
-std::string open_failure_text(int error_number, const std::string& name) {
-  switch (error_number) {
-  case ENOENT:
-    return "File '" + name + "' does not exist";
-  case EACCES:
-    return "Permission denied trying to open file '" + name + "'";
-  case EISDIR:
-    return "'" + name + "' is a directory";
-  default:
-    return std::strerror(error_number);
-  }
-}
-
 }  // namespace
 
 void connect_console(int fd) {
@@ -111,29 +80,20 @@ void connect_console(int fd) {
   g_console.fd = fd;
   g_console.terminal = ::isatty(fd) == 1;
   g_console.console = true;
-  g_console.access = Access::kWriteOnly;
+  g_console.access = FileAccess::kWriteOnly;
   set_channel_hooks({&flush_results_channel, &close_all_channels});
 }
 
 void open_channel(int id, const char* file_name, std::source_location where) {
   (void)id;  // only the results channel is opened by name
   const std::string name = file_name;
-  constexpr mode_t kOwnerReadWrite = S_IRUSR | S_IWUSR;
-  Access access = Access::kReadWrite;
-  int fd = ::open(file_name, O_RDWR | O_CREAT | O_CLOEXEC, kOwnerReadWrite);
-  if (fd < 0 && (errno == EACCES || errno == EROFS)) {
-    access = Access::kReadOnly;
-    fd = ::open(file_name, O_RDONLY | O_CREAT | O_CLOEXEC, kOwnerReadWrite);
-    if (fd < 0 && errno == EACCES) {
-      access = Access::kWriteOnly;
-      fd = ::open(file_name, O_WRONLY | O_CREAT | O_CLOEXEC, kOwnerReadWrite);
-    }
-  }
-  if (fd < 0)
-    failure_report(kResultsChannel, "", open_failure_text(errno, name), where);
+  const OpenedFile file = open_with_fallbacks(file_name, S_IRUSR | S_IWUSR);
+  if (file.fd < 0)
+    failure_report(kResultsChannel, "", open_failure_reason(file.error, name, true), where);
+  const int fd = file.fd;
   g_results.fd = fd;
   g_results.file_name = name;
-  g_results.access = access;
+  g_results.access = file.access;
   g_results.terminal = ::isatty(fd) == 1;
   g_results.console = false;
   g_results.broken = false;
@@ -149,7 +109,7 @@ void set_statement_locus(std::source_location where) {
 
 void write_line(int id, std::string_view chars) {
   Stream& s = id == kResultsChannel ? g_results : g_console;
-  if (&s == &g_results && s.access == Access::kReadOnly) {
+  if (&s == &g_results && s.access == FileAccess::kReadOnly) {
     failure_report(kResultsChannel, s.file_name, "Cannot write to file opened for READ", g_locus);
   }
   if (s.terminal) {
