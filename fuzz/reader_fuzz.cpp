@@ -33,28 +33,6 @@ void check(bool ok, const char* what) {
   std::abort();
 }
 
-// Hands the bytes over a few at a time, as the data channel's buffer does at its seams.
-class ChunkSource : public lf::ByteSource {
- public:
-  ChunkSource(std::string_view text, std::size_t chunk) : text_(text), chunk_(chunk) {}
-
- protected:
-  bool refill() override {
-    if (at_ >= text_.size())
-      return false;
-    const std::size_t size = std::min(chunk_, text_.size() - at_);
-    const auto* begin = reinterpret_cast<const unsigned char*>(text_.data()) + at_;
-    set_window(begin, begin + size);
-    at_ += size;
-    return true;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t chunk_;
-  std::size_t at_ = 0;
-};
-
 // What a sequence of reads left: every value's bits, in order, and the failure, if any.
 struct Trace {
   std::vector<std::uint32_t> bits;
@@ -200,7 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   lf::StringSource whole(text);
   const Trace one = run_reads(whole);
-  ChunkSource pieces(text, 1 + size % 5);
+  lf::StringSource pieces(text, 1 + size % 5);
   const Trace many = run_reads(pieces);
   check(one == many, "reads differ between one buffer and many");
   if (one.error)

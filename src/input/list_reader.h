@@ -13,6 +13,7 @@
 // The reader never ends the run: a bad value comes back as its reason text, so that the caller
 // decides (the data file reader turns it into the failure report).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -75,24 +76,28 @@ class ByteSource {
   std::string failure_;
 };
 
-/// A source over bytes in memory (tests and the fuzz target).
+/// A source over bytes in memory (tests, benchmarks and the fuzz target), handed over whole or
+/// `chunk` bytes at a time, as the data channel's buffer hands over a file at its seams.
 class StringSource : public ByteSource {
  public:
-  explicit StringSource(std::string_view text) : text_(text) {}
+  explicit StringSource(std::string_view text, std::size_t chunk = 0)
+      : text_(text), chunk_(chunk == 0 ? text.size() : chunk) {}
 
  protected:
   bool refill() override {
-    if (given_)
+    if (at_ >= text_.size())
       return false;
-    given_ = true;
-    const auto* begin = reinterpret_cast<const unsigned char*>(text_.data());
-    set_window(begin, begin + text_.size());
+    const std::size_t size = std::min(chunk_, text_.size() - at_);
+    const auto* begin = reinterpret_cast<const unsigned char*>(text_.data()) + at_;
+    set_window(begin, begin + size);
+    at_ += size;
     return true;
   }
 
  private:
   std::string_view text_;
-  bool given_ = false;
+  std::size_t chunk_;
+  std::size_t at_ = 0;
 };
 
 /// One item of a read: where its value goes; the pointer's type is the item's type.

@@ -311,33 +311,11 @@ TEST(ListReader, Cases) {
   }
 }
 
-// The data channel hands the file over in pieces; a value may straddle any two of them.
-class ChunkSource : public ByteSource {
- public:
-  ChunkSource(std::string_view text, std::size_t chunk) : text_(text), chunk_(chunk) {}
-
- protected:
-  bool refill() override {
-    if (at_ >= text_.size())
-      return false;
-    const std::size_t size = std::min(chunk_, text_.size() - at_);
-    const auto* begin = reinterpret_cast<const unsigned char*>(text_.data()) + at_;
-    set_window(begin, begin + size);
-    at_ += size;
-    return true;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t chunk_;
-  std::size_t at_ = 0;
-};
-
 TEST(ListReader, ValuesStraddleBufferRefills) {
   const std::string text = "3 2 1.5-3 , 100\n 1 remark\n1 2 (0.02,\n 0.06) 2*(0.0,0.03)\n";
   for (std::size_t chunk = 1; chunk <= 4; ++chunk) {
     SCOPED_TRACE("chunk " + std::to_string(chunk));
-    ChunkSource source(text, chunk);
+    StringSource source(text, chunk);
     ListReader reader(source);
     integer n = 0, inte = 0, icom = 0, pl = 0, ql = 0;
     real tol = 0, pbase = 0;
