@@ -13,6 +13,7 @@
 namespace lf {
 namespace {
 
+using testing::add_line;
 using testing::bits;
 
 class PotenTest : public ::testing::Test {
@@ -20,13 +21,6 @@ class PotenTest : public ::testing::Test {
   void SetUp() override {
     clear_storage();
     c7.pbase = 100.0f;
-  }
-  static void add_line(integer l, integer from, integer to, Complex zl, Complex ysh) {
-    c2.pl(l) = from;
-    c2.ql(l) = to;
-    c2a.zl(l) = zl;
-    c2a.ysh(l) = ysh;
-    c7.inte = l;
   }
 };
 

@@ -17,10 +17,7 @@ class FqTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clear_storage();
-    c1.ybus(1, 1) = {2.0f, -6.0f};
-    c1.ybus(2, 2) = {2.0f, -6.0f};
-    c1.ybus(1, 2) = {-2.0f, 6.0f};
-    c1.ybus(2, 1) = {-2.0f, 6.0f};
+    testing::set_two_bus_ybus();
   }
   Array1<Complex, kMaxBus> v;
 };

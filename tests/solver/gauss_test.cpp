@@ -22,10 +22,7 @@ class GaussTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clear_storage();
-    c1.ybus(1, 1) = {2.0f, -6.0f};
-    c1.ybus(2, 2) = {2.0f, -6.0f};
-    c1.ybus(1, 2) = {-2.0f, 6.0f};
-    c1.ybus(2, 1) = {-2.0f, 6.0f};
+    testing::set_two_bus_ybus();
     c12.itip(1) = 0;
     c12.itip(2) = 1;
     c4.sc(2) = {0.5f, 0.2f};

@@ -6,6 +6,7 @@
 
 #include "network/complex.h"
 #include "network/numeric.h"
+#include "network/storage.h"
 
 namespace lf::testing {
 
@@ -17,6 +18,25 @@ inline real from_bits(std::uint32_t b) {
 }
 inline Complex from_bits(std::uint32_t re, std::uint32_t im) {
   return {from_bits(re), from_bits(im)};
+}
+
+/// Stores line l from bus `from` to bus `to` and makes it the last line of the network.
+inline void add_line(integer l, integer from, integer to, Complex zl, Complex ysh) {
+  c2.pl(l) = from;
+  c2.ql(l) = to;
+  c2a.zl(l) = zl;
+  c2a.ysh(l) = ysh;
+  c7.inte = l;
+}
+
+/// The two-bus network of the worked iteration, its matrix given directly:
+///   ybus = | 2-j6   -2+j6 |
+///          | -2+j6   2-j6 |
+inline void set_two_bus_ybus() {
+  c1.ybus(1, 1) = {2.0f, -6.0f};
+  c1.ybus(2, 2) = {2.0f, -6.0f};
+  c1.ybus(1, 2) = {-2.0f, 6.0f};
+  c1.ybus(2, 1) = {-2.0f, 6.0f};
 }
 
 }  // namespace lf::testing

@@ -13,19 +13,13 @@
 namespace lf {
 namespace {
 
+using testing::add_line;
 using testing::bits;
 
 class YnodoTest : public ::testing::Test {
  protected:
   void SetUp() override { clear_storage(); }
 
-  static void add_line(integer l, integer from, integer to, Complex zl, Complex ysh) {
-    c2.pl(l) = from;
-    c2.ql(l) = to;
-    c2a.zl(l) = zl;
-    c2a.ysh(l) = ysh;
-    c7.inte = l;
-  }
 };
 
 //   1 ----[0.02 + j0.06]---- 2      ysh j0.03 at each end
