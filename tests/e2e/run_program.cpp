@@ -76,6 +76,18 @@ void wait_for(pid_t pid, Outcome& outcome) {
   }
 }
 
+// Starts the program in `dir` on the given descriptors (-1 for standard input: none).
+pid_t spawn(int in, int out, int err, const fs::path& dir, const RunOptions& options) {
+  std::vector<std::string> storage;
+  std::vector<char*> argv = make_argv(options, storage);
+  const pid_t pid = ::fork();
+  if (pid < 0)
+    fail("fork");
+  if (pid == 0)
+    exec_child(in, out, err, dir, options.user, storage[0].c_str(), argv.data());
+  return pid;
+}
+
 }  // namespace
 
 ScratchDir::ScratchDir() {
@@ -110,14 +122,7 @@ Outcome run_program(const ScratchDir& scratch, const fs::path& dir, const RunOpt
   } else {
     out = open_or_fail(out_path, O_WRONLY | O_CREAT | O_TRUNC);
   }
-  std::vector<std::string> storage;
-  std::vector<char*> argv = make_argv(options, storage);
-
-  const pid_t pid = ::fork();
-  if (pid < 0)
-    fail("fork");
-  if (pid == 0)
-    exec_child(in, out, err, dir, options.user, storage[0].c_str(), argv.data());
+  const pid_t pid = spawn(in, out, err, dir, options);
   if (in >= 0)
     ::close(in);
   ::close(out);
@@ -139,15 +144,7 @@ Child start_program(const ScratchDir& scratch, const fs::path& dir, int console)
   const int out = console >= 0
                       ? console
                       : open_or_fail(scratch.root() / "stdout", O_WRONLY | O_CREAT | O_TRUNC);
-  RunOptions options;
-  std::vector<std::string> storage;
-  std::vector<char*> argv = make_argv(options, storage);
-
-  const pid_t pid = ::fork();
-  if (pid < 0)
-    fail("fork");
-  if (pid == 0)
-    exec_child(in[0], out, err[1], dir, std::nullopt, storage[0].c_str(), argv.data());
+  const pid_t pid = spawn(in[0], out, err[1], dir, RunOptions{});
   ::close(in[0]);
   ::close(err[1]);
   if (console < 0)
