@@ -1,18 +1,14 @@
 // Whole runs of the built program on data files that end early, hold a bad value or reach past
 // the storage capacity, and on data files that cannot be opened or read.
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
+#include "e2e/run_program.h"
+
 #include <filesystem>
-#include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 
 namespace {
@@ -37,20 +33,12 @@ const char kLineRows[] =
     "      1     2      0.0200    0.0600     0.0000   0.0300\r\n"
     "      2     3      0.0100    0.0400     0.0000   0.0200\r\n";
 
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-void write_file(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using lf::e2e::Outcome;
+using lf::e2e::read_file;
+using lf::e2e::write_file;
 
 std::string mask_locus(const std::string& text) {
-  static const std::regex kLocus("At line [0-9]+ of file");
-  return std::regex_replace(text, kLocus, "At line # of file");
+  return lf::e2e::mask_locus_lines(text);
 }
 
 std::string failure(const std::string& file, const std::string& reason) {
@@ -58,28 +46,17 @@ std::string failure(const std::string& file, const std::string& reason) {
          "Fatal run-time error: " + reason + "\n";
 }
 
-struct Outcome {
-  int status = -1;
-  std::string out, err;
-};
-
 // A scratch directory that the program runs in, open to every user; the captured streams lie
 // beside it.
 class LeiRun : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "lei_test.XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    root_ = name;
-    dir_ = root_ / "run";
-    fs::create_directory(dir_);
-    fs::permissions(root_, fs::perms::all);
+    fs::permissions(scratch_.root(), fs::perms::all);
     fs::permissions(dir_, fs::perms::all);
   }
   void TearDown() override {
     std::error_code ignored;
     fs::permissions(data(), fs::perms::owner_all, ignored);
-    fs::remove_all(root_, ignored);
   }
 
   fs::path data() const { return dir_ / "ddidaMOX.dat"; }
@@ -89,46 +66,21 @@ class LeiRun : public ::testing::Test {
   // the test runs as root (file permissions do not hold for root), from a copy of the program
   // that this user can reach. Status 126 or 127: the program could not be started.
   Outcome run(const std::string& input = "", bool unprivileged = false) {
-    fs::path program = LOADFLOW_PROGRAM;
-    const bool drop = unprivileged && ::geteuid() == 0;
-    if (drop) {
-      fs::copy_file(program, root_ / "loadflow", fs::copy_options::overwrite_existing);
-      program = root_ / "loadflow";
-      fs::permissions(program, fs::perms::owner_all | fs::perms::group_read |
-                                   fs::perms::group_exec | fs::perms::others_read |
-                                   fs::perms::others_exec);
+    lf::e2e::RunOptions options;
+    options.input = input;
+    if (unprivileged && ::geteuid() == 0) {
+      options.program = scratch_.root() / "loadflow";
+      fs::copy_file(lf::e2e::kProgram, options.program, fs::copy_options::overwrite_existing);
+      fs::permissions(options.program, fs::perms::owner_all | fs::perms::group_read |
+                                           fs::perms::group_exec | fs::perms::others_read |
+                                           fs::perms::others_exec);
+      options.user = kNobody;
     }
-    write_file(root_ / "stdin", input);
-    const int in = ::open((root_ / "stdin").c_str(), O_RDONLY);
-    const int out = ::open((root_ / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const int err = ::open((root_ / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-      ::dup2(in, 0);
-      ::dup2(out, 1);
-      ::dup2(err, 2);
-      if (drop) {
-        if (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
-          ::_exit(126);
-      }
-      if (::chdir(dir_.c_str()) != 0)
-        ::_exit(126);
-      ::execl(program.c_str(), "loadflow", static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(in);
-    ::close(out);
-    ::close(err);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    Outcome o;
-    o.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    o.out = read_file(root_ / "stdout");
-    o.err = read_file(root_ / "stderr");
-    return o;
+    return lf::e2e::run_program(scratch_, dir_, options);
   }
 
-  fs::path root_, dir_;
+  lf::e2e::ScratchDir scratch_;
+  fs::path dir_ = scratch_.run();
 };
 
 TEST_F(LeiRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
