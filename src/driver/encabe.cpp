@@ -5,6 +5,8 @@
 
 namespace lf {
 
-void encabe() { print_on_both(templates::kBanner); }
+void encabe() {
+  print_on_both(templates::kBanner);
+}
 
 }  // namespace lf

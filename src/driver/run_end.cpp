@@ -17,7 +17,6 @@ namespace {
 
 ChannelHooks g_hooks;
 
-
 // The source file's own name, without the directories the build gave it.
 std::string_view base_name(const char* path) {
   std::string_view p(path);

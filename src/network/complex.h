@@ -67,7 +67,9 @@ inline Complex operator/(Complex z, Complex w) {
 }
 
 /// conj(z) = (a, -b); exact, flips only the sign bit.
-inline Complex conj(Complex z) { return {z.re, -z.im}; }
+inline Complex conj(Complex z) {
+  return {z.re, -z.im};
+}
 
 /// |z|: both parts widened exactly to binary64, the library hypotenuse, rounded to 32 bits.
 inline real cabs(Complex z) {
@@ -75,6 +77,8 @@ inline real cabs(Complex z) {
 }
 
 /// The real operand x as a complex operand: (x, +0).
-inline Complex as_complex(real x) { return {x, 0.0f}; }
+inline Complex as_complex(real x) {
+  return {x, 0.0f};
+}
 
 }  // namespace lf

@@ -38,7 +38,8 @@ namespace detail {
 }
 #ifndef NDEBUG
 inline void check_index(int i, int limit) {
-  if (i < 1 || i > limit) index_out_of_range(i, limit);
+  if (i < 1 || i > limit)
+    index_out_of_range(i, limit);
 }
 #else
 inline void check_index(int, int) {}

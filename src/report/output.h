@@ -42,9 +42,15 @@ struct Statement {
       : report_template(text), where(w) {}
 };
 
-inline void put_value(integer value) { put_integer(value); }
-inline void put_value(real value) { put_real(value); }
-inline void put_value(Complex value) { put_complex(value); }
+inline void put_value(integer value) {
+  put_integer(value);
+}
+inline void put_value(real value) {
+  put_real(value);
+}
+inline void put_value(Complex value) {
+  put_complex(value);
+}
 
 /// One whole output statement on channel `id` with the given values.
 template <typename... Values>

@@ -19,7 +19,6 @@ using testing::bits;
 class YnodoTest : public ::testing::Test {
  protected:
   void SetUp() override { clear_storage(); }
-
 };
 
 //   1 ----[0.02 + j0.06]---- 2      ysh j0.03 at each end
