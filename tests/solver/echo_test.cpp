@@ -26,16 +26,9 @@ class EchoTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clear_storage();
-    c7.inte = 2;
     c7.pbase = 100.0f;
-    c2.pl(1) = 1;
-    c2.ql(1) = 2;
-    c2a.zl(1) = {0.02f, 0.06f};
-    c2a.ysh(1) = {0.0f, 0.03f};
-    c2.pl(2) = 2;
-    c2.ql(2) = 3;
-    c2a.zl(2) = {0.01f, 0.04f};
-    c2a.ysh(2) = {0.0f, 0.02f};
+    testing::add_line(1, 1, 2, {0.02f, 0.06f}, {0.0f, 0.03f});
+    testing::add_line(2, 2, 3, {0.01f, 0.04f}, {0.0f, 0.02f});
     c5.vo(1) = {1.06f, 0.0f};
     c5.vo(2) = {1.0f, 0.0f};
     c5.vo(3) = {1.0f, 0.0f};
