@@ -1,8 +1,8 @@
 #include "driver/run.h"
 
 #include "driver/encabe.h"
-#include "driver/pause.h"
-#include "driver/run_end.h"
+#include "control/pause.h"
+#include "control/run_end.h"
 #include "flows/poten.h"
 #include "input/lei.h"
 #include "network/fpenv.h"

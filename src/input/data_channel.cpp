@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "driver/posix_file.h"
+#include "control/posix_file.h"
 
 namespace lf {
 

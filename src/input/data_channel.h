@@ -8,6 +8,9 @@
 
 namespace lf {
 
+/// The identifier that a failure report on the data file names.
+inline constexpr int kDataChannel = 1;
+
 /// The data file opened with its name alone: created empty when missing, never truncated and
 /// never written. Read and write is tried first, then read only, then write only; a channel
 /// opened for writing only fails its first read.

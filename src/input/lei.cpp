@@ -4,8 +4,8 @@
 #include <source_location>
 #include <string>
 
-#include "driver/pause.h"
-#include "driver/run_end.h"
+#include "control/pause.h"
+#include "control/run_end.h"
 #include "input/data_channel.h"
 #include "input/echo.h"
 #include "input/list_reader.h"

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "driver/posix_file.h"
-#include "driver/run_end.h"
+#include "control/posix_file.h"
+#include "control/run_end.h"
 
 namespace lf {
 

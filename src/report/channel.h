@@ -10,7 +10,6 @@
 
 namespace lf {
 
-inline constexpr int kDataChannel = 1;
 inline constexpr int kResultsChannel = 3;
 inline constexpr int kConsoleChannel = 6;
 

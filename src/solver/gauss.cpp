@@ -1,10 +1,7 @@
 #include "solver/gauss.h"
 
-#include <cstdio>
-
-#include "driver/exit_status.h"
-#include "driver/pause.h"
-#include "driver/run_end.h"
+#include "control/iteration_end.h"
+#include "control/pause.h"
 #include "network/complex.h"
 #include "network/storage.h"
 #include "solver/fq.h"
@@ -99,24 +96,13 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
 
 void gauss(integer& n, real& tol, integer& icom) {
   const GaussOutcome out = iterate(n, tol, icom);
-  char message[200];
   switch (out.end) {
   case GaussEnd::kDone:
     break;
   case GaussEnd::kNegativeTolerance:
-    std::snprintf(message, sizeof message,
-                  "loadflow: the iteration was not started: the tolerance %.6E is negative, "
-                  "and no convergence measure can meet it",
-                  static_cast<double>(tol));
-    write_stderr_line(message);
-    end_run(kExitNoConvergence);
+    end_negative_tolerance(tol);
   case GaussEnd::kSweepLimit:
-    std::snprintf(message, sizeof message,
-                  "loadflow: the iteration did not converge: %d sweeps made, the last "
-                  "convergence measure %.6E is still greater than the tolerance %.6E",
-                  static_cast<int>(out.k), static_cast<double>(out.err), static_cast<double>(tol));
-    write_stderr_line(message);
-    end_run(kExitNoConvergence);
+    end_no_convergence(out.k, out.err, tol);
   }
   // Without a sweep v holds only the slack voltage; vo still holds every initial voltage,
   // which is also what the line flows use, so the report shows those.

@@ -1,6 +1,6 @@
 #include "solver/ynodo.h"
 
-#include "driver/pause.h"
+#include "control/pause.h"
 #include "network/complex.h"
 #include "network/storage.h"
 #include "report/output.h"

@@ -1,4 +1,4 @@
-#include "driver/run_end.h"
+#include "control/run_end.h"
 
 #include <unistd.h>
 
@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "driver/exit_status.h"
-#include "driver/posix_file.h"
+#include "control/exit_status.h"
+#include "control/posix_file.h"
 
 namespace lf {
 

@@ -1,6 +1,6 @@
-#include "driver/pause.h"
+#include "control/pause.h"
 
-#include "driver/run_end.h"
+#include "control/run_end.h"
 
 namespace lf {
 

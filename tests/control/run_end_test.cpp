@@ -1,4 +1,4 @@
-#include "driver/run_end.h"
+#include "control/run_end.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <new>
 #include <vector>
 
-#include "driver/exit_status.h"
+#include "control/exit_status.h"
 
 namespace lf {
 namespace {

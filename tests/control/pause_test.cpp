@@ -1,4 +1,4 @@
-#include "driver/pause.h"
+#include "control/pause.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/run_end.h"
+#include "control/run_end.h"
 
 namespace lf {
 namespace {

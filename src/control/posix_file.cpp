@@ -1,4 +1,4 @@
-#include "driver/posix_file.h"
+#include "control/posix_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

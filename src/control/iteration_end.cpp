@@ -1,0 +1,45 @@
+#include "control/iteration_end.h"
+
+#include <cstdio>
+
+#include "control/exit_status.h"
+#include "control/run_end.h"
+
+namespace lf {
+
+namespace {
+
+// Every message fits: the longest is about 160 characters with the widest %d and %.6E values.
+constexpr int kMessageCapacity = 256;
+
+[[noreturn]] void end_with(const char* message, int length) {
+  // A message that did not fit would be cut, never overrun.
+  if (length < 0 || length >= kMessageCapacity)
+    write_stderr_line("loadflow: the iteration ended without a solution");
+  else
+    write_stderr_line(message);
+  end_run(kExitNoConvergence);
+}
+
+}  // namespace
+
+void end_negative_tolerance(float tol) {
+  char message[kMessageCapacity];
+  const int length = std::snprintf(message, sizeof message,
+                                   "loadflow: the iteration was not started: the tolerance %.6E "
+                                   "is negative, and no convergence measure can meet it",
+                                   static_cast<double>(tol));
+  end_with(message, length);
+}
+
+void end_no_convergence(int sweeps, float err, float tol) {
+  char message[kMessageCapacity];
+  const int length = std::snprintf(message, sizeof message,
+                                   "loadflow: the iteration did not converge: %d sweeps made, the "
+                                   "last convergence measure %.6E is still greater than the "
+                                   "tolerance %.6E",
+                                   sweeps, static_cast<double>(err), static_cast<double>(tol));
+  end_with(message, length);
+}
+
+}  // namespace lf

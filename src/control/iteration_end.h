@@ -1,0 +1,15 @@
+#pragma once
+// The ends of a run whose Gauss iteration cannot give a solution: one line on standard error,
+// then the end-of-run clean-up and exit status 3. The values are printed as %.6E.
+
+namespace lf {
+
+/// "loadflow: the iteration was not started: the tolerance -1.000000E-04 is negative, and no
+/// convergence measure can meet it"
+[[noreturn]] void end_negative_tolerance(float tol);
+
+/// "loadflow: the iteration did not converge: 100000 sweeps made, the last convergence measure
+/// 1.000000E+00 is still greater than the tolerance 1.000000E-04"
+[[noreturn]] void end_no_convergence(int sweeps, float err, float tol);
+
+}  // namespace lf
