@@ -319,7 +319,8 @@ TEST(HostileRunTest, EndsOnItsOwnAndLeavesTheDataFileAsItWas) {
     fs::copy_file(kExampleData, dir / "ddidaMOX.dat");
     RunOptions options;
     options.pipes = true;
-    options.timeout = 20s;
+    // Far beyond any row's time, also in the sanitizer build (100 MB of blanks: about 10 s).
+    options.timeout = 60s;
     run.setup(dir, options);
     const std::string data_before = describe(dir / "ddidaMOX.dat");
 
