@@ -270,7 +270,7 @@ class Parser {
         if (peek() == '+' || peek() == '-')
           take();
         if (!is_digit(peek()))
-          fail("malformed exponent in '" + std::string(s_.substr(start, at_ - start + 1)) + "'");
+          fail("malformed exponent in '" + std::string(s_.substr(start, at_ - start)) + "'");
         while (is_digit(peek()))
           take();
       }

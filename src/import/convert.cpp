@@ -61,7 +61,7 @@ class Mapper {
   std::vector<std::size_t> refs_;                // bus rows of type 3
   std::vector<std::vector<std::size_t>> gens_;   // per bus row, its in-service generator rows
   std::vector<std::size_t> lines_;               // in-service branch rows that fit the model
-  std::vector<std::vector<std::size_t>> links_;  // per bus row, the bus rows it is linked to
+  std::vector<std::vector<std::size_t>> links_;  // per bus row, the bus rows of its branches
 
   void refuse(std::string message) { out_.refusals.push_back(std::move(message)); }
   void note(std::string message) { out_.notes.push_back(std::move(message)); }
@@ -181,6 +181,9 @@ class Mapper {
         reject("an end bus that mpc.bus does not hold");
         continue;
       }
+      // A branch refused for what it is still joins its buses: the refusal names the cause.
+      links_[*from].push_back(*to);
+      links_[*to].push_back(*from);
       if (*from == *to)
         reject("both ends at the same bus");
       const double tap = cell(branch, r, kTap).value;
@@ -200,8 +203,6 @@ class Mapper {
       if (!fits)
         continue;
       lines_.push_back(r);
-      links_[*from].push_back(*to);
-      links_[*to].push_back(*from);
     }
     if (in_service == 0) {
       refuse("mpc.branch (line " + std::to_string(branch.line) +
