@@ -84,9 +84,14 @@ TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
   text.erase(0, text.find('\n') + 1);
   EXPECT_TRUE(read_case(text).data);
 
-  std::string renamed = "function c = t\n" + text;
-  for (std::size_t at = renamed.find("mpc."); at != std::string::npos; at = renamed.find("mpc."))
-    renamed.replace(at, 3, "c");
+  std::string renamed = "function c = t\n";
+  for (std::size_t at = 0; at != std::string::npos;) {
+    const std::size_t hit = text.find("mpc.", at);
+    renamed.append(text, at, hit == std::string::npos ? hit : hit - at);
+    at = hit == std::string::npos ? hit : hit + 4;
+    if (at != std::string::npos)
+      renamed.append("c.");
+  }
   EXPECT_TRUE(read_case(renamed).data);
   const ReadResult r = read_case("function c = t\n" + text);
   ASSERT_FALSE(r.data);
