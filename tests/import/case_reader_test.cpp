@@ -23,25 +23,25 @@ std::vector<std::string> texts(const Row& row) {
 // rows ending in ; or a line end, matrices and cells the importer does not need.
 TEST(CaseReader, ReadsTheFormatAsUsersWriteIt) {
   const std::string text =
-      "% a case written by hand\n"                                  // 1
-      "function mpc = handmade   % the result is mpc\n"             // 2
-      "mpc.version = '2';\n"                                        // 3
-      "mpc.baseMVA = ...  the base power follows\n"                 // 4
-      "  1.0e+02;\n"                                                // 5
-      "%% bus data\n"                                               // 6
-      "mpc.bus = [\n"                                               // 7
-      "\t1\t3\t0\t0\t0\t0\t1\t1.06\t0;  % tabs\n"                   // 8
-      "  2, 2, 20, 10, 0, 0, 1, 1, 0\n"                             // 9: commas, newline ends
-      "  3 1 -.5 +15 ...  continued\n"                              // 10
-      "    0 0 1 1d0 0 ;\n"                                         // 11
-      "];\r\n"                                                      // 12
+      "% a case written by hand\n"                       // 1
+      "function mpc = handmade   % the result is mpc\n"  // 2
+      "mpc.version = '2';\n"                             // 3
+      "mpc.baseMVA = ...  the base power follows\n"      // 4
+      "  1.0e+02;\n"                                     // 5
+      "%% bus data\n"                                    // 6
+      "mpc.bus = [\n"                                    // 7
+      "\t1\t3\t0\t0\t0\t0\t1\t1.06\t0;  % tabs\n"        // 8
+      "  2, 2, 20, 10, 0, 0, 1, 1, 0\n"                  // 9: commas, newline ends
+      "  3 1 -.5 +15 ...  continued\n"                   // 10
+      "    0 0 1 1d0 0 ;\n"                              // 11
+      "];\r\n"                                           // 12
       "mpc.gen = [1 0 0 300 -300 1.06 100 1; 2 40 30 300 -300 1 100 1];\n"  // 13
-      "mpc.branch = [\n"                                            // 14
-      "  1 2 0.02 0.06 0.06 0 0 0 0 0 1\n"                          // 15
-      "  % a comment line inside the matrix\n"                      // 16
-      "\n"                                                          // 17
-      "  2 3 0.01 0.04 0.04 0 0 0 0 0 1;\n"                         // 18
-      "];\n"                                                        // 19
+      "mpc.branch = [\n"                                                    // 14
+      "  1 2 0.02 0.06 0.06 0 0 0 0 0 1\n"                                  // 15
+      "  % a comment line inside the matrix\n"                              // 16
+      "\n"                                                                  // 17
+      "  2 3 0.01 0.04 0.04 0 0 0 0 0 1;\n"                                 // 18
+      "];\n"                                                                // 19
       "mpc.gencost = [2 0 0 3 0.11 5 150; 2 0 0 3 0.085 1.2 600];\n"
       "mpc.areas = [1 1];\n"
       "mpc.bus_name = {\n"
@@ -137,8 +137,9 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
       {"unclosed matrix", good.substr(0, good.find("];")), 4, "'[' is never closed"},
       {"ragged row", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1"), 6,
        "this row has 12 values, the rows before it 13"},
-      {"too few columns", replaced(good, "mpc.baseMVA = 100;", "mpc.baseMVA = 100;\nmpc.bus = [1 3 0 0 0 0 1 1];"),
-       4, "mpc.bus has 8 columns; the first 9 are needed"},
+      {"too few columns",
+       replaced(good, "mpc.baseMVA = 100;", "mpc.baseMVA = 100;\nmpc.bus = [1 3 0 0 0 0 1 1];"), 4,
+       "mpc.bus has 8 columns; the first 9 are needed"},
       {"assigned twice", good + "mpc.bus = [];\n", 17, "mpc.bus is assigned a second time"},
       {"spaced minus", with_bus_row("2 2 20 - 10 0 0 1 1 0 230 1 1.1 0.9"), 6,
        "'-' between values: only plain numbers are read, not expressions"},

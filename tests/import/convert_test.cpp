@@ -28,11 +28,11 @@ TEST(Convert, WritesTheDataFileOfTheDefaultCase) {
   EXPECT_TRUE(c.notes.empty());
   EXPECT_EQ(write_data_file(c.network),
             "3 2 1e-06 100 1\n"
-            "1 2 (0.02,0.06) (0,0.03)\n"    // ysh = b/2
+            "1 2 (0.02,0.06) (0,0.03)\n"  // ysh = b/2
             "2 3 (0.01,0.04) (0,0.02)\n"
-            "(0,0) (0,0) (1.06,0) 0\n"      // type 3 -> slack
-            "(40,30) (20,10) (1,0) 2\n"     // type 2 -> regulated
-            "(0,0) (45,15) (1,0) 1\n");     // type 1 -> load
+            "(0,0) (0,0) (1.06,0) 0\n"   // type 3 -> slack
+            "(40,30) (20,10) (1,0) 2\n"  // type 2 -> regulated
+            "(0,0) (45,15) (1,0) 1\n");  // type 1 -> load
   EXPECT_EQ(write_summary(c), "buses 3, lines 2, slack bus 1\nregulated buses: 2\n");
 }
 
@@ -44,7 +44,7 @@ TEST(Convert, PassesTextThroughAndWritesComputedValuesShortest) {
   c.bus[1] = "2 2 2.00e1 +10 0 0 1 0.98 0 230 1 1.1 0.9";
   c.bus[2] = "3 1 45.000 15 0 0 1 1 60 230 1 1.1 0.9";  // 1 at 60 degrees
   c.gen[1] = "2 40 30 300 -300 1.0500 100 1 300 10";    // Vg, not Vm, at a generator bus
-  c.branch[0] = "1 2 2e-2 .06 0.1 250 250 250 1 0 1";  // ratio 1 is no transformer
+  c.branch[0] = "1 2 2e-2 .06 0.1 250 250 250 1 0 1";   // ratio 1 is no transformer
   Options options;
   options.tol = "1e-05";
   const Conversion conv = convert_text(c, options);
@@ -100,8 +100,7 @@ TEST(Convert, RenumbersBusesInRowOrderAndShowsTheMap) {
 TEST(Convert, SumsTheInServiceGeneratorsOfABus) {
   CaseText c;
   c.gen = {
-      "1 0 0 300 -300 1.06 100 1 250 10",
-      "2 40.1 30 300 -300 1.02 100 1 300 10",
+      "1 0 0 300 -300 1.06 100 1 250 10", "2 40.1 30 300 -300 1.02 100 1 300 10",
       "2 0.2 -5.5 300 -300 1.02 100 1 300 10",
       "2 99 99 300 -300 1.02 100 0 300 10",  // out of service: neither summed nor refused
   };
@@ -123,8 +122,9 @@ TEST(Convert, SkipsOutOfServiceBranchesUnchecked) {
   const Conversion conv = convert_text(c);
   ASSERT_TRUE(conv.refusals.empty());
   EXPECT_EQ(conv.network.lines.size(), 2u);
-  EXPECT_EQ(conv.notes, (std::vector<std::string>{
-                            "skipped mpc.branch row 3 (line 16), branch 1-3: out of service"}));
+  EXPECT_EQ(
+      conv.notes,
+      (std::vector<std::string>{"skipped mpc.branch row 3 (line 16), branch 1-3: out of service"}));
 }
 
 TEST(Convert, KeepsParallelBranches) {
@@ -176,17 +176,18 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
        },
        {"mpc.branch row 17 (line 30): more than 15 in-service branches, the capacity of the "
         "program"}},
-      {"no reference bus", [](CaseText& c) { c.bus[0] = bus_row(1, 2); },
+      {"no reference bus",
+       [](CaseText& c) { c.bus[0] = bus_row(1, 2); },
        {"mpc.bus (line 4): no reference bus (type 3)"}},
-      {"two reference buses", [](CaseText& c) { c.bus[2] = bus_row(3, 3); },
+      {"two reference buses",
+       [](CaseText& c) { c.bus[2] = bus_row(3, 3); },
        {"mpc.bus row 3 (line 7): a second reference bus (type 3); the first is mpc.bus row 1 "
         "(line 5)"}},
       {"isolated bus",
-       [](CaseText& c) {
-         c.bus.push_back(bus_row(4, 4));
-       },
+       [](CaseText& c) { c.bus.push_back(bus_row(4, 4)); },
        {"mpc.bus row 4 (line 8): bus 4 is isolated (type 4)"}},
-      {"unknown bus type", [](CaseText& c) { c.bus[2] = bus_row(3, 5); },
+      {"unknown bus type",
+       [](CaseText& c) { c.bus[2] = bus_row(3, 5); },
        {"mpc.bus row 3 (line 7): bus type 5 is not 1, 2, 3 or 4"}},
       {"island",
        [](CaseText& c) {
@@ -199,10 +200,12 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
       {"cut off by an out-of-service branch",
        [](CaseText& c) { c.branch[1] = "2 3 0.01 0.04 0.04 0 0 0 0 0 0"; },
        {"mpc.bus row 3 (line 7): bus 3 is not connected to the reference bus"}},
-      {"tap ratio", [](CaseText& c) { c.branch[1] = "2 3 0.01 0.04 0 0 0 0 0.978 0 1"; },
+      {"tap ratio",
+       [](CaseText& c) { c.branch[1] = "2 3 0.01 0.04 0 0 0 0 0.978 0 1"; },
        {"mpc.branch row 2 (line 15), branch 2-3: tap ratio 0.978; the program has no "
         "off-nominal transformers"}},
-      {"phase shift", [](CaseText& c) { c.branch[1] = "2 3 0.01 0.04 0 0 0 0 0 -3.5 1"; },
+      {"phase shift",
+       [](CaseText& c) { c.branch[1] = "2 3 0.01 0.04 0 0 0 0 0 -3.5 1"; },
        {"mpc.branch row 2 (line 15), branch 2-3: phase shift -3.5; the program has no phase "
         "shifters"}},
       {"bus shunt",
@@ -214,26 +217,33 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
         "shunts",
         "mpc.bus row 3 (line 7): bus 3 has a shunt (Gs 0, Bs 19); the program has no bus "
         "shunts"}},
-      {"zero impedance", [](CaseText& c) { c.branch[0] = "1 2 0 0.0 0.06 0 0 0 0 0 1"; },
+      {"zero impedance",
+       [](CaseText& c) { c.branch[0] = "1 2 0 0.0 0.06 0 0 0 0 0 1"; },
        {"mpc.branch row 1 (line 14), branch 1-2: r = x = 0; the program needs a nonzero "
         "series impedance"}},
       {"generator on a missing bus",
        [](CaseText& c) { c.gen.push_back("7 10 0 300 -300 1 100 1 300 10"); },
        {"mpc.gen row 3 (line 12): generator at bus 7, which mpc.bus does not hold"}},
-      {"branch to a missing bus", [](CaseText& c) { c.branch[1] = "2 9 0.01 0.04 0 0 0 0 0 0 1"; },
+      {"branch to a missing bus",
+       [](CaseText& c) { c.branch[1] = "2 9 0.01 0.04 0 0 0 0 0 0 1"; },
        {"mpc.branch row 2 (line 15), branch 2-9: an end bus that mpc.bus does not hold",
         "mpc.bus row 3 (line 7): bus 3 is not connected to the reference bus"}},
-      {"self loop", [](CaseText& c) { c.branch.push_back("3 3 0.01 0.04 0 0 0 0 0 0 1"); },
+      {"self loop",
+       [](CaseText& c) { c.branch.push_back("3 3 0.01 0.04 0 0 0 0 0 0 1"); },
        {"mpc.branch row 3 (line 16), branch 3-3: both ends at the same bus"}},
-      {"duplicate bus number", [](CaseText& c) { c.bus[2] = bus_row(2, 1); },
+      {"duplicate bus number",
+       [](CaseText& c) { c.bus[2] = bus_row(2, 1); },
        {"mpc.bus row 3 (line 7): bus number 2 is already used by mpc.bus row 2 (line 6)",
         "mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold"}},
-      {"fractional bus number", [](CaseText& c) { c.bus[2] = "3.5 1 1 1 0 0 1 1 0 230 1 1.1 0.9"; },
+      {"fractional bus number",
+       [](CaseText& c) { c.bus[2] = "3.5 1 1 1 0 0 1 1 0 230 1 1.1 0.9"; },
        {"mpc.bus row 3 (line 7): bus number 3.5 is not a positive whole number",
         "mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold"}},
-      {"zero base", [](CaseText& c) { c.base = "0"; },
+      {"zero base",
+       [](CaseText& c) { c.base = "0"; },
        {"mpc.baseMVA (line 3): the base power 0 is not a positive number"}},
-      {"infinite load", [](CaseText& c) { c.bus[2] = "3 1 Inf 15 0 0 1 1 0 230 1 1.1 0.9"; },
+      {"infinite load",
+       [](CaseText& c) { c.bus[2] = "3 1 Inf 15 0 0 1 1 0 230 1 1.1 0.9"; },
        {"mpc.bus row 3 (line 7): Pd, Qd, Vm and Va must be finite numbers"}},
       {"no branch in service",
        [](CaseText& c) {

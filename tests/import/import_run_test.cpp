@@ -11,11 +11,11 @@
 namespace lf::importer::test {
 namespace {
 
-using e2e::fs::path;
 using e2e::Outcome;
 using e2e::read_file;
 using e2e::ScratchDir;
 using e2e::write_file;
+using e2e::fs::path;
 
 constexpr const char* kDefaultData =
     "3 2 1e-06 100 1\n"
@@ -65,7 +65,8 @@ TEST(ImportRun, OutputFileAppearsWholeOrNotAtAll) {
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, "");
   const std::string written = read_file(scratch.run() / "net.dat");
-  EXPECT_EQ(written, "3 2 1e-04" + std::string(kDefaultData).substr(std::string("3 2 1e-06").size()));
+  EXPECT_EQ(written,
+            "3 2 1e-04" + std::string(kDefaultData).substr(std::string("3 2 1e-06").size()));
   EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "loadflow-import: case.m -> net.dat");
   EXPECT_EQ(names_in(scratch.run()),
             (std::vector<std::string>{"broken.m", "case.m", "net.dat", "tap.m"}));
