@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -23,9 +24,11 @@ std::optional<long long> bus_number(const Number& n) {
   return static_cast<long long>(n.value);
 }
 
-bool finite(const Row& row, std::initializer_list<int> columns) {
+// The program reads every real as a 32-bit float: a larger magnitude would become infinite.
+bool representable(const Row& row, std::initializer_list<int> columns) {
   for (int c : columns) {
-    if (!std::isfinite(row.cells[static_cast<std::size_t>(c)].value))
+    if (!(std::abs(row.cells[static_cast<std::size_t>(c)].value) <=
+          std::numeric_limits<float>::max()))
       return false;
   }
   return true;
@@ -72,9 +75,9 @@ class Mapper {
 
   void check_base() {
     const Number& base = data_.base_mva;
-    if (!(std::isfinite(base.value) && base.value > 0)) {
+    if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max())) {
       refuse("mpc.baseMVA (line " + std::to_string(data_.base_mva_line) + "): the base power " +
-             base.text + " is not a positive number");
+             base.text + " is not a positive number within single precision");
     }
   }
 
@@ -113,8 +116,8 @@ class Mapper {
                cell(bus, r, kGs).text + ", Bs " + cell(bus, r, kBs).text +
                "); the program has no bus shunts");
       }
-      if (!finite(bus.rows[r], {kPd, kQd, kVm, kVa}))
-        refuse(name + ": Pd, Qd, Vm and Va must be finite numbers");
+      if (!representable(bus.rows[r], {kPd, kQd, kVm, kVa}))
+        refuse(name + ": Pd, Qd, Vm and Va must be finite numbers within single precision");
     }
     if (!bus.rows.empty() && refs_.empty())
       refuse("mpc.bus (line " + std::to_string(bus.line) + "): no reference bus (type 3)");
@@ -150,8 +153,8 @@ class Mapper {
              ": out of service");
         continue;
       }
-      if (!finite(gen.rows[r], {kPg, kQg, kVg})) {
-        refuse(name + ": Pg, Qg and Vg must be finite numbers");
+      if (!representable(gen.rows[r], {kPg, kQg, kVg})) {
+        refuse(name + ": Pg, Qg and Vg must be finite numbers within single precision");
         continue;
       }
       gens_[*at].push_back(r);
@@ -195,8 +198,8 @@ class Mapper {
         reject("phase shift " + cell(branch, r, kShift).text +
                "; the program has no phase shifters");
       }
-      if (!finite(branch.rows[r], {kBrR, kBrX, kBrB})) {
-        reject("r, x and b must be finite numbers");
+      if (!representable(branch.rows[r], {kBrR, kBrX, kBrB})) {
+        reject("r, x and b must be finite numbers within single precision");
       } else if (cell(branch, r, kBrR).value == 0 && cell(branch, r, kBrX).value == 0) {
         reject("r = x = 0; the program needs a nonzero series impedance");
       }

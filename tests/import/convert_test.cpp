@@ -241,10 +241,22 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
         "mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold"}},
       {"zero base",
        [](CaseText& c) { c.base = "0"; },
-       {"mpc.baseMVA (line 3): the base power 0 is not a positive number"}},
+       {"mpc.baseMVA (line 3): the base power 0 is not a positive number within single precision"}},
       {"infinite load",
        [](CaseText& c) { c.bus[2] = "3 1 Inf 15 0 0 1 1 0 230 1 1.1 0.9"; },
-       {"mpc.bus row 3 (line 7): Pd, Qd, Vm and Va must be finite numbers"}},
+       {"mpc.bus row 3 (line 7): Pd, Qd, Vm and Va must be finite numbers within single "
+        "precision"}},
+      {"beyond single precision",
+       [](CaseText& c) { c.branch[1] = "2 3 0.01 4e38 0.04 250 250 250 0 0 1"; },
+       {"mpc.branch row 2 (line 15), branch 2-3: r, x and b must be finite numbers within single "
+        "precision"}},
+      {"base power beyond single precision",
+       [](CaseText& c) { c.base = "1e39"; },
+       {"mpc.baseMVA (line 3): the base power 1e39 is not a positive number within single "
+        "precision"}},
+      {"NaN in a generator",
+       [](CaseText& c) { c.gen[1] = "2 NaN 30 300 -300 1 100 1 300 10"; },
+       {"mpc.gen row 2 (line 11): Pg, Qg and Vg must be finite numbers within single precision"}},
       {"no branch in service",
        [](CaseText& c) {
          c.bus.resize(1);
