@@ -1,6 +1,8 @@
 // loadflow-import run as a user runs it: arguments, files, standard streams, exit statuses.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -106,6 +108,38 @@ TEST(ImportRun, UnwritableOutputFailsWithStatusTwo) {
   }
   EXPECT_EQ(names_in(scratch.run()), (std::vector<std::string>{"case.m", "dir"}));
   EXPECT_TRUE(e2e::fs::is_empty(scratch.run() / "dir"));
+}
+
+// Root may read and write any file, so as root the importer runs as an unprivileged user, from
+// a copy that user can reach.
+TEST(ImportRun, RefusedPermissionsFailWithStatusTwo) {
+  ScratchDir scratch;
+  const path dir = scratch.run();
+  write_file(dir / "locked.m", CaseText{}.text());
+  write_file(dir / "case.m", CaseText{}.text());
+  e2e::fs::create_directory(dir / "ro");
+  ASSERT_EQ(::chmod((dir / "locked.m").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir / "case.m").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+  e2e::RunOptions options;
+  options.program = kImportProgram;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(scratch.root().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    options.program = scratch.root() / "loadflow-import";
+    e2e::fs::copy_file(kImportProgram, options.program);
+    ASSERT_EQ(::chmod(options.program.c_str(), 0755), 0);
+    options.user = 65534;
+  }
+  options.args = {"locked.m"};
+  Outcome o = e2e::run_program(scratch, dir, options);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "loadflow-import: cannot read case file locked.m: Permission denied\n");
+  options.args = {"case.m", "-o", "ro/net.dat"};
+  o = e2e::run_program(scratch, dir, options);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "loadflow-import: cannot write ro/net.dat: Permission denied\n");
+  EXPECT_TRUE(e2e::fs::is_empty(dir / "ro"));
 }
 
 TEST(ImportRun, BadCommandLinesAndUnreadableCasesFailWithStatusTwo) {
