@@ -1,5 +1,6 @@
 #include "import/case_reader.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -155,8 +156,42 @@ class Parser {
       take();
   }
   void skip_comment() {
+    if (peek(1) == '{' && line_holds_only(at_, "%{")) {
+      skip_block_comment();
+      return;
+    }
     while (!eof() && peek() != '\n')
       take();
+  }
+  // Whether the line around `at`, blanks aside, is `mark`.
+  bool line_holds_only(std::size_t at, std::string_view mark) const {
+    const std::size_t begin = at == 0 ? 0 : s_.rfind('\n', at - 1) + 1;  // npos + 1 is 0
+    std::size_t end = std::min(s_.find('\n', at), s_.size());
+    std::size_t from = begin;
+    while (from < end && (s_[from] == ' ' || s_[from] == '\t'))
+      ++from;
+    while (end > from && (s_[end - 1] == ' ' || s_[end - 1] == '\t' || s_[end - 1] == '\r'))
+      --end;
+    return s_.substr(from, end - from) == mark;
+  }
+  // "%{" alone on its line opens a comment block that a line holding only "%}" closes; blocks
+  // nest. The line end after "%}" is left to the caller.
+  void skip_block_comment() {
+    const int open_line = line_;
+    int depth = 0;
+    while (true) {
+      if (line_holds_only(at_, "%{"))
+        ++depth;
+      else if (line_holds_only(at_, "%}"))
+        --depth;
+      while (!eof() && peek() != '\n')
+        take();
+      if (depth == 0)
+        return;
+      if (eof())
+        fail_at(open_line, "'%{' is never closed");
+      take();
+    }
   }
   // Blanks inside a statement, continuations included.
   void skip_blanks() {

@@ -8,7 +8,8 @@
 //               230 1 1.1 0.9;
 //               2 2 20 10 0 0 1 1 0 230 1 1.1 0.9 ];
 //
-// Comments run from % to the end of the line, "..." continues a statement on the next line,
+// Comments run from % to the end of the line (a line holding only %{ opens a block that one
+// holding only %} closes), "..." continues a statement on the next line,
 // matrix rows end with ; or a line end, numbers are separated by blanks, tabs or commas. Any
 // other field of mpc (gencost, areas, bus_name, ...) is read for its syntax and dropped.
 // Anything else (expressions, indexed assignments, other variables) makes the file malformed:

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -191,10 +192,14 @@ int import_main(int argc, char** argv) {
       say("loadflow-import: cannot write " + *cl.output + ": " + *why + "\n");
       return kImportBadInput;
     }
-  } else if (!write_all(STDOUT_FILENO, data)) {
-    say(std::string("loadflow-import: cannot write standard output: ") + std::strerror(errno) +
-        "\n");
-    return kImportBadInput;
+  } else {
+    // A closed pipe is a write error to report, as loadflow does, not a signal to die of.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!write_all(STDOUT_FILENO, data)) {
+      say(std::string("loadflow-import: cannot write standard output: ") + std::strerror(errno) +
+          "\n");
+      return kImportBadInput;
+    }
   }
   std::string summary = write_summary(conversion);
   say("loadflow-import: " + cl.case_path + " -> " +

@@ -78,6 +78,28 @@ TEST(CaseReader, ReadsTheFormatAsUsersWriteIt) {
   EXPECT_EQ(d.branch.rows[1].cells[kBrB].text, "0.04");
 }
 
+TEST(CaseReader, SkipsCommentBlocks) {
+  const std::string text =
+      "%{\n"                      // 1
+      "  mpc.bus = [ not read\n"  // 2
+      "  %{\n"                    // 3: blocks nest
+      "  %}\n"                    // 4
+      "%}\n"                      // 5
+      "mpc.version = '2'; mpc.baseMVA = 100;\n"
+      "mpc.bus = [1 3 0 0 0 0 1 1.06 0\n"  // 7
+      "  %{\n"
+      "  2 2 20 10 0 0 1 1 0\n"
+      "  %}  \r\n"
+      "  3 1 45 15 0 0 1 1 0];\n"  // 11
+      "mpc.gen = []; mpc.branch = []; %{ not a block: text before it\n"
+      "mpc.areas = [1 1];\n";
+  const ReadResult r = read_case(text);
+  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
+  ASSERT_EQ(r.data->bus.rows.size(), 2u);
+  EXPECT_EQ(r.data->bus.rows[1].line, 11);
+  EXPECT_EQ(r.data->bus.rows[1].cells[kBusI].text, "3");
+}
+
 TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
   CaseText c;
   std::string text = c.text();
@@ -172,6 +194,7 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
        "mpc.bus must be a matrix of numbers"},
       {"unclosed string", good + "mpc.bus_name = {'North;\n'South'};\n", 17, "unclosed string"},
       {"unclosed cell", good + "mpc.bus_name = {'North';\n", 17, "'{' is never closed"},
+      {"unclosed comment block", good + "%{\n%{\n%}\n", 17, "'%{' is never closed"},
       {"second header", good + "function mpc = u\n", 17, "a second function header"},
       {"header without result", "function t\n" + good.substr(good.find('\n') + 1), 1,
        "the function header must name its result: function mpc = NAME"},

@@ -142,6 +142,19 @@ TEST(ImportRun, RefusedPermissionsFailWithStatusTwo) {
   EXPECT_TRUE(e2e::fs::is_empty(dir / "ro"));
 }
 
+TEST(ImportRun, ClosedStandardOutputFailsWithStatusTwo) {
+  ScratchDir scratch;
+  write_file(scratch.run() / "case.m", CaseText{}.text());
+  e2e::RunOptions options;
+  options.program = kImportProgram;
+  options.args = {"case.m"};
+  options.close_console = true;
+  const Outcome o = e2e::run_program(scratch, scratch.run(), options);
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "loadflow-import: cannot write standard output: Broken pipe\n");
+}
+
 TEST(ImportRun, BadCommandLinesAndUnreadableCasesFailWithStatusTwo) {
   ScratchDir scratch;
   write_file(scratch.run() / "case.m", CaseText{}.text());
