@@ -109,16 +109,19 @@ std::optional<std::string> read_whole(const std::string& path, std::string& text
   return std::nullopt;
 }
 
-bool write_all(int fd, std::string_view text) {
+// 0, or the error that stopped the writes.
+int write_all(int fd, std::string_view text) {
   while (!text.empty()) {
     const ssize_t put = ::write(fd, text.data(), text.size());
     if (put < 0 && errno == EINTR)
       continue;
-    if (put <= 0)
-      return false;
+    if (put < 0)
+      return errno;
+    if (put == 0)
+      return EIO;
     text.remove_prefix(static_cast<std::size_t>(put));
   }
-  return true;
+  return 0;
 }
 
 // Writes the text beside the target and renames it into place, so that the target is either
@@ -137,17 +140,14 @@ std::optional<std::string> write_in_place(const std::string& target, std::string
     if (fd < 0 && (errno != EEXIST || attempt == 100))
       return std::string(std::strerror(errno));
   }
-  const bool written = write_all(fd, text);
-  int e = errno;
-  if (::close(fd) != 0 && written)
-    e = errno;
-  else if (written)
-    e = 0;
-  if (e == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-    e = errno;
-  if (e != 0) {
+  int error = write_all(fd, text);
+  if (::close(fd) != 0 && error == 0)
+    error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+    error = errno;
+  if (error != 0) {
     ::unlink(temp.c_str());
-    return std::string(std::strerror(e != 0 ? e : EIO));
+    return std::string(std::strerror(error));
   }
   return std::nullopt;
 }
@@ -195,13 +195,13 @@ int import_main(int argc, char** argv) {
   } else {
     // A closed pipe is a write error to report, as loadflow does, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
-    if (!write_all(STDOUT_FILENO, data)) {
-      say(std::string("loadflow-import: cannot write standard output: ") + std::strerror(errno) +
+    if (const int error = write_all(STDOUT_FILENO, data)) {
+      say(std::string("loadflow-import: cannot write standard output: ") + std::strerror(error) +
           "\n");
       return kImportBadInput;
     }
   }
-  std::string summary = write_summary(conversion);
+  const std::string summary = write_summary(conversion);
   say("loadflow-import: " + cl.case_path + " -> " +
       (cl.output ? *cl.output : std::string("standard output")) + "\n");
   for (std::size_t at = 0; at < summary.size();) {
