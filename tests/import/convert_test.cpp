@@ -101,8 +101,8 @@ TEST(Convert, SumsTheInServiceGeneratorsOfABus) {
   CaseText c;
   c.gen = {
       "1 0 0 300 -300 1.06 100 1 250 10", "2 40.1 30 300 -300 1.02 100 1 300 10",
-      "2 0.2 -5.5 300 -300 1.02 100 1 300 10",
-      "2 99 99 300 -300 1.02 100 0 300 10",  // out of service: neither summed nor refused
+      "2 0.2 -5.5 300 -300 1.03 100 1 300 10",  // the first generator's Vg holds
+      "2 99 99 300 -300 1.02 100 0 300 10",     // out of service: neither summed nor refused
   };
   const Conversion conv = convert_text(c);
   ASSERT_TRUE(conv.refusals.empty());
@@ -113,6 +113,8 @@ TEST(Convert, SumsTheInServiceGeneratorsOfABus) {
   EXPECT_EQ(conv.notes, (std::vector<std::string>{
                             "skipped mpc.gen row 4 (line 13), generator at bus 2: out of service",
                             "summed bus 2 (case bus 2): generation of mpc.gen rows 2, 3",
+                            "bus 2 (case bus 2): its generators set different Vg; mpc.gen row 2 "
+                            "gives 1.02",
                         }));
 }
 
