@@ -19,11 +19,11 @@ std::string write_summary(const Conversion& conversion) {
     text += " (case bus " + std::to_string(slack.case_bus) + ")";
   text += "\nregulated buses:" + (regulated.empty() ? std::string(" none") : regulated) + "\n";
   if (renumbered) {
-    text += "bus map (data file <- case):";
+    text += "bus map (data file -> case):";
     for (std::size_t i = 0; i < net.buses.size(); ++i)
       text.append(" ")
           .append(std::to_string(i + 1))
-          .append("<-")
+          .append("->")
           .append(std::to_string(net.buses[i].case_bus));
     text += "\n";
   }

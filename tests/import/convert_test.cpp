@@ -94,7 +94,7 @@ TEST(Convert, RenumbersBusesInRowOrderAndShowsTheMap) {
   EXPECT_EQ(write_summary(conv),
             "buses 3, lines 2, slack bus 2 (case bus 10)\n"
             "regulated buses: 3\n"
-            "bus map (data file <- case): 1<-30 2<-10 3<-20\n");
+            "bus map (data file -> case): 1->30 2->10 3->20\n");
 }
 
 TEST(Convert, SumsTheInServiceGeneratorsOfABus) {
