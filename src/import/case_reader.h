@@ -15,6 +15,7 @@
 // Anything else (expressions, indexed assignments, other variables) makes the file malformed:
 // the reader never guesses at a statement it does not understand.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>

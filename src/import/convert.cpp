@@ -275,6 +275,11 @@ class Mapper {
         b.pg = shortest_text(pg);
         b.qg = shortest_text(qg);
         note("summed " + which + ": generation of mpc.gen rows " + joined(g));
+        if (!(std::abs(pg) <= std::numeric_limits<float>::max() &&
+              std::abs(qg) <= std::numeric_limits<float>::max())) {
+          refuse(row_name("bus", bus, r) + ": the generation summed from mpc.gen rows " +
+                 joined(g) + " is beyond single precision");
+        }
       }
       // A generator bus holds the voltage its generators set; the first one speaks for all.
       const Number* magnitude = &cell(bus, r, kVm);

@@ -259,6 +259,13 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
       {"NaN in a generator",
        [](CaseText& c) { c.gen[1] = "2 NaN 30 300 -300 1 100 1 300 10"; },
        {"mpc.gen row 2 (line 11): Pg, Qg and Vg must be finite numbers within single precision"}},
+      {"summed beyond single precision",
+       [](CaseText& c) {
+         c.gen.push_back("2 3e38 0 300 -300 1 100 1 300 10");
+         c.gen.push_back("2 3e38 0 300 -300 1 100 1 300 10");
+       },
+       {"mpc.bus row 2 (line 6): the generation summed from mpc.gen rows 2, 3, 4 is beyond "
+        "single precision"}},
       {"no branch in service",
        [](CaseText& c) {
          c.bus.resize(1);
