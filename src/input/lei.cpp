@@ -69,11 +69,11 @@ Fault header_fault(integer n, integer inte, real pbase, integer icom) {
 Fault line_fault(integer l, integer n) {
   const integer from = c2.pl(l);
   const integer to = c2.ql(l);
-  const std::string line = " of line " + std::to_string(l);
+  const auto of_line = [l] { return " of line " + std::to_string(l); };
   if (from < 1 || from > n)
-    return "Sending-end bus " + std::to_string(from) + line + buses_1_to(n);
+    return "Sending-end bus " + std::to_string(from) + of_line() + buses_1_to(n);
   if (to < 1 || to > n)
-    return "Receiving-end bus " + std::to_string(to) + line + buses_1_to(n);
+    return "Receiving-end bus " + std::to_string(to) + of_line() + buses_1_to(n);
   if (from == to)
     return "Line " + std::to_string(l) + " joins bus " + std::to_string(from) + " to itself";
   if (c2a.zl(l).re == 0.0f && c2a.zl(l).im == 0.0f)
@@ -102,18 +102,18 @@ Reached reached_from(integer icom, integer inte) {
 }
 
 Fault bus_fault(integer i, integer icom, const Reached& reached) {
-  const std::string bus = "Bus " + std::to_string(i);
+  const auto bus = [i] { return "Bus " + std::to_string(i); };
   const integer type = c12.itip(i);
   if (i == icom && type != 0) {
     return "Slack bus " + std::to_string(i) + " has type " + std::to_string(type) +
            "; the slack bus must have type 0";
   }
   if (i != icom && type == 0)
-    return bus + " has type 0, but the slack bus is bus " + std::to_string(icom);
+    return bus() + " has type 0, but the slack bus is bus " + std::to_string(icom);
   if (c5.vo(i).re == 0.0f && c5.vo(i).im == 0.0f)
-    return bus + " has an initial voltage of zero";
+    return bus() + " has an initial voltage of zero";
   if (!reached[static_cast<std::size_t>(i)])
-    return bus + " is not connected to the slack bus " + std::to_string(icom);
+    return bus() + " is not connected to the slack bus " + std::to_string(icom);
   return std::nullopt;
 }
 

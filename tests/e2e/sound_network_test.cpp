@@ -88,8 +88,8 @@ TEST_F(SoundNetworkTest, EachFaultEndsWithItsReason) {
        "Line 2 has a series impedance of zero", Echo::kBanner},
       {"zl (-0,-0)", kHeader + l2 + "2 3 (-0.0,-0) (0.0,0.02)\n" + kBuses, 2,
        "Line 2 has a series impedance of zero", Echo::kBanner},
-      {"double circuit", "3 3 0.0001 100 1\n" + kLines + "2 1 (0.02,0.06) (0.0,0.03)\n" + kBuses,
-       0, "RESUMED", Echo::kWhole},
+      {"double circuit", "3 3 0.0001 100 1\n" + kLines + "2 1 (0.02,0.06) (0.0,0.03)\n" + kBuses, 0,
+       "RESUMED", Echo::kWhole},
       {"slack of type 2", kHeader + kLines + "(0,0) (0,0) (1.06,0) 2\n" + kBus2 + kBus3, 2,
        "Slack bus 1 has type 2; the slack bus must have type 0", Echo::kLineTable},
       {"slack of type 1", kHeader + kLines + "(0,0) (0,0) (1.06,0) 1\n" + kBus2 + kBus3, 2,
@@ -177,15 +177,17 @@ std::string matrix_and_voltages(const std::string& out) {
 // for 0.125+j0.125; shunts j0.0625 each against j0.125.
 TEST_F(SoundNetworkTest, DoubleCircuitEqualsOneLineOfTheCombinedAdmittance) {
   const std::string buses = kBus1 + kBus2 + kBus3;
-  const Outcome two = run("3 3 0.0001 100 1\n"
-                          "1 2 (0.25,0.25) (0,0.0625)\n"
-                          "2 3 (0.125,0.5) (0,0)\n"
-                          "2 1 (0.25,0.25) (0,0.0625)\n" +
-                          buses);
-  const Outcome one = run("3 2 0.0001 100 1\n"
-                          "1 2 (0.125,0.125) (0,0.125)\n"
-                          "2 3 (0.125,0.5) (0,0)\n" +
-                          buses);
+  const Outcome two =
+      run("3 3 0.0001 100 1\n"
+          "1 2 (0.25,0.25) (0,0.0625)\n"
+          "2 3 (0.125,0.5) (0,0)\n"
+          "2 1 (0.25,0.25) (0,0.0625)\n" +
+          buses);
+  const Outcome one =
+      run("3 2 0.0001 100 1\n"
+          "1 2 (0.125,0.125) (0,0.125)\n"
+          "2 3 (0.125,0.5) (0,0)\n" +
+          buses);
   ASSERT_EQ(two.status, 0);
   ASSERT_EQ(one.status, 0);
   EXPECT_EQ(matrix_and_voltages(two.out), matrix_and_voltages(one.out));
