@@ -1,7 +1,8 @@
 // Fuzz target for the whole calculation: a data file through the one reader of the network with
 // every check, the per-unit conversion, the matrix, at most 50 sweeps, the voltage report and
 // the line flows, with every report rendered into memory. Nothing waits for the operator and
-// nothing ends the process: the pauses and the ends of the run are the driver's, left out here.
+// nothing ends the process: lei, ynodo and gauss, which pause and end the run, are left out,
+// and the routines they call are called here in their order.
 // Checks that nothing crashes (the sanitizers watch the arithmetic and every index) and that the
 // console holds whole CR LF lines, none ending in a blank.
 //

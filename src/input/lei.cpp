@@ -40,7 +40,7 @@ Read read_list(ByteSource& source, ListReader& reader, std::initializer_list<Lis
 
 using Fault = std::optional<std::string>;
 
-std::string buses_1_to(integer n) {
+std::string outside_buses(integer n) {
   return " lies outside buses 1 to " + std::to_string(n);
 }
 
@@ -62,7 +62,7 @@ Fault header_fault(integer n, integer inte, real pbase, integer icom) {
     return text;
   }
   if (icom < 1 || icom > n)
-    return "Slack bus " + std::to_string(icom) + buses_1_to(n);
+    return "Slack bus " + std::to_string(icom) + outside_buses(n);
   return std::nullopt;
 }
 
@@ -71,9 +71,9 @@ Fault line_fault(integer l, integer n) {
   const integer to = c2.ql(l);
   const auto of_line = [l] { return " of line " + std::to_string(l); };
   if (from < 1 || from > n)
-    return "Sending-end bus " + std::to_string(from) + of_line() + buses_1_to(n);
+    return "Sending-end bus " + std::to_string(from) + of_line() + outside_buses(n);
   if (to < 1 || to > n)
-    return "Receiving-end bus " + std::to_string(to) + of_line() + buses_1_to(n);
+    return "Receiving-end bus " + std::to_string(to) + of_line() + outside_buses(n);
   if (from == to)
     return "Line " + std::to_string(l) + " joins bus " + std::to_string(from) + " to itself";
   if (c2a.zl(l).re == 0.0f && c2a.zl(l).im == 0.0f)
