@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "bench/network15.h"
+#include "input/lei.h"
 #include "input/list_reader.h"
 #include "network/complex.h"
 #include "network/fpenv.h"
@@ -24,22 +25,12 @@ integer g_n = 0;
 real g_tol = 0.0f;
 integer g_icom = 0;
 
-// The reads of the data file, in their order, into the storage areas.
+// The reads of the data file with every check, into the storage areas.
 void read_network(std::string_view text) {
   StringSource source(text);
-  ListReader reader(source);
-  auto must = [](std::optional<std::string> failure) {
-    if (failure) {
-      std::fprintf(stderr, "bench network: %s\n", failure->c_str());
-      std::abort();
-    }
-  };
-  must(reader.read({{&g_n, &c7.inte, &g_tol, &c7.pbase, &g_icom}}));
-  for (integer i = 1; i <= c7.inte; ++i) {
-    must(reader.read({{&c2.pl(i), &c2.ql(i), &c2a.zl(i), &c2a.ysh(i)}}));
-  }
-  for (integer i = 1; i <= g_n; ++i) {
-    must(reader.read({{&c4.sg(i), &c4.sc(i), &c5.vo(i), &c12.itip(i)}}));
+  if (const auto failure = lf::read_network(source, g_n, g_tol, g_icom)) {
+    std::fprintf(stderr, "bench network: %s\n", failure->reason.c_str());
+    std::abort();
   }
 }
 
@@ -55,10 +46,8 @@ void prepare() {
   fix_floating_point_environment();
   clear_storage();
   read_network(kNetwork15);
-  const Complex base = as_complex(c7.pbase);
   for (integer i = 1; i <= g_n; ++i) {
-    c4.sg(i) = c4.sg(i) / base;
-    c4.sc(i) = c4.sc(i) / base;
+    per_unit(i);
   }
   build_ybus(g_n);
   g_start = {c4, c5, c6};

@@ -1,5 +1,6 @@
 #include "input/echo.h"
 
+#include "input/lei.h"
 #include "network/complex.h"
 #include "network/storage.h"
 #include "report/output.h"
@@ -20,9 +21,7 @@ void print_bus_table(integer n) {
   for (integer i = 1; i <= n; ++i) {
     print_on_both(templates::kBusTableRow, i, c4.sg(i), c4.sc(i), c5.vo(i), c12.itip(i));
     // The table shows MVA as read; from here on the powers are per unit of pbase.
-    const Complex base = as_complex(c7.pbase);
-    c4.sg(i) = c4.sg(i) / base;
-    c4.sc(i) = c4.sc(i) / base;
+    per_unit(i);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "solver/gauss.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "driver/exit_status.h"
@@ -85,7 +86,10 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
     out.end = GaussEnd::kNegativeTolerance;
     return out;
   }
-  // A NaN in err or tol makes the test false and ends the iteration.
+  if (std::isnan(tol)) {
+    out.end = GaussEnd::kNanTolerance;
+    return out;
+  }
   while (out.err > tol) {
     if (out.k >= max_sweeps) {
       out.end = GaussEnd::kSweepLimit;
@@ -93,6 +97,14 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
     }
     out.err = gauss_sweep(n);
     ++out.k;
+    // A NaN or an infinity in a new voltage would only spread: the lowest such bus is named.
+    for (integer i = 1; i <= n; ++i) {
+      if (c12.itip(i) != 0 && !(std::isfinite(c6.v(i).re) && std::isfinite(c6.v(i).im))) {
+        out.end = GaussEnd::kBreakdown;
+        out.bus = i;
+        return out;
+      }
+    }
   }
   return out;
 }
@@ -115,6 +127,21 @@ void gauss(integer& n, real& tol, integer& icom) {
                   "loadflow: the iteration did not converge: %d sweeps made, the last "
                   "convergence measure %.6E is still greater than the tolerance %.6E",
                   static_cast<int>(out.k), static_cast<double>(out.err), static_cast<double>(tol));
+    write_stderr_line(message);
+    end_run(kExitNoConvergence);
+  case GaussEnd::kNanTolerance:
+    // %e, not %E: the tolerance reads "nan" (or "-nan"), as the data file may spell it.
+    std::snprintf(message, sizeof message,
+                  "loadflow: the iteration was not started: the tolerance %.6e is not a number, "
+                  "and no convergence measure can meet it",
+                  static_cast<double>(tol));
+    write_stderr_line(message);
+    end_run(kExitNoConvergence);
+  case GaussEnd::kBreakdown:
+    std::snprintf(message, sizeof message,
+                  "loadflow: the iteration broke down: sweep %d left bus %d without a finite "
+                  "voltage",
+                  static_cast<int>(out.k), static_cast<int>(out.bus));
     write_stderr_line(message);
     end_run(kExitNoConvergence);
   }
