@@ -72,6 +72,7 @@ void restore() {
 
 void BM_Sweep15(benchmark::State& state) {
   prepare();
+  form_quotients(g_n);
   for (auto _ : state) {
     restore();
     benchmark::DoNotOptimize(gauss_sweep(g_n));
