@@ -13,7 +13,6 @@
 #include "network/storage.h"
 #include "report/channel.h"
 #include "report/output.h"
-#include "report/templates.h"
 #include "solver/gauss.h"
 #include "solver/ynodo.h"
 
@@ -127,11 +126,15 @@ class NullConsole {
   int fd_;
 };
 
+// Copies of two of the program's templates, laid out as the printing routines lay out theirs.
+constexpr const TemplateLayout& kMatrixRow = report_template<"(1X,8(F9.4,1X))">;
+constexpr const TemplateLayout& kVoltageRow = report_template<"(t5,i3,2x,f10.5,2x,f8.3)">;
+
 void BM_MatrixRow8(benchmark::State& state) {
   NullConsole console;
   const real row[8] = {5.0f, -5.0f, 0.0f, -14.97f, 15.0f, 10.8824f, -38.4794f, 23.5294f};
   for (auto _ : state) {
-    begin_output(kConsoleChannel, templates::kMatrixRow);
+    begin_output(kConsoleChannel, kMatrixRow);
     for (const real x : row) {
       put_real(x);
     }
@@ -143,7 +146,7 @@ BENCHMARK(BM_MatrixRow8);
 void BM_VoltageRow(benchmark::State& state) {
   NullConsole console;
   for (auto _ : state) {
-    print_statement(kConsoleChannel, templates::kVoltageRow, integer{2}, 0.93904f, -3.969f);
+    print_statement(kConsoleChannel, kVoltageRow, integer{2}, 0.93904f, -3.969f);
   }
 }
 BENCHMARK(BM_VoltageRow);

@@ -25,19 +25,21 @@ constexpr std::size_t kLineRoom = 512;
 // The longest line the console channel takes (the results channel takes more).
 constexpr std::int64_t kMaxLineLength = 1073741824;
 
-// One item list being executed: the list, the item reached, the repetitions still to run.
+// One item list being executed: items[first, end) of the layout, the item reached, the
+// repetitions still to run.
 struct Frame {
-  const std::vector<TemplateItem>* list;
-  std::size_t index;
+  std::uint32_t first;
+  std::uint32_t end;
+  std::uint32_t index;
   int repetitions_left;
 };
 
-const Template kFreeForm{};  // no items: the free-form statement's one empty line
+const TemplateLayout kFreeForm{};  // no items: the free-form statement's one empty line
 
 struct RunningStatement {  // the output statement in progress
   bool active = false;
   int channel = kConsoleChannel;
-  const Template* tree = &kFreeForm;
+  const TemplateLayout* tree = &kFreeForm;
   std::vector<Frame> stack;   // outer list first
   int copies_placed = 0;      // fields of the current repeated field item already placed
   bool at_end = false;        // the walk has left the template (and has not wrapped)
@@ -54,8 +56,8 @@ RunningStatement g_statement;
   RunningStatement& s = g_statement;
   const bool named = s.active && s.tree != &kFreeForm;
   s.active = false;
-  throw std::logic_error("output statement" + (named ? " \"" + s.tree->text + "\"" : "") + ": " +
-                         what);
+  throw std::logic_error("output statement" +
+                         (named ? " \"" + std::string(s.tree->text) + "\"" : "") + ": " + what);
 }
 
 void end_line() {
@@ -86,23 +88,25 @@ void place(std::string_view text) {
 // template (false).
 bool run_to_field() {
   RunningStatement& s = g_statement;
+  const LayoutItem* const items = s.tree->items;
   for (;;) {
     Frame& frame = s.stack.back();
-    if (frame.index == frame.list->size()) {
+    if (frame.index == frame.end) {
       if (--frame.repetitions_left > 0) {
-        frame.index = 0;
+        frame.index = frame.first;
         continue;
       }
       if (s.stack.size() == 1)
         return false;
+      const std::uint32_t end = frame.end;
       s.stack.pop_back();
-      ++s.stack.back().index;
+      s.stack.back().index = end;  // past the group and its items
       continue;
     }
-    const TemplateItem& item = (*frame.list)[frame.index];
+    const LayoutItem& item = items[frame.index];
     switch (item.kind) {
     case Kind::kLiteral:
-      place(item.text);
+      place(s.tree->literal(item));
       break;
     case Kind::kSkip:
       // Bounded, so that no run of skips can overflow before place() refuses the line.
@@ -117,7 +121,8 @@ bool run_to_field() {
     case Kind::kField:
       return true;
     case Kind::kGroup:
-      s.stack.push_back(Frame{&item.items, 0, item.count});
+      s.stack.push_back(
+          Frame{frame.index + 1, frame.index + 1 + item.size, frame.index + 1, item.count});
       continue;  // the group's own index moves on when its frame is popped
     }
     ++frame.index;
@@ -134,12 +139,12 @@ void advance() {
     s.at_end = true;
     return;
   }
-  s.stack.assign(1, Frame{&s.tree->items, s.tree->wrap_to, 1});
+  s.stack.assign(1, Frame{0, s.tree->size, s.tree->wrap_to, 1});
   s.wrapped = true;
 }
 
 // The field item that takes the next value, after the line end owed by a wrap-around.
-const TemplateItem& next_field() {
+const LayoutItem& next_field() {
   RunningStatement& s = g_statement;
   if (!s.active)
     defect("a value outside an output statement");
@@ -152,12 +157,11 @@ const TemplateItem& next_field() {
     end_line();
     run_to_field();
   }
-  const Frame& frame = s.stack.back();
-  return (*frame.list)[frame.index];
+  return s.tree->items[s.stack.back().index];
 }
 
 // Writes the field's text and moves on to the field item after it.
-void fill_field(const TemplateItem& item, const std::string& text) {
+void fill_field(const LayoutItem& item, const std::string& text) {
   RunningStatement& s = g_statement;
   place(text);
   if (++s.copies_placed == item.count) {
@@ -167,7 +171,7 @@ void fill_field(const TemplateItem& item, const std::string& text) {
   advance();
 }
 
-void start(int id, const Template& tree, std::source_location where) {
+void start(int id, const TemplateLayout& tree, std::source_location where) {
   RunningStatement& s = g_statement;
   if (s.active)
     defect("begin_output while another statement is open");
@@ -175,7 +179,7 @@ void start(int id, const Template& tree, std::source_location where) {
   s.active = true;
   s.channel = id;
   s.tree = &tree;
-  s.stack.assign(1, Frame{&tree.items, 0, 1});
+  s.stack.assign(1, Frame{0, tree.size, 0, 1});
   s.copies_placed = 0;
   s.at_end = false;
   s.wrapped = false;
@@ -188,8 +192,17 @@ void start(int id, const Template& tree, std::source_location where) {
 
 }  // namespace
 
+void begin_output(int id, const TemplateLayout& layout, std::source_location where) {
+  start(id, layout, where);
+}
+
 void begin_output(int id, std::string_view report_template, std::source_location where) {
-  start(id, cached_template(report_template), where);
+  // Parsed anew each time: only templates that are not constants of the program come here.
+  static RunTimeTemplate parsed;
+  if (g_statement.active)
+    defect("begin_output while another statement is open");
+  parse_at_run_time(report_template, parsed);
+  start(id, parsed.layout, where);
 }
 
 void begin_output(int id, std::source_location where) {
@@ -197,7 +210,7 @@ void begin_output(int id, std::source_location where) {
 }
 
 void put_integer(integer value) {
-  const TemplateItem& item = next_field();
+  const LayoutItem& item = next_field();
   if (item.field != 'I')
     defect("an integer value for the decimal field F" + std::to_string(item.w) + "." +
            std::to_string(item.d));
@@ -205,7 +218,7 @@ void put_integer(integer value) {
 }
 
 void put_real(real value) {
-  const TemplateItem& item = next_field();
+  const LayoutItem& item = next_field();
   if (item.field != 'F')
     defect("a real value for the integer field I" + std::to_string(item.w));
   fill_field(item, decimal_field(value, item.w, item.d));
