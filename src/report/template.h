@@ -65,7 +65,10 @@ class Parser {
 
   constexpr Template parse() {
     Template result;
-    result.text = text_;
+    // Character by character: some compiler modes (sanitizers) refuse the null test that a
+    // string's assign makes on a pointer to static storage in a constant expression.
+    for (const char c : text_)
+      result.text += c;
     expect('(', "expected '(' at the start");
     result.items = parse_list();
     if (peek() != '\0')
@@ -378,8 +381,20 @@ namespace template_detail {
 
 template <TemplateText Text>
 struct Compiled {
-  static constexpr std::size_t kItems = flat_size(parse_template(Text.view()).items);
-  static constexpr std::size_t kChars = literal_size(parse_template(Text.view()).items);
+  static constexpr std::size_t kLength = sizeof(Text.chars) - 1;
+  // The text copied out of the template argument object, so that the layout's text points at
+  // storage of this class.
+  static constexpr std::array<char, kLength + 1> kText = [] {
+    std::array<char, kLength + 1> text{};
+    for (std::size_t i = 0; i < kLength; ++i)
+      text[i] = Text.chars[i];
+    return text;
+  }();
+  static constexpr Template tree() {
+    return parse_template(std::string_view(kText.data(), kLength));
+  }
+  static constexpr std::size_t kItems = flat_size(tree().items);
+  static constexpr std::size_t kChars = literal_size(tree().items);
   struct Storage {
     std::array<LayoutItem, kItems + 1> items{};
     std::array<char, kChars + 1> chars{};
@@ -387,10 +402,10 @@ struct Compiled {
   };
   static constexpr Storage storage = [] {
     Storage s{};
-    lay_out(parse_template(Text.view()), s.items.data(), s.chars.data(), s.shape);
+    lay_out(tree(), s.items.data(), s.chars.data(), s.shape);
     return s;
   }();
-  static constexpr TemplateLayout layout{Text.view(),
+  static constexpr TemplateLayout layout{std::string_view(kText.data(), kLength),
                                          storage.items.data(),
                                          storage.shape.size,
                                          storage.chars.data(),
