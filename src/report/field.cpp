@@ -1,5 +1,6 @@
 #include "report/field.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -56,15 +57,27 @@ void significant_digits(real a, std::string& digits, int& e) {
 std::string integer_field(integer value, int w) {
   // Digits of the magnitude in 64 bits, so that the most negative value also has them.
   const std::int64_t wide = value;
-  const std::uint64_t magnitude =
+  std::uint64_t magnitude =
       wide < 0 ? static_cast<std::uint64_t>(-wide) : static_cast<std::uint64_t>(wide);
-  std::string text = std::to_string(magnitude);
+  char buffer[24];
+  char* p = buffer + sizeof buffer;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
   if (wide < 0)
-    text.insert(text.begin(), '-');
-  return right_justified(text, w);
+    *--p = '-';
+  const int length = static_cast<int>(buffer + sizeof buffer - p);
+  if (length > w)
+    return asterisks(w);
+  std::string text(static_cast<std::size_t>(w - length), ' ');
+  text.append(p, buffer + sizeof buffer);
+  return text;
 }
 
-std::string decimal_field(real value, int w, int d) {
+namespace field_detail {
+
+std::string decimal_field_by_digits(real value, int w, int d) {
   // Fw.d on the exact value of the float, with s its sign bit and a its magnitude:
   //   digits   a = 0.D1...D23 x 10^E, 23 significant digits, ties to even (a = 0: E = 0)
   //   places   E >= 0: nbefore = E, nzero = 0, nafter = d
@@ -143,6 +156,92 @@ std::string decimal_field(real value, int w, int d) {
   text.append(static_cast<std::size_t>(nzero), '0');
   text.append(kept, static_cast<std::size_t>(nbefore), std::string::npos);
   return text;
+}
+
+bool decimal_field_by_scaling(real value, int w, int d, std::string& text) {
+  // With a = m * 2^-s the exact value of the magnitude, a * 10^d = m * 10^d / 2^s exactly, and
+  // N = that rounded half away from zero is the integer of the field's digits (N / 10^d before
+  // the point, N % 10^d after it). Rounding a to 23 significant digits first, as the digit path
+  // does, could only move a value whose digits after the d-th decimal are 4 followed by at
+  // least 22 - k nines (k = the digits kept): that needs a fraction of a * 10^d within
+  // 10^-(23-k) / 2 below one half, so 2^s >= 2 * 10^(23-k); but 2^s < 2^24 / a and
+  // a >= 10^(k-d-1), which together need 10^(22-d) < 2^23: never for d <= 15. Every value of at
+  // least 10^w has more than w digits before the point, so its field is asterisks.
+  if (d > 11 || w + d > 18)
+    return false;  // the products below would not fit 64 bits
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const std::uint32_t biased = (bits >> 23) & 0xFFu;
+  if (biased == 0xFFu)
+    return false;  // NaN and infinities
+  std::uint64_t m = bits & 0x7FFFFFu;
+  int shift = 149;  // a = m * 2^-shift
+  if (biased != 0) {
+    m |= 0x800000u;
+    shift = 150 - static_cast<int>(biased);
+  }
+  std::uint64_t scale = 1;
+  for (int i = 0; i < d; ++i)
+    scale *= 10;
+  std::uint64_t limit = 1;  // 10^w: the magnitude at which every field of width w overflows
+  for (int i = 0; i < w; ++i)
+    limit *= 10;
+
+  std::uint64_t n = 0;
+  if (shift <= 0) {
+    // An integer of at least 2^23.
+    if (-shift >= 40 || (m << -shift) >= limit) {
+      text.assign(static_cast<std::size_t>(w), '*');
+      return true;
+    }
+    n = (m << -shift) * scale;
+  } else if (shift < 64) {
+    const std::uint64_t scaled = m * scale;  // below 2^24 * 10^11 < 2^61
+    n = scaled >> shift;
+    const std::uint64_t rest = scaled - (n << shift);
+    if (rest >= (std::uint64_t{1} << (shift - 1)))
+      ++n;  // half away from zero
+  }         // else a * 10^d < 2^(24 + 37 - 64): below one half, N = 0
+  const std::uint64_t whole = n / scale;
+  if (whole >= limit) {
+    text.assign(static_cast<std::size_t>(w), '*');
+    return true;
+  }
+
+  // Digits from the right: d decimals, the point, the whole part (none when it is 0).
+  char buffer[32];
+  char* p = buffer + sizeof buffer;
+  std::uint64_t fraction = n - whole * scale;
+  for (int i = 0; i < d; ++i) {
+    *--p = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  *--p = '.';
+  for (std::uint64_t rest = whole; rest != 0; rest /= 10)
+    *--p = static_cast<char>('0' + rest % 10);
+  int length = static_cast<int>(buffer + sizeof buffer - p) + (negative ? 1 : 0);
+  if (length > w) {
+    text.assign(static_cast<std::size_t>(w), '*');
+    return true;
+  }
+  if (whole == 0 && length < w) {
+    *--p = '0';  // the zero before the point, where there is room for it
+    ++length;
+  }
+  text.assign(static_cast<std::size_t>(w - length), ' ');
+  if (negative)
+    text += '-';
+  text.append(p, buffer + sizeof buffer);
+  return true;
+}
+
+}  // namespace field_detail
+
+std::string decimal_field(real value, int w, int d) {
+  std::string text;
+  if (field_detail::decimal_field_by_scaling(value, w, d, text))
+    return text;
+  return field_detail::decimal_field_by_digits(value, w, d);
 }
 
 }  // namespace lf
