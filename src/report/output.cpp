@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -44,7 +45,8 @@ struct RunningStatement {  // the output statement in progress
   int copies_placed = 0;      // fields of the current repeated field item already placed
   bool at_end = false;        // the walk has left the template (and has not wrapped)
   bool wrapped = false;       // a line end is owed before the next value
-  std::string line;           // the current line; its length is the furthest column written
+  std::string room;           // the current line in room[0, length); room only grows
+  std::size_t length = 0;     // the furthest column written
   std::int64_t position = 1;  // the write position, a column counted from 1
   std::optional<std::int64_t> pending;  // target column of a move read but not yet carried out
 };
@@ -61,27 +63,50 @@ RunningStatement g_statement;
 }
 
 void end_line() {
-  write_line(g_statement.channel, g_statement.line);
-  g_statement.line.clear();
+  write_line(g_statement.channel, std::string_view(g_statement.room.data(), g_statement.length));
+  g_statement.length = 0;
   g_statement.position = 1;
   g_statement.pending.reset();
 }
 
-// Carries out the pending move and writes `text` from the write position on. Blanks fill the
-// columns between the last character on the line and the target.
-void place(std::string_view text) {
+// Carries out the pending move and makes room for `size` characters at the write position,
+// which moves past them; blanks fill the columns between the last character on the line and
+// the target. Returns where the characters go.
+char* make_room(std::size_t size) {
   RunningStatement& s = g_statement;
   if (s.pending) {
     s.position = *s.pending;
     s.pending.reset();
   }
-  if (s.position - 1 + static_cast<std::int64_t>(text.size()) > kMaxLineLength)
+  if (s.position - 1 + static_cast<std::int64_t>(size) > kMaxLineLength)
     defect("a line longer than the channel takes");
   const std::size_t start = static_cast<std::size_t>(s.position - 1);
-  if (s.line.size() < start)
-    s.line.resize(start, ' ');
-  s.line.replace(start, std::min(text.size(), s.line.size() - start), text);
-  s.position += static_cast<std::int64_t>(text.size());
+  const std::size_t end = start + size;
+  s.position += static_cast<std::int64_t>(size);
+  if (end > s.room.size())
+    s.room.resize(std::max(end, 2 * s.room.size()));
+  char* const line = s.room.data();
+  if (s.length < start)
+    std::memset(line + s.length, ' ', start - s.length);
+  s.length = std::max(s.length, end);
+  return line + start;
+}
+
+// Writes `text` from the write position on.
+void place(std::string_view text) {
+  std::memcpy(make_room(text.size()), text.data(), text.size());
+}
+
+// `count` copies of the literal `text` in a row, as a group holding only that literal writes
+// them.
+void place_repeated(std::string_view text, int count) {
+  if (text.size() == 1) {
+    const std::size_t size = static_cast<std::size_t>(std::max(count, 0));
+    std::memset(make_room(size), text[0], size);
+    return;
+  }
+  for (int i = 0; i < count; ++i)
+    place(text);
 }
 
 // Executes items up to the next field item still to be filled (true), or to the end of the
@@ -121,6 +146,11 @@ bool run_to_field() {
     case Kind::kField:
       return true;
     case Kind::kGroup:
+      if (item.size == 1 && items[frame.index + 1].kind == Kind::kLiteral) {
+        place_repeated(s.tree->literal(items[frame.index + 1]), item.count);
+        frame.index += 2;
+        continue;
+      }
       s.stack.push_back(
           Frame{frame.index + 1, frame.index + 1 + item.size, frame.index + 1, item.count});
       continue;  // the group's own index moves on when its frame is popped
@@ -183,8 +213,9 @@ void start(int id, const TemplateLayout& tree, std::source_location where) {
   s.copies_placed = 0;
   s.at_end = false;
   s.wrapped = false;
-  s.line.clear();
-  s.line.reserve(kLineRoom);
+  s.length = 0;
+  if (s.room.size() < kLineRoom)
+    s.room.resize(kLineRoom);
   s.position = 1;
   s.pending.reset();
   advance();
