@@ -25,12 +25,13 @@ std::atomic<bool> g_differs{false};
 
 void sweep(std::uint64_t first, std::uint64_t last) {
   std::uint64_t compared = 0;
-  std::string fast;
+  char out[16];
   for (std::uint64_t b = first; b < last && !g_differs; ++b) {
     const float x = std::bit_cast<float>(static_cast<std::uint32_t>(b));
     for (const Field& f : kFields) {
-      if (!lf::field_detail::decimal_field_by_scaling(x, f.w, f.d, fast))
+      if (!lf::field_detail::decimal_field_by_scaling(x, f.w, f.d, out))
         continue;
+      const std::string fast(out, static_cast<std::size_t>(f.w));
       ++compared;
       const std::string general = lf::field_detail::decimal_field_by_digits(x, f.w, f.d);
       if (fast != general && !g_differs.exchange(true)) {

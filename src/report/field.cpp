@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace lf {
@@ -13,6 +14,26 @@ namespace {
 // A 32-bit float has at most 9 significant digits of its own, but its exact expansion may run
 // to over a hundred; 23 exact, correctly rounded digits decide every field short of 22 digits.
 constexpr int kSignificantDigits = 23;
+
+constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL};
 
 std::string asterisks(int w) {
   return std::string(static_cast<std::size_t>(w), '*');
@@ -54,7 +75,7 @@ void significant_digits(real a, std::string& digits, int& e) {
 
 }  // namespace
 
-std::string integer_field(integer value, int w) {
+void write_integer_field(integer value, int w, char* out) {
   // Digits of the magnitude in 64 bits, so that the most negative value also has them.
   const std::int64_t wide = value;
   std::uint64_t magnitude =
@@ -68,10 +89,17 @@ std::string integer_field(integer value, int w) {
   if (wide < 0)
     *--p = '-';
   const int length = static_cast<int>(buffer + sizeof buffer - p);
-  if (length > w)
-    return asterisks(w);
-  std::string text(static_cast<std::size_t>(w - length), ' ');
-  text.append(p, buffer + sizeof buffer);
+  if (length > w) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(w - length));
+  std::memcpy(out + (w - length), p, static_cast<std::size_t>(length));
+}
+
+std::string integer_field(integer value, int w) {
+  std::string text(static_cast<std::size_t>(w), ' ');
+  write_integer_field(value, w, text.data());
   return text;
 }
 
@@ -158,7 +186,7 @@ std::string decimal_field_by_digits(real value, int w, int d) {
   return text;
 }
 
-bool decimal_field_by_scaling(real value, int w, int d, std::string& text) {
+bool decimal_field_by_scaling(real value, int w, int d, char* out) {
   // With a = m * 2^-s the exact value of the magnitude, a * 10^d = m * 10^d / 2^s exactly, and
   // N = that rounded half away from zero is the integer of the field's digits (N / 10^d before
   // the point, N % 10^d after it). Rounding a to 23 significant digits first, as the digit path
@@ -167,7 +195,7 @@ bool decimal_field_by_scaling(real value, int w, int d, std::string& text) {
   // 10^-(23-k) / 2 below one half, so 2^s >= 2 * 10^(23-k); but 2^s < 2^24 / a and
   // a >= 10^(k-d-1), which together need 10^(22-d) < 2^23: never for d <= 15. Every value of at
   // least 10^w has more than w digits before the point, so its field is asterisks.
-  if (d > 11 || w + d > 18)
+  if (d < 0 || d > 11 || w < 1 || w + d > 18)
     return false;  // the products below would not fit 64 bits
   const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
   const bool negative = (bits >> 31) != 0;
@@ -180,20 +208,20 @@ bool decimal_field_by_scaling(real value, int w, int d, std::string& text) {
     m |= 0x800000u;
     shift = 150 - static_cast<int>(biased);
   }
-  std::uint64_t scale = 1;
-  for (int i = 0; i < d; ++i)
-    scale *= 10;
-  std::uint64_t limit = 1;  // 10^w: the magnitude at which every field of width w overflows
-  for (int i = 0; i < w; ++i)
-    limit *= 10;
+  const std::uint64_t scale = kPowersOfTen[d];
+  const std::uint64_t limit = kPowersOfTen[w];  // every field of width w overflows from here on
+  const auto stars = [&] {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return true;
+  };
+  if (d + 1 > w)
+    return stars();  // not even room for the point and the decimals
 
   std::uint64_t n = 0;
   if (shift <= 0) {
     // An integer of at least 2^23.
-    if (-shift >= 40 || (m << -shift) >= limit) {
-      text.assign(static_cast<std::size_t>(w), '*');
-      return true;
-    }
+    if (-shift >= 40 || (m << -shift) >= limit)
+      return stars();
     n = (m << -shift) * scale;
   } else if (shift < 64) {
     const std::uint64_t scaled = m * scale;  // below 2^24 * 10^11 < 2^61
@@ -203,45 +231,51 @@ bool decimal_field_by_scaling(real value, int w, int d, std::string& text) {
       ++n;  // half away from zero
   }         // else a * 10^d < 2^(24 + 37 - 64): below one half, N = 0
   const std::uint64_t whole = n / scale;
-  if (whole >= limit) {
-    text.assign(static_cast<std::size_t>(w), '*');
-    return true;
-  }
+  if (whole >= limit)
+    return stars();
 
-  // Digits from the right: d decimals, the point, the whole part (none when it is 0).
-  char buffer[32];
-  char* p = buffer + sizeof buffer;
+  // From the right: d decimals, the point, the whole part (none when it is 0), the sign.
+  char* p = out + w;
   std::uint64_t fraction = n - whole * scale;
   for (int i = 0; i < d; ++i) {
     *--p = static_cast<char>('0' + fraction % 10);
     fraction /= 10;
   }
   *--p = '.';
-  for (std::uint64_t rest = whole; rest != 0; rest /= 10)
+  int used = d + 1;
+  for (std::uint64_t rest = whole; rest != 0; rest /= 10) {
+    if (used == w)
+      return stars();
     *--p = static_cast<char>('0' + rest % 10);
-  int length = static_cast<int>(buffer + sizeof buffer - p) + (negative ? 1 : 0);
-  if (length > w) {
-    text.assign(static_cast<std::size_t>(w), '*');
-    return true;
+    ++used;
   }
-  if (whole == 0 && length < w) {
+  if (used + (negative ? 1 : 0) > w)
+    return stars();
+  if (whole == 0 && used + (negative ? 1 : 0) < w) {
     *--p = '0';  // the zero before the point, where there is room for it
-    ++length;
+    ++used;
   }
-  text.assign(static_cast<std::size_t>(w - length), ' ');
-  if (negative)
-    text += '-';
-  text.append(p, buffer + sizeof buffer);
+  if (negative) {
+    *--p = '-';
+    ++used;
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(w - used));
   return true;
 }
 
 }  // namespace field_detail
 
+void write_decimal_field(real value, int w, int d, char* out) {
+  if (field_detail::decimal_field_by_scaling(value, w, d, out))
+    return;
+  const std::string text = field_detail::decimal_field_by_digits(value, w, d);
+  std::memcpy(out, text.data(), static_cast<std::size_t>(w));
+}
+
 std::string decimal_field(real value, int w, int d) {
-  std::string text;
-  if (field_detail::decimal_field_by_scaling(value, w, d, text))
-    return text;
-  return field_detail::decimal_field_by_digits(value, w, d);
+  std::string text(static_cast<std::size_t>(w), ' ');
+  write_decimal_field(value, w, d, text.data());
+  return text;
 }
 
 }  // namespace lf

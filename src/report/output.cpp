@@ -41,13 +41,13 @@ struct RunningStatement {  // the output statement in progress
   bool active = false;
   int channel = kConsoleChannel;
   const TemplateLayout* tree = &kFreeForm;
-  std::vector<Frame> stack;   // outer list first
-  int copies_placed = 0;      // fields of the current repeated field item already placed
-  bool at_end = false;        // the walk has left the template (and has not wrapped)
-  bool wrapped = false;       // a line end is owed before the next value
-  std::string room;           // the current line in room[0, length); room only grows
-  std::size_t length = 0;     // the furthest column written
-  std::int64_t position = 1;  // the write position, a column counted from 1
+  std::vector<Frame> stack;             // outer list first
+  int copies_placed = 0;                // fields of the current repeated field item already placed
+  bool at_end = false;                  // the walk has left the template (and has not wrapped)
+  bool wrapped = false;                 // a line end is owed before the next value
+  std::string room;                     // the current line in room[0, length); room only grows
+  std::size_t length = 0;               // the furthest column written
+  std::int64_t position = 1;            // the write position, a column counted from 1
   std::optional<std::int64_t> pending;  // target column of a move read but not yet carried out
 };
 
@@ -190,10 +190,9 @@ const LayoutItem& next_field() {
   return s.tree->items[s.stack.back().index];
 }
 
-// Writes the field's text and moves on to the field item after it.
-void fill_field(const LayoutItem& item, const std::string& text) {
+// Moves on to the field item after the one just written.
+void field_written(const LayoutItem& item) {
   RunningStatement& s = g_statement;
-  place(text);
   if (++s.copies_placed == item.count) {
     s.copies_placed = 0;
     ++s.stack.back().index;
@@ -245,14 +244,16 @@ void put_integer(integer value) {
   if (item.field != 'I')
     defect("an integer value for the decimal field F" + std::to_string(item.w) + "." +
            std::to_string(item.d));
-  fill_field(item, integer_field(value, item.w));
+  write_integer_field(value, item.w, make_room(static_cast<std::size_t>(item.w)));
+  field_written(item);
 }
 
 void put_real(real value) {
   const LayoutItem& item = next_field();
   if (item.field != 'F')
     defect("a real value for the integer field I" + std::to_string(item.w));
-  fill_field(item, decimal_field(value, item.w, item.d));
+  write_decimal_field(value, item.w, item.d, make_room(static_cast<std::size_t>(item.w)));
+  field_written(item);
 }
 
 void put_complex(Complex value) {

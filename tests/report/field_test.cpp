@@ -378,12 +378,13 @@ TEST(DecimalFieldPaths, ScalingMatchesDigits) {
   for (const Field& f : fields) {
     SCOPED_TRACE(field_name(f.w, f.d));
     for (const real x : values) {
-      std::string fast;
-      if (!field_detail::decimal_field_by_scaling(x, f.w, f.d, fast)) {
+      char out[32];
+      if (!field_detail::decimal_field_by_scaling(x, f.w, f.d, out)) {
         ASSERT_TRUE(std::isnan(x) || std::isinf(x)) << x;
         continue;
       }
       const std::string general = field_detail::decimal_field_by_digits(x, f.w, f.d);
+      const std::string fast(out, static_cast<std::size_t>(f.w));
       if (fast != general) {
         ADD_FAILURE() << "bits " << std::hex << std::bit_cast<std::uint32_t>(x) << std::dec
                       << ": scaling '" << fast << "', digits '" << general << "'";
@@ -391,10 +392,10 @@ TEST(DecimalFieldPaths, ScalingMatchesDigits) {
       }
     }
   }
-  std::string untouched = "x";
+  char untouched[32] = "x";
   EXPECT_FALSE(field_detail::decimal_field_by_scaling(1.0f, 12, 12, untouched));  // d > 11
   EXPECT_FALSE(field_detail::decimal_field_by_scaling(1.0f, 12, 7, untouched));   // w + d > 18
-  EXPECT_EQ(untouched, "x");
+  EXPECT_STREQ(untouched, "x");
 }
 
 }  // namespace
