@@ -23,6 +23,7 @@ Complex g_quotient[kMaxBus][kMaxBus];
 // per term, each rounded as the complex type rounds them; no call and no branch in the loop.
 inline Complex add_weighted(Complex s, const Complex* q, integer first, integer last) {
   const Complex* vo = &c5.vo(1);
+#pragma GCC unroll 4
   for (integer j = first; j <= last; ++j) {
     const Complex p = q[j - 1] * vo[j - 1];
     s = s + p;
