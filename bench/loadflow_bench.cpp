@@ -79,6 +79,25 @@ void BM_Sweep15(benchmark::State& state) {
 }
 BENCHMARK(BM_Sweep15);
 
+// One sweep of the 15-bus ring, per (i, j) pair of its inner loop: every swept bus i takes one
+// quotient-times-voltage product and one sum for each other bus j. Reported as time per pair.
+void BM_SweepPerPair15(benchmark::State& state) {
+  prepare();
+  form_quotients(g_n);
+  integer swept = 0;
+  for (integer i = 1; i <= g_n; ++i)
+    swept += c12.itip(i) != 0 ? 1 : 0;
+  const double pairs = static_cast<double>(swept) * static_cast<double>(g_n - 1);
+  for (auto _ : state) {
+    restore();
+    benchmark::DoNotOptimize(gauss_sweep(g_n));
+  }
+  state.counters["pairs"] = pairs;
+  state.counters["per_pair"] = benchmark::Counter(
+      pairs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SweepPerPair15);
+
 void BM_Iteration15(benchmark::State& state) {
   prepare();
   integer sweeps = 0;
