@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -41,14 +40,14 @@ struct RunningStatement {  // the output statement in progress
   bool active = false;
   int channel = kConsoleChannel;
   const TemplateLayout* tree = &kFreeForm;
-  std::vector<Frame> stack;             // outer list first
-  int copies_placed = 0;                // fields of the current repeated field item already placed
-  bool at_end = false;                  // the walk has left the template (and has not wrapped)
-  bool wrapped = false;                 // a line end is owed before the next value
-  std::string room;                     // the current line in room[0, length); room only grows
-  std::size_t length = 0;               // the furthest column written
-  std::int64_t position = 1;            // the write position, a column counted from 1
-  std::optional<std::int64_t> pending;  // target column of a move read but not yet carried out
+  std::vector<Frame> stack;   // outer list first
+  int copies_placed = 0;      // fields of the current repeated field item already placed
+  bool at_end = false;        // the walk has left the template (and has not wrapped)
+  bool wrapped = false;       // a line end is owed before the next value
+  std::string room;           // the current line in room[0, length); room only grows
+  std::size_t length = 0;     // the furthest column written
+  std::int64_t position = 1;  // the write position, a column counted from 1
+  std::int64_t pending = 0;   // target column of a move read but not yet carried out; 0: none
 };
 
 RunningStatement g_statement;
@@ -66,7 +65,7 @@ void end_line() {
   write_line(g_statement.channel, std::string_view(g_statement.room.data(), g_statement.length));
   g_statement.length = 0;
   g_statement.position = 1;
-  g_statement.pending.reset();
+  g_statement.pending = 0;
 }
 
 // Carries out the pending move and makes room for `size` characters at the write position,
@@ -74,9 +73,9 @@ void end_line() {
 // the target. Returns where the characters go.
 char* make_room(std::size_t size) {
   RunningStatement& s = g_statement;
-  if (s.pending) {
-    s.position = *s.pending;
-    s.pending.reset();
+  if (s.pending != 0) {
+    s.position = s.pending;
+    s.pending = 0;
   }
   if (s.position - 1 + static_cast<std::int64_t>(size) > kMaxLineLength)
     defect("a line longer than the channel takes");
@@ -135,7 +134,8 @@ bool run_to_field() {
       break;
     case Kind::kSkip:
       // Bounded, so that no run of skips can overflow before place() refuses the line.
-      s.pending = std::min(kMaxLineLength + 1, (s.pending ? *s.pending : s.position) + item.count);
+      s.pending =
+          std::min(kMaxLineLength + 1, (s.pending != 0 ? s.pending : s.position) + item.count);
       break;
     case Kind::kColumn:
       s.pending = item.count;
@@ -216,7 +216,7 @@ void start(int id, const TemplateLayout& tree, std::source_location where) {
   if (s.room.size() < kLineRoom)
     s.room.resize(kLineRoom);
   s.position = 1;
-  s.pending.reset();
+  s.pending = 0;
   advance();
 }
 
