@@ -21,6 +21,8 @@ using Kind = TemplateItem::Kind;
 
 // Room the line in progress starts with; the longest report line has 80 characters.
 constexpr std::size_t kLineRoom = 512;
+// Room kept past the line's end, so that short runs of blanks are written whole.
+constexpr std::size_t kSlack = 8;
 
 // The longest line the console channel takes (the results channel takes more).
 constexpr std::int64_t kMaxLineLength = 1073741824;
@@ -82,11 +84,18 @@ char* make_room(std::size_t size) {
   const std::size_t start = static_cast<std::size_t>(s.position - 1);
   const std::size_t end = start + size;
   s.position += static_cast<std::int64_t>(size);
-  if (end > s.room.size())
-    s.room.resize(std::max(end, 2 * s.room.size()));
+  if (end + kSlack > s.room.size())
+    s.room.resize(std::max(end + kSlack, 2 * s.room.size()));
   char* const line = s.room.data();
-  if (s.length < start)
-    std::memset(line + s.length, ' ', start - s.length);
+  if (s.length < start) {
+    // A short gap takes one fixed-size store: the blanks past the gap fall where the new
+    // characters go or past the line's new end, inside the slack.
+    const std::size_t gap = start - s.length;
+    if (gap <= kSlack)
+      std::memset(line + s.length, ' ', kSlack);
+    else
+      std::memset(line + s.length, ' ', gap);
+  }
   s.length = std::max(s.length, end);
   return line + start;
 }
