@@ -14,7 +14,6 @@
 #include "network/storage.h"
 #include "report/channel.h"
 #include "report/output.h"
-#include "report/templates.h"
 #include "solver/gauss.h"
 #include "solver/ynodo.h"
 
@@ -61,12 +60,32 @@ void restore() {
 
 void BM_Sweep15(benchmark::State& state) {
   prepare();
+  form_quotients(g_n);
   for (auto _ : state) {
     restore();
     benchmark::DoNotOptimize(gauss_sweep(g_n));
   }
 }
 BENCHMARK(BM_Sweep15);
+
+// One sweep of the 15-bus ring, per (i, j) pair of its inner loop: every swept bus i takes one
+// quotient-times-voltage product and one sum for each other bus j. Reported as time per pair.
+void BM_SweepPerPair15(benchmark::State& state) {
+  prepare();
+  form_quotients(g_n);
+  integer swept = 0;
+  for (integer i = 1; i <= g_n; ++i)
+    swept += c12.itip(i) != 0 ? 1 : 0;
+  const double pairs = static_cast<double>(swept) * static_cast<double>(g_n - 1);
+  for (auto _ : state) {
+    restore();
+    benchmark::DoNotOptimize(gauss_sweep(g_n));
+  }
+  state.counters["pairs"] = pairs;
+  state.counters["per_pair"] = benchmark::Counter(
+      pairs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SweepPerPair15);
 
 void BM_Iteration15(benchmark::State& state) {
   prepare();
@@ -115,11 +134,15 @@ class NullConsole {
   int fd_;
 };
 
+// Copies of two of the program's templates, laid out as the printing routines lay out theirs.
+constexpr const TemplateLayout& kMatrixRow = report_template<"(1X,8(F9.4,1X))">;
+constexpr const TemplateLayout& kVoltageRow = report_template<"(t5,i3,2x,f10.5,2x,f8.3)">;
+
 void BM_MatrixRow8(benchmark::State& state) {
   NullConsole console;
   const real row[8] = {5.0f, -5.0f, 0.0f, -14.97f, 15.0f, 10.8824f, -38.4794f, 23.5294f};
   for (auto _ : state) {
-    begin_output(kConsoleChannel, templates::kMatrixRow);
+    begin_output(kConsoleChannel, kMatrixRow);
     for (const real x : row) {
       put_real(x);
     }
@@ -131,7 +154,7 @@ BENCHMARK(BM_MatrixRow8);
 void BM_VoltageRow(benchmark::State& state) {
   NullConsole console;
   for (auto _ : state) {
-    print_statement(kConsoleChannel, templates::kVoltageRow, integer{2}, 0.93904f, -3.969f);
+    print_statement(kConsoleChannel, kVoltageRow, integer{2}, 0.93904f, -3.969f);
   }
 }
 BENCHMARK(BM_VoltageRow);

@@ -13,6 +13,36 @@
 
 namespace lf {
 
+namespace {
+
+// quotient[i - 1][j - 1] = ybus(i,j) / ybus(i,i), each row contiguous for the sweep's inner loop.
+// ybus does not change while the sweeps run, so forming them once gives the values every sweep
+// would form.
+Complex g_quotient[kMaxBus][kMaxBus];
+
+// s + q[j - 1] * vo(j) for j from first to last, in increasing order: one product and one sum
+// per term, each rounded as the complex type rounds them; no call and no branch in the loop.
+inline Complex add_weighted(Complex s, const Complex* q, integer first, integer last) {
+  const Complex* vo = &c5.vo(1);
+#pragma GCC unroll 4
+  for (integer j = first; j <= last; ++j) {
+    const Complex p = q[j - 1] * vo[j - 1];
+    s = s + p;
+  }
+  return s;
+}
+
+}  // namespace
+
+void form_quotients(integer n) {
+  for (integer i = 1; i <= n; ++i) {
+    for (integer j = 1; j <= n; ++j) {
+      if (j != i)
+        g_quotient[i - 1][j - 1] = c1.ybus(i, j) / c1.ybus(i, i);
+    }
+  }
+}
+
 void update_bus(integer i, integer n) {
   // pot  = conj(sg(i) - sc(i))
   // s    = sum over j != i, increasing, of (ybus(i,j) / ybus(i,i)) * vo(j)
@@ -21,17 +51,14 @@ void update_bus(integer i, integer n) {
   //   qrk(i) by fq from vo;  sg(i) = (Re sg(i), Im sc(i) + qrk(i))
   //   va = |vo(i)|;  v(i) = (|(va, +0) / v(i)|, +0) * v(i)
   // pot was formed before sg(i) changed, so the new generation enters the next sweep.
+  // The quotients come from form_quotients.
   auto& vo = c5.vo;
   auto& v = c6.v;
   const Complex pot = conj(c4.sg(i) - c4.sc(i));
-  Complex s{};
-  for (integer j = 1; j <= n; ++j) {
-    if (j == i)
-      continue;
-    const Complex q = c1.ybus(i, j) / c1.ybus(i, i);
-    const Complex p = q * vo(j);
-    s = s + p;
-  }
+  const Complex* q = g_quotient[i - 1];
+  // Two runs around the diagonal, so the loop needs no test for j = i.
+  Complex s = add_weighted(Complex{}, q, 1, i - 1);
+  s = add_weighted(s, q, i + 1, n);
   const Complex w = c1.ybus(i, i) * conj(vo(i));
   const Complex u = pot / w;
   v(i) = u - s;
@@ -77,6 +104,7 @@ real gauss_sweep(integer n) {
 
 GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
   GaussOutcome out;
+  form_quotients(n);
   // An icom outside the storage has no voltage to hold; the sweeps then run as for a network
   // without a slack bus.
   if (icom >= 1 && icom <= kMaxBus)

@@ -16,6 +16,10 @@ namespace lf {
 /// network that settles: the three-bus example needs 12 sweeps, a 15-bus ring 42.
 inline constexpr integer kMaxSweeps = 100000;
 
+/// The quotients ybus(i,j) / ybus(i,i) of buses 1..n, which every sweep uses, formed from the
+/// ybus of now; iterate() forms them, and a sweep run on its own needs them formed first.
+void form_quotients(integer n);
+
 /// Step 5 of a sweep for bus i (of nonzero type): the new voltage v(i) from vo; at a regulated
 /// bus also the new reactive generation Im sg(i) and the voltage scaled back to |vo(i)|.
 /// Reads nothing that another bus's update writes, so the order of the buses does not matter.

@@ -4,11 +4,19 @@
 #include "network/complex.h"
 #include "network/storage.h"
 #include "report/output.h"
-#include "report/templates.h"
 
 namespace lf {
 
 namespace {
+
+// Heading; no values.
+constexpr const TemplateLayout& kMatrixHeading =
+    report_template<"(/,T2,'LA MATRIZ DE ADMITANCIAS ES:',/)">;
+static_assert(template_is_well_formed(kMatrixHeading.text));
+
+// One row of yr or yi; values: the row's nm entries.
+constexpr const TemplateLayout& kMatrixRow = report_template<"(1X,8(F9.4,1X))">;
+static_assert(template_is_well_formed(kMatrixRow.text));
 
 // A line end outside the matrix has no entry to assign; the data file never gives one.
 bool in_matrix(integer bus) {
@@ -25,7 +33,7 @@ bool joined_before(integer kl, integer a, integer b) {
 }
 
 void print_matrix_row(int channel, const Array2<real, kMaxBus>& part, integer i, integer nm) {
-  begin_output(channel, templates::kMatrixRow);
+  begin_output(channel, kMatrixRow);
   for (integer j = 1; j <= nm; ++j) {
     put_real(part(i, j));
   }
@@ -86,7 +94,7 @@ void split_ybus(integer nm) {
 }
 
 void print_ybus(integer nm) {
-  print_on_both(templates::kMatrixHeading);
+  print_on_both(kMatrixHeading);
   // The matrix groups each row's three statements per channel, console first.
   for (integer i = 1; i <= nm; ++i) {
     for (const int channel : {kConsoleChannel, kResultsChannel}) {

@@ -28,6 +28,7 @@ class GaussTest : public ::testing::Test {
     c4.sc(2) = {0.5f, 0.2f};
     c5.vo(1) = {1.0f, 0.0f};
     c5.vo(2) = {1.0f, 0.0f};
+    form_quotients(2);  // for the sweeps run on their own; iterate() forms its own
   }
   real tol = 0.0001f;
 };
@@ -127,6 +128,7 @@ TEST_F(GaussTest, VisitingOrderDoesNotChangeASweep) {
       c1.ybus(i, j) = y[i - 1][j - 1];
     }
   }
+  form_quotients(3);
   c12.itip(1) = 0;
   c12.itip(2) = 2;
   c12.itip(3) = 1;
