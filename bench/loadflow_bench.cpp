@@ -7,13 +7,13 @@
 #include <cstdlib>
 
 #include "bench/network15.h"
+#include "input/lei.h"
 #include "input/list_reader.h"
 #include "network/complex.h"
 #include "network/fpenv.h"
 #include "network/storage.h"
 #include "report/channel.h"
 #include "report/output.h"
-#include "report/templates.h"
 #include "solver/gauss.h"
 #include "solver/ynodo.h"
 
@@ -24,22 +24,12 @@ integer g_n = 0;
 real g_tol = 0.0f;
 integer g_icom = 0;
 
-// The reads of the data file, in their order, into the storage areas.
+// The reads of the data file with every check, into the storage areas.
 void read_network(std::string_view text) {
   StringSource source(text);
-  ListReader reader(source);
-  auto must = [](std::optional<std::string> failure) {
-    if (failure) {
-      std::fprintf(stderr, "bench network: %s\n", failure->c_str());
-      std::abort();
-    }
-  };
-  must(reader.read({{&g_n, &c7.inte, &g_tol, &c7.pbase, &g_icom}}));
-  for (integer i = 1; i <= c7.inte; ++i) {
-    must(reader.read({{&c2.pl(i), &c2.ql(i), &c2a.zl(i), &c2a.ysh(i)}}));
-  }
-  for (integer i = 1; i <= g_n; ++i) {
-    must(reader.read({{&c4.sg(i), &c4.sc(i), &c5.vo(i), &c12.itip(i)}}));
+  if (const auto failure = lf::read_network(source, g_n, g_tol, g_icom)) {
+    std::fprintf(stderr, "bench network: %s\n", failure->reason.c_str());
+    std::abort();
   }
 }
 
@@ -55,10 +45,8 @@ void prepare() {
   fix_floating_point_environment();
   clear_storage();
   read_network(kNetwork15);
-  const Complex base = as_complex(c7.pbase);
   for (integer i = 1; i <= g_n; ++i) {
-    c4.sg(i) = c4.sg(i) / base;
-    c4.sc(i) = c4.sc(i) / base;
+    per_unit(i);
   }
   build_ybus(g_n);
   g_start = {c4, c5, c6};
@@ -72,12 +60,32 @@ void restore() {
 
 void BM_Sweep15(benchmark::State& state) {
   prepare();
+  form_quotients(g_n);
   for (auto _ : state) {
     restore();
     benchmark::DoNotOptimize(gauss_sweep(g_n));
   }
 }
 BENCHMARK(BM_Sweep15);
+
+// One sweep of the 15-bus ring, per (i, j) pair of its inner loop: every swept bus i takes one
+// quotient-times-voltage product and one sum for each other bus j. Reported as time per pair.
+void BM_SweepPerPair15(benchmark::State& state) {
+  prepare();
+  form_quotients(g_n);
+  integer swept = 0;
+  for (integer i = 1; i <= g_n; ++i)
+    swept += c12.itip(i) != 0 ? 1 : 0;
+  const double pairs = static_cast<double>(swept) * static_cast<double>(g_n - 1);
+  for (auto _ : state) {
+    restore();
+    benchmark::DoNotOptimize(gauss_sweep(g_n));
+  }
+  state.counters["pairs"] = pairs;
+  state.counters["per_pair"] = benchmark::Counter(
+      pairs, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SweepPerPair15);
 
 void BM_Iteration15(benchmark::State& state) {
   prepare();
@@ -126,11 +134,15 @@ class NullConsole {
   int fd_;
 };
 
+// Copies of two of the program's templates, laid out as the printing routines lay out theirs.
+constexpr const TemplateLayout& kMatrixRow = report_template<"(1X,8(F9.4,1X))">;
+constexpr const TemplateLayout& kVoltageRow = report_template<"(t5,i3,2x,f10.5,2x,f8.3)">;
+
 void BM_MatrixRow8(benchmark::State& state) {
   NullConsole console;
   const real row[8] = {5.0f, -5.0f, 0.0f, -14.97f, 15.0f, 10.8824f, -38.4794f, 23.5294f};
   for (auto _ : state) {
-    begin_output(kConsoleChannel, templates::kMatrixRow);
+    begin_output(kConsoleChannel, kMatrixRow);
     for (const real x : row) {
       put_real(x);
     }
@@ -142,7 +154,7 @@ BENCHMARK(BM_MatrixRow8);
 void BM_VoltageRow(benchmark::State& state) {
   NullConsole console;
   for (auto _ : state) {
-    print_statement(kConsoleChannel, templates::kVoltageRow, integer{2}, 0.93904f, -3.969f);
+    print_statement(kConsoleChannel, kVoltageRow, integer{2}, 0.93904f, -3.969f);
   }
 }
 BENCHMARK(BM_VoltageRow);

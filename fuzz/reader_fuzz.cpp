@@ -1,13 +1,15 @@
-// Fuzz target for the data file reader: the header, line and bus reads over arbitrary bytes.
-// Checks that a run never crashes, that the reader agrees with itself whether the file comes in
-// one piece or in small buffer refills, that every failure carries one of the known reason
-// texts, and that a real value converts exactly as the C library's correctly rounding strtof.
+// Fuzz target for the data file reader: the one reader of the network, with every check, over
+// arbitrary bytes. Checks that a run never crashes, that the reader agrees with itself whether
+// the file comes in one piece or in small buffer refills, that every failure carries one of the
+// known reason texts, that every network it accepts is sound, and that a real value converts
+// exactly as the C library's correctly rounding strtof.
 //
-// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz-reader; the seed corpus
-// in fuzz/corpus/ is replayed through the same entry point by the input tests.
+// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz; the seed corpus in
+// fuzz/corpus/ is replayed through the same entry point by the input tests.
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +18,9 @@
 #include <string_view>
 #include <vector>
 
+#include "input/lei.h"
 #include "input/list_reader.h"
+#include "network/storage.h"
 
 namespace {
 
@@ -37,6 +41,8 @@ void check(bool ok, const char* what) {
 struct Trace {
   std::vector<std::uint32_t> bits;
   std::optional<std::string> error;
+  unsigned error_line = 0;
+  bool in_bus_records = false;
   bool operator==(const Trace&) const = default;
 };
 
@@ -51,42 +57,68 @@ void record(Trace& t, Complex v) {
   record(t, v.im);
 }
 
-// The reads of the data file, with the capacity checks of the program (no report, no exit).
-Trace run_reads(lf::ByteSource& source) {
-  Trace t;
-  ListReader reader(source);
-  integer n = 0, inte = 0, icom = 0;
-  real tol = 0, pbase = 0;
-  t.error = reader.read(std::vector<ListItem>{&n, &inte, &tol, &pbase, &icom});
-  record(t, n);
-  record(t, inte);
-  record(t, tol);
-  record(t, pbase);
-  record(t, icom);
-  if (t.error || n > 15 || inte > 15 || icom < 1 || icom > 15)
-    return t;
-  for (integer i = 1; i <= inte; ++i) {
-    integer pl = 0, ql = 0;
-    Complex zl, ysh;
-    t.error = reader.read(std::vector<ListItem>{&pl, &ql, &zl, &ysh});
-    record(t, pl);
-    record(t, ql);
-    record(t, zl);
-    record(t, ysh);
-    if (t.error || pl < 1 || pl > 15 || ql < 1 || ql > 15)
-      return t;
+// The storage areas as the reads left them, at full capacity.
+void record_storage(Trace& t) {
+  record(t, lf::c7.inte);
+  record(t, lf::c7.pbase);
+  for (integer i = 1; i <= lf::kMaxLine; ++i) {
+    record(t, lf::c2.pl(i));
+    record(t, lf::c2.ql(i));
+    record(t, lf::c2a.zl(i));
+    record(t, lf::c2a.ysh(i));
+  }
+  for (integer i = 1; i <= lf::kMaxBus; ++i) {
+    record(t, lf::c4.sg(i));
+    record(t, lf::c4.sc(i));
+    record(t, lf::c5.vo(i));
+    record(t, lf::c12.itip(i));
+  }
+}
+
+// A network the reader accepted must be sound, checked here from the storage alone: the
+// ranges, the line ends, the types and voltages, and a path from every bus to the slack bus.
+void check_sound(integer n, integer icom) {
+  using namespace lf;
+  check(n >= 1 && n <= kMaxBus && c7.inte >= 0 && c7.inte <= kMaxLine, "n or inte accepted");
+  check(std::isfinite(c7.pbase) && c7.pbase > 0.0f, "pbase accepted");
+  check(icom >= 1 && icom <= n, "icom accepted");
+  bool reached[kMaxBus + 1] = {};
+  reached[icom] = true;
+  for (integer l = 1; l <= c7.inte; ++l) {
+    check(c2.pl(l) >= 1 && c2.pl(l) <= n && c2.ql(l) >= 1 && c2.ql(l) <= n, "line end accepted");
+    check(c2.pl(l) != c2.ql(l), "line from a bus to itself accepted");
+    check(c2a.zl(l).re != 0.0f || c2a.zl(l).im != 0.0f, "zero impedance accepted");
+  }
+  for (integer round = 0; round < n; ++round) {
+    for (integer l = 1; l <= c7.inte; ++l) {
+      if (reached[c2.pl(l)] || reached[c2.ql(l)])
+        reached[c2.pl(l)] = reached[c2.ql(l)] = true;
+    }
   }
   for (integer i = 1; i <= n; ++i) {
-    Complex sg, sc, vo;
-    integer itip = 0;
-    t.error = reader.read(std::vector<ListItem>{&sg, &sc, &vo, &itip});
-    record(t, sg);
-    record(t, sc);
-    record(t, vo);
-    record(t, itip);
-    if (t.error)
-      return t;
+    check((c12.itip(i) == 0) == (i == icom), "bus type accepted");
+    check(c5.vo(i).re != 0.0f || c5.vo(i).im != 0.0f, "zero voltage accepted");
+    check(reached[i], "bus without a path to the slack bus accepted");
   }
+}
+
+// The one reader of the network, with every check, into fresh storage (no report, no exit).
+Trace run_reads(lf::ByteSource& source) {
+  Trace t;
+  lf::clear_storage();
+  integer n = 0, icom = 0;
+  real tol = 0;
+  if (const auto failure = lf::read_network(source, n, tol, icom)) {
+    t.error = failure->reason;
+    t.error_line = failure->where.line();
+    t.in_bus_records = failure->in_bus_records;
+  } else {
+    check_sound(n, icom);
+  }
+  record(t, n);
+  record(t, tol);
+  record(t, icom);
+  record_storage(t);
   return t;
 }
 
@@ -112,6 +144,12 @@ bool matches(std::string_view reason, std::string_view before, std::string_view 
 bool known_reason(std::string_view r) {
   if (r == "End of file")
     return true;
+  // The checks of the values read.
+  for (const char* check : {"Number of buses ", "Number of lines ", "Base power ", "Slack bus ",
+                            "Sending-end bus ", "Receiving-end bus ", "Line ", "Bus "}) {
+    if (r.starts_with(check))
+      return true;
+  }
   for (const char* a : {"INTEGER", "REAL", "COMPLEX"}) {
     for (const char* b : {"INTEGER", "REAL", "COMPLEX"}) {
       if (std::string_view(a) == b)

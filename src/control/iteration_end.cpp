@@ -42,4 +42,23 @@ void end_no_convergence(int sweeps, float err, float tol) {
   end_with(message, length);
 }
 
+void end_nan_tolerance(float tol) {
+  char message[kMessageCapacity];
+  // %e, not %E: the tolerance reads "nan" (or "-nan"), as the data file may spell it.
+  const int length = std::snprintf(message, sizeof message,
+                                   "loadflow: the iteration was not started: the tolerance %.6e "
+                                   "is not a number, and no convergence measure can meet it",
+                                   static_cast<double>(tol));
+  end_with(message, length);
+}
+
+void end_breakdown(int sweep, int bus) {
+  char message[kMessageCapacity];
+  const int length = std::snprintf(message, sizeof message,
+                                   "loadflow: the iteration broke down: sweep %d left bus %d "
+                                   "without a finite voltage",
+                                   sweep, bus);
+  end_with(message, length);
+}
+
 }  // namespace lf

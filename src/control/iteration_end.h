@@ -1,6 +1,6 @@
 #pragma once
 // The ends of a run whose Gauss iteration cannot give a solution: one line on standard error,
-// then the end-of-run clean-up and exit status 3. The values are printed as %.6E.
+// then the end-of-run clean-up and exit status 3. Real values are printed as %.6E.
 
 namespace lf {
 
@@ -11,5 +11,12 @@ namespace lf {
 /// "loadflow: the iteration did not converge: 100000 sweeps made, the last convergence measure
 /// 1.000000E+00 is still greater than the tolerance 1.000000E-04"
 [[noreturn]] void end_no_convergence(int sweeps, float err, float tol);
+
+/// "loadflow: the iteration was not started: the tolerance nan is not a number, and no
+/// convergence measure can meet it" (%.6e: "nan" or "-nan", as the data file may spell it)
+[[noreturn]] void end_nan_tolerance(float tol);
+
+/// "loadflow: the iteration broke down: sweep 1 left bus 3 without a finite voltage"
+[[noreturn]] void end_breakdown(int sweep, int bus);
 
 }  // namespace lf

@@ -1,12 +1,39 @@
 #include "control/posix_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 namespace lf {
+
+int open_closed_standard_streams() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+      continue;
+    // The descriptors below `fd` are open by now, so the lowest free one is `fd` itself.
+    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+    if (opened < 0)
+      return errno;
+    if (opened != fd) {
+      const int moved = ::dup2(opened, fd);
+      const int error = errno;
+      ::close(opened);
+      if (moved < 0)
+        return error;
+    }
+  }
+  return 0;
+}
+
+bool same_file(int fd, const char* name) {
+  struct stat opened {};
+  struct stat named {};
+  return ::fstat(fd, &opened) == 0 && ::stat(name, &named) == 0 && opened.st_dev == named.st_dev &&
+         opened.st_ino == named.st_ino;
+}
 
 OpenedFile open_with_fallbacks(const char* name, mode_t new_file_mode) {
   OpenedFile file;

@@ -19,6 +19,15 @@ struct OpenedFile {
   FileAccess access = FileAccess::kReadWrite;
 };
 
+/// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed (0 for reading, 1 and 2 for
+/// writing), so that no file opened later can take a standard stream's place. Returns 0, or the
+/// errno value of a refused open.
+int open_closed_standard_streams();
+
+/// Whether the open `fd` and the file that `name` names (links followed) are one file: same
+/// device and inode. False when `name` does not exist.
+bool same_file(int fd, const char* name);
+
 /// Opens `name` with creation and without truncation: for reading and writing; when that is
 /// refused (access denied, read-only file system), for reading only; when that is refused for
 /// access, for writing only. A created file gets `new_file_mode` (less the umask).

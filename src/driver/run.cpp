@@ -1,8 +1,15 @@
 #include "driver/run.h"
 
-#include "driver/encabe.h"
+#include <signal.h>
+
+#include <cstring>
+#include <string>
+
+#include "control/exit_status.h"
 #include "control/pause.h"
+#include "control/posix_file.h"
 #include "control/run_end.h"
+#include "driver/encabe.h"
 #include "flows/poten.h"
 #include "input/lei.h"
 #include "network/fpenv.h"
@@ -14,12 +21,22 @@
 namespace lf {
 
 void real_main() {
+  // A closed standard stream would be taken by the next file opened: the results or the data
+  // file would then receive the console copy or the pause prompts.
+  if (const int error = open_closed_standard_streams(); error != 0) {
+    write_stderr_line(std::string("Cannot open /dev/null for a closed standard stream: ") +
+                      std::strerror(error));
+    end_run(kExitFileFailure);
+  }
+  // A write beyond the file-size limit then fails with EFBIG and ends the run like a full disk,
+  // with a failure report, instead of killing the process without a word.
+  ::signal(SIGXFSZ, SIG_IGN);
   fix_floating_point_environment();
   install_memory_failure_handler();
   connect_console();
   // The rule that a negative zero prints with its minus sign is a constant of the field
   // renderer, so there is nothing to set here.
-  open_channel(kResultsChannel, "dbarnode.res");
+  open_channel(kResultsChannel, "dbarnode.res", kDataFileName);
   encabe();
 
   integer n = 0;

@@ -1,11 +1,28 @@
 #include "flows/poten.h"
 
 #include "report/output.h"
-#include "report/templates.h"
 
 namespace lf {
 
 namespace {
+
+// Heading; no values.
+constexpr const TemplateLayout& kFlowHeading = report_template<
+    "(/,t10,'El flujo de potencia (MVA) entre lineas es:',/,     "
+    "T2,'Np',2X,'Nq',3x,'Potencia Compleja',2x,'Nq',                   "
+    "2x,'Np',4x,'Potencia Compleja',/,1x,55('-'))">;
+static_assert(template_is_well_formed(kFlowHeading.text));
+
+// One line; values: pl, ql, s, ql, pl, sb.
+constexpr const TemplateLayout& kFlowRow =
+    report_template<"(i3,1x,i3,2f10.4,1x,i3,1x,i3,1x,2f10.4)">;
+static_assert(template_is_well_formed(kFlowRow.text));
+
+// Transmission losses; value: sp.
+constexpr const TemplateLayout& kLossesRow = report_template<
+    "(/,t10,'Las perdidas de potencia de transmision son:',/,    "
+    "t10,'Perdidas =',f12.5,2x,f12.5,2x,'(MVA)')">;
+static_assert(template_is_well_formed(kLossesRow.text));
 
 // conj(v(from)) * ((v(from) - v(to)) / zl + ysh * v(from)), conjugated, times (pbase, +0):
 // v(from) * conj(current), in MVA, in exactly these rounded operations.
@@ -39,15 +56,14 @@ Complex transmission_losses(const LineFlows& flows) {
 
 void poten() {
   static LineFlows flows;
-  print_on_both(templates::kFlowHeading);
+  print_on_both(kFlowHeading);
   line_flows(flows);
   const integer ienl = c7.inte;
   for (integer i = 1; i <= ienl; ++i) {
-    print_on_both(templates::kFlowRow, c2.pl(i), c2.ql(i), flows.s(i), c2.ql(i), c2.pl(i),
-                  flows.sb(i));
+    print_on_both(kFlowRow, c2.pl(i), c2.ql(i), flows.s(i), c2.ql(i), c2.pl(i), flows.sb(i));
   }
   const Complex sp = transmission_losses(flows);
-  print_on_both(templates::kLossesRow, sp);
+  print_on_both(kLossesRow, sp);
 }
 
 }  // namespace lf

@@ -18,8 +18,21 @@ DataChannel::~DataChannel() {
 
 std::string DataChannel::open(const char* file_name) {
   constexpr mode_t kNewFileMode = S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH;
-  // O_CREAT on every attempt: a missing file is created empty; nothing ever truncates it.
-  const OpenedFile file = open_with_fallbacks(file_name, kNewFileMode);
+  // A FIFO is opened for reading only: opened for reading and writing, the program would be a
+  // writer of its own and never see the end of the data. It must be told by its name before
+  // opening, since only a plain blocking open for reading both waits for a writer and then
+  // sees where the writer ends; an open for reading and writing, or one that does not block,
+  // returns before the writer comes.
+  struct stat info {};
+  OpenedFile file;
+  if (::stat(file_name, &info) == 0 && S_ISFIFO(info.st_mode)) {
+    file.access = FileAccess::kReadOnly;
+    file.fd = ::open(file_name, O_RDONLY | O_CREAT | O_CLOEXEC, kNewFileMode);
+    file.error = file.fd < 0 ? errno : 0;
+  } else {
+    // O_CREAT on every attempt: a missing file is created empty; nothing ever truncates it.
+    file = open_with_fallbacks(file_name, kNewFileMode);
+  }
   if (file.fd < 0)
     return open_failure_reason(file.error, file_name, false);
   fd_ = file.fd;

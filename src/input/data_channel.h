@@ -13,7 +13,8 @@ inline constexpr int kDataChannel = 1;
 
 /// The data file opened with its name alone: created empty when missing, never truncated and
 /// never written. Read and write is tried first, then read only, then write only; a channel
-/// opened for writing only fails its first read.
+/// opened for writing only fails its first read. A FIFO is opened for reading only, so that
+/// its data end where its writer closes it.
 class DataChannel : public ByteSource {
  public:
   DataChannel() = default;

@@ -1,14 +1,18 @@
 #include "input/lei.h"
 
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <initializer_list>
 #include <source_location>
 #include <string>
+#include <utility>
 
 #include "control/pause.h"
 #include "control/run_end.h"
 #include "input/data_channel.h"
 #include "input/echo.h"
-#include "input/list_reader.h"
+#include "network/complex.h"
 #include "network/storage.h"
 #include "report/channel.h"
 
@@ -19,66 +23,156 @@ namespace {
 // Open until the end of the run.
 DataChannel g_data;
 
-// One read statement on the data channel; a failure ends the run, naming the statement.
-// Returns the statement's place, for the checks that follow it.
-std::source_location read_list(ListReader& reader, std::initializer_list<ListItem> items,
-                               std::source_location where = std::source_location::current()) {
-  const auto error = reader.read(items);
+// One read statement: its place, which a failure report names, and why it failed, if it did.
+struct Read {
+  std::source_location where;
+  std::optional<std::string> error;
+};
+
+Read read_list(ByteSource& source, ListReader& reader, std::initializer_list<ListItem> items,
+               std::source_location where = std::source_location::current()) {
+  std::optional<std::string> error = reader.read(items);
   // A failed read of the file itself comes first: what the reader made of it is beside the point.
-  if (!g_data.failure().empty())
-    failure_report(kDataChannel, g_data.file_name(), g_data.failure(), where);
-  if (error)
-    failure_report(kDataChannel, g_data.file_name(), *error, where);
-  return where;
+  if (!source.failure().empty())
+    error = source.failure();
+  return {where, std::move(error)};
 }
 
-// The storage holds 15 buses and 15 lines: a value that would reach past it ends the run.
-void check_capacity(bool fits, const std::string& reason, std::source_location where) {
-  if (!fits)
-    failure_report(kDataChannel, g_data.file_name(), reason, where);
+using Fault = std::optional<std::string>;
+
+std::string outside_buses(integer n) {
+  return " lies outside buses 1 to " + std::to_string(n);
 }
 
-bool within_capacity(integer bus) {
-  return bus >= 1 && bus <= kMaxBus;
+// The storage holds 15 buses and 15 lines: the checks of n and inte come before anything
+// lands past it.
+Fault header_fault(integer n, integer inte, real pbase, integer icom) {
+  if (n < 1)
+    return "Number of buses " + std::to_string(n) + " is less than 1";
+  if (n > kMaxBus)
+    return "Number of buses " + std::to_string(n) + " exceeds the capacity of 15";
+  if (inte < 0)
+    return "Number of lines " + std::to_string(inte) + " is negative";
+  if (inte > kMaxLine)
+    return "Number of lines " + std::to_string(inte) + " exceeds the capacity of 15";
+  if (!(std::isfinite(pbase) && pbase > 0.0f)) {
+    char text[80];
+    std::snprintf(text, sizeof text, "Base power %.6E is not a positive finite number",
+                  static_cast<double>(pbase));
+    return text;
+  }
+  if (icom < 1 || icom > n)
+    return "Slack bus " + std::to_string(icom) + outside_buses(n);
+  return std::nullopt;
+}
+
+Fault line_fault(integer l, integer n) {
+  const integer from = c2.pl(l);
+  const integer to = c2.ql(l);
+  const auto of_line = [l] { return " of line " + std::to_string(l); };
+  if (from < 1 || from > n)
+    return "Sending-end bus " + std::to_string(from) + of_line() + outside_buses(n);
+  if (to < 1 || to > n)
+    return "Receiving-end bus " + std::to_string(to) + of_line() + outside_buses(n);
+  if (from == to)
+    return "Line " + std::to_string(l) + " joins bus " + std::to_string(from) + " to itself";
+  if (c2a.zl(l).re == 0.0f && c2a.zl(l).im == 0.0f)
+    return "Line " + std::to_string(l) + " has a series impedance of zero";
+  return std::nullopt;
+}
+
+using Reached = std::array<bool, kMaxBus + 1>;
+
+// The buses that a path of lines joins to icom (the line ends are within 1..n by now).
+Reached reached_from(integer icom, integer inte) {
+  Reached reached{};
+  reached[static_cast<std::size_t>(icom)] = true;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (integer l = 1; l <= inte; ++l) {
+      bool& from = reached[static_cast<std::size_t>(c2.pl(l))];
+      bool& to = reached[static_cast<std::size_t>(c2.ql(l))];
+      if (from != to) {
+        from = to = true;
+        grew = true;
+      }
+    }
+  }
+  return reached;
+}
+
+Fault bus_fault(integer i, integer icom, const Reached& reached) {
+  const auto bus = [i] { return "Bus " + std::to_string(i); };
+  const integer type = c12.itip(i);
+  if (i == icom && type != 0) {
+    return "Slack bus " + std::to_string(i) + " has type " + std::to_string(type) +
+           "; the slack bus must have type 0";
+  }
+  if (i != icom && type == 0)
+    return bus() + " has type 0, but the slack bus is bus " + std::to_string(icom);
+  if (c5.vo(i).re == 0.0f && c5.vo(i).im == 0.0f)
+    return bus() + " has an initial voltage of zero";
+  if (!reached[static_cast<std::size_t>(i)])
+    return bus() + " is not connected to the slack bus " + std::to_string(icom);
+  return std::nullopt;
+}
+
+NetworkReadFailure failure_at(const Read& read, std::string reason, bool in_bus_records) {
+  return {std::move(reason), read.where, in_bus_records};
 }
 
 }  // namespace
 
-void lei(integer& n, real& tol, integer& icom) {
-  // The header: n inte tol pbase icom. Then one record per line and one per bus; the line
-  // table is printed between them and the bus table (with the per-unit conversion) after.
-  const std::string open_failure = g_data.open(kDataFileName);
-  if (!open_failure.empty())
-    failure_report(kDataChannel, "", open_failure);
-  ListReader reader(g_data);
-
-  const auto header = read_list(reader, {&n, &c7.inte, &tol, &c7.pbase, &icom});
-  check_capacity(n <= kMaxBus,
-                 "Number of buses " + std::to_string(n) + " exceeds the capacity of 15", header);
-  check_capacity(c7.inte <= kMaxLine,
-                 "Number of lines " + std::to_string(c7.inte) + " exceeds the capacity of 15",
-                 header);
-  check_capacity(within_capacity(icom),
-                 "Slack bus " + std::to_string(icom) + " lies outside buses 1 to 15", header);
+std::optional<NetworkReadFailure> read_network(ByteSource& source, integer& n, real& tol,
+                                               integer& icom) {
+  // The header: n inte tol pbase icom. Then one record per line and one per bus.
+  ListReader reader(source);
+  const Read header = read_list(source, reader, {&n, &c7.inte, &tol, &c7.pbase, &icom});
+  if (header.error)
+    return failure_at(header, *header.error, false);
+  if (Fault fault = header_fault(n, c7.inte, c7.pbase, icom))
+    return failure_at(header, *fault, false);
 
   const integer lines = c7.inte;
   for (integer i = 1; i <= lines; ++i) {
-    const auto record = read_list(reader, {&c2.pl(i), &c2.ql(i), &c2a.zl(i), &c2a.ysh(i)});
-    check_capacity(within_capacity(c2.pl(i)),
-                   "Sending-end bus " + std::to_string(c2.pl(i)) + " of line " + std::to_string(i) +
-                       " lies outside buses 1 to 15",
-                   record);
-    check_capacity(within_capacity(c2.ql(i)),
-                   "Receiving-end bus " + std::to_string(c2.ql(i)) + " of line " +
-                       std::to_string(i) + " lies outside buses 1 to 15",
-                   record);
+    const Read record = read_list(source, reader, {&c2.pl(i), &c2.ql(i), &c2a.zl(i), &c2a.ysh(i)});
+    if (record.error)
+      return failure_at(record, *record.error, false);
+    if (Fault fault = line_fault(i, n))
+      return failure_at(record, *fault, false);
   }
-  print_line_table();
 
+  const Reached reached = reached_from(icom, lines);
   const integer buses = n;
   for (integer i = 1; i <= buses; ++i) {
-    read_list(reader, {&c4.sg(i), &c4.sc(i), &c5.vo(i), &c12.itip(i)});
+    const Read record = read_list(source, reader, {&c4.sg(i), &c4.sc(i), &c5.vo(i), &c12.itip(i)});
+    if (record.error)
+      return failure_at(record, *record.error, true);
+    if (Fault fault = bus_fault(i, icom, reached))
+      return failure_at(record, *fault, true);
   }
+  return std::nullopt;
+}
+
+void per_unit(integer bus) {
+  const Complex base = as_complex(c7.pbase);
+  c4.sg(bus) = c4.sg(bus) / base;
+  c4.sc(bus) = c4.sc(bus) / base;
+}
+
+void lei(integer& n, real& tol, integer& icom) {
+  const std::string open_failure = g_data.open(kDataFileName);
+  if (!open_failure.empty())
+    failure_report(kDataChannel, "", open_failure);
+
+  const auto failure = read_network(g_data, n, tol, icom);
+  // The line table stands between the line records and the bus records: a fault in a bus
+  // record is reported after it.
+  if (failure && !failure->in_bus_records)
+    failure_report(kDataChannel, g_data.file_name(), failure->reason, failure->where);
+  print_line_table();
+  if (failure)
+    failure_report(kDataChannel, g_data.file_name(), failure->reason, failure->where);
   print_bus_table(n);
   pause_point();
 }

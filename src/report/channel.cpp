@@ -84,12 +84,20 @@ void connect_console(int fd) {
   set_channel_hooks({&flush_results_channel, &close_all_channels});
 }
 
-void open_channel(int id, const char* file_name, std::source_location where) {
+void open_channel(int id, const char* file_name, const char* data_file_name,
+                  std::source_location where) {
   (void)id;  // only the results channel is opened by name
   const std::string name = file_name;
   const OpenedFile file = open_with_fallbacks(file_name, S_IRUSR | S_IWUSR);
   if (file.fd < 0)
     failure_report(kResultsChannel, "", open_failure_reason(file.error, name, true), where);
+  // The descriptor itself is compared, so whatever the results name leads to is what is
+  // checked; the data file is still unread and must stay so.
+  if (data_file_name != nullptr && same_file(file.fd, data_file_name)) {
+    ::close(file.fd);
+    failure_report(kResultsChannel, "",
+                   "'" + name + "' is the data file '" + std::string(data_file_name) + "'", where);
+  }
   const int fd = file.fd;
   g_results.fd = fd;
   g_results.file_name = name;

@@ -23,8 +23,9 @@ void connect_console(int fd = 1);
 
 /// Opens the results channel (identifier 3) on `file_name` in the working directory: read and
 /// write with creation, falling back to read only and then write only; never truncated here.
-/// A failure ends the run with the failure report.
-void open_channel(int id, const char* file_name,
+/// A failure ends the run with the failure report; so does a file that is the data file
+/// `data_file_name` (through any link), before a byte of it is written or cut.
+void open_channel(int id, const char* file_name, const char* data_file_name = nullptr,
                   std::source_location where = std::source_location::current());
 
 /// Remembers the output statement in progress, which a failure report on the channel names.

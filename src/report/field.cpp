@@ -1,8 +1,10 @@
 #include "report/field.h"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <system_error>
 
 namespace lf {
@@ -12,6 +14,26 @@ namespace {
 // A 32-bit float has at most 9 significant digits of its own, but its exact expansion may run
 // to over a hundred; 23 exact, correctly rounded digits decide every field short of 22 digits.
 constexpr int kSignificantDigits = 23;
+
+constexpr std::uint64_t kPowersOfTen[] = {1ULL,
+                                          10ULL,
+                                          100ULL,
+                                          1000ULL,
+                                          10000ULL,
+                                          100000ULL,
+                                          1000000ULL,
+                                          10000000ULL,
+                                          100000000ULL,
+                                          1000000000ULL,
+                                          10000000000ULL,
+                                          100000000000ULL,
+                                          1000000000000ULL,
+                                          10000000000000ULL,
+                                          100000000000000ULL,
+                                          1000000000000000ULL,
+                                          10000000000000000ULL,
+                                          100000000000000000ULL,
+                                          1000000000000000000ULL};
 
 std::string asterisks(int w) {
   return std::string(static_cast<std::size_t>(w), '*');
@@ -53,18 +75,37 @@ void significant_digits(real a, std::string& digits, int& e) {
 
 }  // namespace
 
-std::string integer_field(integer value, int w) {
+void write_integer_field(integer value, int w, char* out) {
   // Digits of the magnitude in 64 bits, so that the most negative value also has them.
   const std::int64_t wide = value;
-  const std::uint64_t magnitude =
+  std::uint64_t magnitude =
       wide < 0 ? static_cast<std::uint64_t>(-wide) : static_cast<std::uint64_t>(wide);
-  std::string text = std::to_string(magnitude);
+  char buffer[24];
+  char* p = buffer + sizeof buffer;
+  do {
+    *--p = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
   if (wide < 0)
-    text.insert(text.begin(), '-');
-  return right_justified(text, w);
+    *--p = '-';
+  const int length = static_cast<int>(buffer + sizeof buffer - p);
+  if (length > w) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return;
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(w - length));
+  std::memcpy(out + (w - length), p, static_cast<std::size_t>(length));
 }
 
-std::string decimal_field(real value, int w, int d) {
+std::string integer_field(integer value, int w) {
+  std::string text(static_cast<std::size_t>(w), ' ');
+  write_integer_field(value, w, text.data());
+  return text;
+}
+
+namespace field_detail {
+
+std::string decimal_field_by_digits(real value, int w, int d) {
   // Fw.d on the exact value of the float, with s its sign bit and a its magnitude:
   //   digits   a = 0.D1...D23 x 10^E, 23 significant digits, ties to even (a = 0: E = 0)
   //   places   E >= 0: nbefore = E, nzero = 0, nafter = d
@@ -142,6 +183,98 @@ std::string decimal_field(real value, int w, int d) {
   text += '.';
   text.append(static_cast<std::size_t>(nzero), '0');
   text.append(kept, static_cast<std::size_t>(nbefore), std::string::npos);
+  return text;
+}
+
+bool decimal_field_by_scaling(real value, int w, int d, char* out) {
+  // With a = m * 2^-s the exact value of the magnitude, a * 10^d = m * 10^d / 2^s exactly, and
+  // N = that rounded half away from zero is the integer of the field's digits (N / 10^d before
+  // the point, N % 10^d after it). Rounding a to 23 significant digits first, as the digit path
+  // does, could only move a value whose digits after the d-th decimal are 4 followed by at
+  // least 22 - k nines (k = the digits kept): that needs a fraction of a * 10^d within
+  // 10^-(23-k) / 2 below one half, so 2^s >= 2 * 10^(23-k); but 2^s < 2^24 / a and
+  // a >= 10^(k-d-1), which together need 10^(22-d) < 2^23: never for d <= 15. Every value of at
+  // least 10^w has more than w digits before the point, so its field is asterisks.
+  if (d < 0 || d > 11 || w < 1 || w + d > 18)
+    return false;  // the products below would not fit 64 bits
+  const std::uint32_t bits = std::bit_cast<std::uint32_t>(value);
+  const bool negative = (bits >> 31) != 0;
+  const std::uint32_t biased = (bits >> 23) & 0xFFu;
+  if (biased == 0xFFu)
+    return false;  // NaN and infinities
+  std::uint64_t m = bits & 0x7FFFFFu;
+  int shift = 149;  // a = m * 2^-shift
+  if (biased != 0) {
+    m |= 0x800000u;
+    shift = 150 - static_cast<int>(biased);
+  }
+  const std::uint64_t scale = kPowersOfTen[d];
+  const std::uint64_t limit = kPowersOfTen[w];  // every field of width w overflows from here on
+  const auto stars = [&] {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+    return true;
+  };
+  if (d + 1 > w)
+    return stars();  // not even room for the point and the decimals
+
+  std::uint64_t n = 0;
+  if (shift <= 0) {
+    // An integer of at least 2^23.
+    if (-shift >= 40 || (m << -shift) >= limit)
+      return stars();
+    n = (m << -shift) * scale;
+  } else if (shift < 64) {
+    const std::uint64_t scaled = m * scale;  // below 2^24 * 10^11 < 2^61
+    n = scaled >> shift;
+    const std::uint64_t rest = scaled - (n << shift);
+    if (rest >= (std::uint64_t{1} << (shift - 1)))
+      ++n;  // half away from zero
+  }         // else a * 10^d < 2^(24 + 37 - 64): below one half, N = 0
+  const std::uint64_t whole = n / scale;
+  if (whole >= limit)
+    return stars();
+
+  // From the right: d decimals, the point, the whole part (none when it is 0), the sign.
+  char* p = out + w;
+  std::uint64_t fraction = n - whole * scale;
+  for (int i = 0; i < d; ++i) {
+    *--p = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  *--p = '.';
+  int used = d + 1;
+  for (std::uint64_t rest = whole; rest != 0; rest /= 10) {
+    if (used == w)
+      return stars();
+    *--p = static_cast<char>('0' + rest % 10);
+    ++used;
+  }
+  if (used + (negative ? 1 : 0) > w)
+    return stars();
+  if (whole == 0 && used + (negative ? 1 : 0) < w) {
+    *--p = '0';  // the zero before the point, where there is room for it
+    ++used;
+  }
+  if (negative) {
+    *--p = '-';
+    ++used;
+  }
+  std::memset(out, ' ', static_cast<std::size_t>(w - used));
+  return true;
+}
+
+}  // namespace field_detail
+
+void write_decimal_field(real value, int w, int d, char* out) {
+  if (field_detail::decimal_field_by_scaling(value, w, d, out))
+    return;
+  const std::string text = field_detail::decimal_field_by_digits(value, w, d);
+  std::memcpy(out, text.data(), static_cast<std::size_t>(w));
+}
+
+std::string decimal_field(real value, int w, int d) {
+  std::string text(static_cast<std::size_t>(w), ' ');
+  write_decimal_field(value, w, d, text.data());
   return text;
 }
 

@@ -17,4 +17,21 @@ std::string integer_field(integer value, int w);
 ///   decimal_field(100000.f, 8, 2) -> "********"   decimal_field(+inf, 9, 4) -> "+Infinity"
 std::string decimal_field(real value, int w, int d);
 
+/// The same fields written to out[0, w), for the template interpreter.
+void write_integer_field(integer value, int w, char* out);
+void write_decimal_field(real value, int w, int d, char* out);
+
+// The two ways decimal_field takes, exposed so that tests and tools can hold one against the
+// other.
+namespace field_detail {
+
+/// The general path: the 23 leading digits of the exact value, then rounding on those digits.
+std::string decimal_field_by_digits(real value, int w, int d);
+
+/// Exact integer scaling of the float's significand for the fields it covers (d <= 11,
+/// w + d <= 18, finite values), written to out[0, w); false, with out untouched, for the rest.
+bool decimal_field_by_scaling(real value, int w, int d, char* out);
+
+}  // namespace field_detail
+
 }  // namespace lf

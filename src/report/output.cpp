@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,30 +21,35 @@ using Kind = TemplateItem::Kind;
 
 // Room the line in progress starts with; the longest report line has 80 characters.
 constexpr std::size_t kLineRoom = 512;
+// Room kept past the line's end, so that short runs of blanks are written whole.
+constexpr std::size_t kSlack = 8;
 
 // The longest line the console channel takes (the results channel takes more).
 constexpr std::int64_t kMaxLineLength = 1073741824;
 
-// One item list being executed: the list, the item reached, the repetitions still to run.
+// One item list being executed: items[first, end) of the layout, the item reached, the
+// repetitions still to run.
 struct Frame {
-  const std::vector<TemplateItem>* list;
-  std::size_t index;
+  std::uint32_t first;
+  std::uint32_t end;
+  std::uint32_t index;
   int repetitions_left;
 };
 
-const Template kFreeForm{};  // no items: the free-form statement's one empty line
+const TemplateLayout kFreeForm{};  // no items: the free-form statement's one empty line
 
 struct RunningStatement {  // the output statement in progress
   bool active = false;
   int channel = kConsoleChannel;
-  const Template* tree = &kFreeForm;
+  const TemplateLayout* tree = &kFreeForm;
   std::vector<Frame> stack;   // outer list first
   int copies_placed = 0;      // fields of the current repeated field item already placed
   bool at_end = false;        // the walk has left the template (and has not wrapped)
   bool wrapped = false;       // a line end is owed before the next value
-  std::string line;           // the current line; its length is the furthest column written
+  std::string room;           // the current line in room[0, length); room only grows
+  std::size_t length = 0;     // the furthest column written
   std::int64_t position = 1;  // the write position, a column counted from 1
-  std::optional<std::int64_t> pending;  // target column of a move read but not yet carried out
+  std::int64_t pending = 0;   // target column of a move read but not yet carried out; 0: none
 };
 
 RunningStatement g_statement;
@@ -54,59 +59,92 @@ RunningStatement g_statement;
   RunningStatement& s = g_statement;
   const bool named = s.active && s.tree != &kFreeForm;
   s.active = false;
-  throw std::logic_error("output statement" + (named ? " \"" + s.tree->text + "\"" : "") + ": " +
-                         what);
+  throw std::logic_error("output statement" +
+                         (named ? " \"" + std::string(s.tree->text) + "\"" : "") + ": " + what);
 }
 
 void end_line() {
-  write_line(g_statement.channel, g_statement.line);
-  g_statement.line.clear();
+  write_line(g_statement.channel, std::string_view(g_statement.room.data(), g_statement.length));
+  g_statement.length = 0;
   g_statement.position = 1;
-  g_statement.pending.reset();
+  g_statement.pending = 0;
 }
 
-// Carries out the pending move and writes `text` from the write position on. Blanks fill the
-// columns between the last character on the line and the target.
-void place(std::string_view text) {
+// Carries out the pending move and makes room for `size` characters at the write position,
+// which moves past them; blanks fill the columns between the last character on the line and
+// the target. Returns where the characters go.
+char* make_room(std::size_t size) {
   RunningStatement& s = g_statement;
-  if (s.pending) {
-    s.position = *s.pending;
-    s.pending.reset();
+  if (s.pending != 0) {
+    s.position = s.pending;
+    s.pending = 0;
   }
-  if (s.position - 1 + static_cast<std::int64_t>(text.size()) > kMaxLineLength)
+  if (s.position - 1 + static_cast<std::int64_t>(size) > kMaxLineLength)
     defect("a line longer than the channel takes");
   const std::size_t start = static_cast<std::size_t>(s.position - 1);
-  if (s.line.size() < start)
-    s.line.resize(start, ' ');
-  s.line.replace(start, std::min(text.size(), s.line.size() - start), text);
-  s.position += static_cast<std::int64_t>(text.size());
+  const std::size_t end = start + size;
+  s.position += static_cast<std::int64_t>(size);
+  if (end + kSlack > s.room.size())
+    s.room.resize(std::max(end + kSlack, 2 * s.room.size()));
+  char* const line = s.room.data();
+  if (s.length < start) {
+    // A short gap takes one fixed-size store: the blanks past the gap fall where the new
+    // characters go or past the line's new end, inside the slack.
+    const std::size_t gap = start - s.length;
+    if (gap <= kSlack)
+      std::memset(line + s.length, ' ', kSlack);
+    else
+      std::memset(line + s.length, ' ', gap);
+  }
+  s.length = std::max(s.length, end);
+  return line + start;
+}
+
+// Writes `text` from the write position on.
+void place(std::string_view text) {
+  std::memcpy(make_room(text.size()), text.data(), text.size());
+}
+
+// `count` copies of the literal `text` in a row, as a group holding only that literal writes
+// them.
+void place_repeated(std::string_view text, int count) {
+  if (text.size() == 1) {
+    const std::size_t size = static_cast<std::size_t>(std::max(count, 0));
+    std::memset(make_room(size), text[0], size);
+    return;
+  }
+  for (int i = 0; i < count; ++i)
+    place(text);
 }
 
 // Executes items up to the next field item still to be filled (true), or to the end of the
 // template (false).
 bool run_to_field() {
   RunningStatement& s = g_statement;
+  const LayoutItem* const items = s.tree->items;
   for (;;) {
     Frame& frame = s.stack.back();
-    if (frame.index == frame.list->size()) {
+    if (frame.index == frame.end) {
       if (--frame.repetitions_left > 0) {
-        frame.index = 0;
+        frame.index = frame.first;
         continue;
       }
       if (s.stack.size() == 1)
         return false;
+      const std::uint32_t end = frame.end;
       s.stack.pop_back();
-      ++s.stack.back().index;
+      s.stack.back().index = end;  // past the group and its items
       continue;
     }
-    const TemplateItem& item = (*frame.list)[frame.index];
+    const LayoutItem& item = items[frame.index];
     switch (item.kind) {
     case Kind::kLiteral:
-      place(item.text);
+      place(s.tree->literal(item));
       break;
     case Kind::kSkip:
       // Bounded, so that no run of skips can overflow before place() refuses the line.
-      s.pending = std::min(kMaxLineLength + 1, (s.pending ? *s.pending : s.position) + item.count);
+      s.pending =
+          std::min(kMaxLineLength + 1, (s.pending != 0 ? s.pending : s.position) + item.count);
       break;
     case Kind::kColumn:
       s.pending = item.count;
@@ -117,7 +155,13 @@ bool run_to_field() {
     case Kind::kField:
       return true;
     case Kind::kGroup:
-      s.stack.push_back(Frame{&item.items, 0, item.count});
+      if (item.size == 1 && items[frame.index + 1].kind == Kind::kLiteral) {
+        place_repeated(s.tree->literal(items[frame.index + 1]), item.count);
+        frame.index += 2;
+        continue;
+      }
+      s.stack.push_back(
+          Frame{frame.index + 1, frame.index + 1 + item.size, frame.index + 1, item.count});
       continue;  // the group's own index moves on when its frame is popped
     }
     ++frame.index;
@@ -134,12 +178,12 @@ void advance() {
     s.at_end = true;
     return;
   }
-  s.stack.assign(1, Frame{&s.tree->items, s.tree->wrap_to, 1});
+  s.stack.assign(1, Frame{0, s.tree->size, s.tree->wrap_to, 1});
   s.wrapped = true;
 }
 
 // The field item that takes the next value, after the line end owed by a wrap-around.
-const TemplateItem& next_field() {
+const LayoutItem& next_field() {
   RunningStatement& s = g_statement;
   if (!s.active)
     defect("a value outside an output statement");
@@ -152,14 +196,12 @@ const TemplateItem& next_field() {
     end_line();
     run_to_field();
   }
-  const Frame& frame = s.stack.back();
-  return (*frame.list)[frame.index];
+  return s.tree->items[s.stack.back().index];
 }
 
-// Writes the field's text and moves on to the field item after it.
-void fill_field(const TemplateItem& item, const std::string& text) {
+// Moves on to the field item after the one just written.
+void field_written(const LayoutItem& item) {
   RunningStatement& s = g_statement;
-  place(text);
   if (++s.copies_placed == item.count) {
     s.copies_placed = 0;
     ++s.stack.back().index;
@@ -167,7 +209,7 @@ void fill_field(const TemplateItem& item, const std::string& text) {
   advance();
 }
 
-void start(int id, const Template& tree, std::source_location where) {
+void start(int id, const TemplateLayout& tree, std::source_location where) {
   RunningStatement& s = g_statement;
   if (s.active)
     defect("begin_output while another statement is open");
@@ -175,21 +217,31 @@ void start(int id, const Template& tree, std::source_location where) {
   s.active = true;
   s.channel = id;
   s.tree = &tree;
-  s.stack.assign(1, Frame{&tree.items, 0, 1});
+  s.stack.assign(1, Frame{0, tree.size, 0, 1});
   s.copies_placed = 0;
   s.at_end = false;
   s.wrapped = false;
-  s.line.clear();
-  s.line.reserve(kLineRoom);
+  s.length = 0;
+  if (s.room.size() < kLineRoom)
+    s.room.resize(kLineRoom);
   s.position = 1;
-  s.pending.reset();
+  s.pending = 0;
   advance();
 }
 
 }  // namespace
 
+void begin_output(int id, const TemplateLayout& layout, std::source_location where) {
+  start(id, layout, where);
+}
+
 void begin_output(int id, std::string_view report_template, std::source_location where) {
-  start(id, cached_template(report_template), where);
+  // Parsed anew each time: only templates that are not constants of the program come here.
+  static RunTimeTemplate parsed;
+  if (g_statement.active)
+    defect("begin_output while another statement is open");
+  parse_at_run_time(report_template, parsed);
+  start(id, parsed.layout, where);
 }
 
 void begin_output(int id, std::source_location where) {
@@ -197,18 +249,20 @@ void begin_output(int id, std::source_location where) {
 }
 
 void put_integer(integer value) {
-  const TemplateItem& item = next_field();
+  const LayoutItem& item = next_field();
   if (item.field != 'I')
     defect("an integer value for the decimal field F" + std::to_string(item.w) + "." +
            std::to_string(item.d));
-  fill_field(item, integer_field(value, item.w));
+  write_integer_field(value, item.w, make_room(static_cast<std::size_t>(item.w)));
+  field_written(item);
 }
 
 void put_real(real value) {
-  const TemplateItem& item = next_field();
+  const LayoutItem& item = next_field();
   if (item.field != 'F')
     defect("a real value for the integer field I" + std::to_string(item.w));
-  fill_field(item, decimal_field(value, item.w, item.d));
+  write_decimal_field(value, item.w, item.d, make_room(static_cast<std::size_t>(item.w)));
+  field_written(item);
 }
 
 void put_complex(Complex value) {

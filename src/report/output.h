@@ -10,12 +10,19 @@
 #include "network/complex.h"
 #include "network/numeric.h"
 #include "report/channel.h"
+#include "report/template.h"
 
 namespace lf {
 
 /// Starts an output statement on channel `id` (kConsoleChannel or kResultsChannel) with the
-/// given report template, and executes the template up to its first field item. `where`
-/// names the statement in a failure report of the channel.
+/// given report template, laid out when the program was compiled (report_template<"...">), and
+/// executes the template up to its first field item. `where` names the statement in a failure
+/// report of the channel.
+void begin_output(int id, const TemplateLayout& layout,
+                  std::source_location where = std::source_location::current());
+
+/// The same with a template text parsed now, for templates that are not constants of the
+/// program; a malformed one throws std::logic_error.
 void begin_output(int id, std::string_view report_template,
                   std::source_location where = std::source_location::current());
 
@@ -34,8 +41,11 @@ void end_output();
 /// A report template with the place of the statement that prints it, so that a failure report
 /// names the printing routine's line rather than this header's.
 struct Statement {
+  const TemplateLayout* layout = nullptr;  // a template constant; else the text below
   std::string_view report_template;
   std::source_location where;
+  Statement(const TemplateLayout& l, std::source_location w = std::source_location::current())
+      : layout(&l), report_template(l.text), where(w) {}
   Statement(const char* text, std::source_location w = std::source_location::current())
       : report_template(text), where(w) {}
   Statement(std::string_view text, std::source_location w = std::source_location::current())
@@ -55,7 +65,10 @@ inline void put_value(Complex value) {
 /// One whole output statement on channel `id` with the given values.
 template <typename... Values>
 void print_statement(int id, const Statement& statement, Values... values) {
-  begin_output(id, statement.report_template, statement.where);
+  if (statement.layout != nullptr)
+    begin_output(id, *statement.layout, statement.where);
+  else
+    begin_output(id, statement.report_template, statement.where);
   (put_value(values), ...);
   end_output();
 }

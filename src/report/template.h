@@ -14,10 +14,14 @@
 // stand. Anything else is a defect of the printing routine: parse_template throws
 // std::logic_error naming the template and the character where it goes wrong.
 //
-// The parser is constexpr, so a template constant can be checked at compile time:
-//   static_assert(template_is_well_formed("(T5,I3,3X,I3,2X,2F10.4,2x,2f9.4)"));
+// The parser is constexpr, so a template constant is parsed when the program is compiled,
+// into a flat layout of static storage that the interpreter walks:
+//   constexpr const TemplateLayout& kRow = report_template<"(T5,I3,3X,I3,2X,2F10.4,2x,2f9.4)">;
+//   static_assert(template_is_well_formed(kRow.text));
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,7 +65,10 @@ class Parser {
 
   constexpr Template parse() {
     Template result;
-    result.text = text_;
+    // Character by character: some compiler modes (sanitizers) refuse the null test that a
+    // string's assign makes on a pointer to static storage in a constant expression.
+    for (const char c : text_)
+      result.text += c;
     expect('(', "expected '(' at the start");
     result.items = parse_list();
     if (peek() != '\0')
@@ -265,7 +272,165 @@ constexpr bool template_is_well_formed(std::string_view text) {
   return true;
 }
 
-/// The parsed tree of `text`, parsed on first use and kept for the rest of the run.
-const Template& cached_template(std::string_view text);
+/// One item of a flat layout: a group is followed by the items inside it, nested ones included.
+struct LayoutItem {
+  TemplateItem::Kind kind = TemplateItem::Kind::kLineEnd;
+  char field = 'F';        // kField: 'I' or 'F'
+  int count = 1;           // as in TemplateItem
+  int w = 0;               // kField: width
+  int d = 0;               // kField 'F': decimals
+  std::uint32_t text = 0;  // kLiteral: its first character in the layout's characters
+  std::uint32_t size = 0;  // kLiteral: its length; kGroup: the number of items inside it
+
+  constexpr bool operator==(const LayoutItem&) const = default;
+};
+
+/// A template laid out flat for the interpreter: items[0, size) is the outer list.
+struct TemplateLayout {
+  std::string_view text;  // as written
+  const LayoutItem* items = nullptr;
+  std::uint32_t size = 0;
+  const char* chars = nullptr;    // the characters of every literal, one after the other
+  bool has_field = false;         // as in Template
+  std::uint32_t wrap_to = 0;      // index in `items` of the last outer group, or 0 without one
+  bool field_after_wrap = false;  // a field item lies at or after `wrap_to`
+
+  constexpr std::string_view literal(const LayoutItem& item) const {
+    return {chars + item.text, item.size};
+  }
+};
+
+namespace template_detail {
+
+// Items of the flat layout of `items`, nested ones included.
+constexpr std::size_t flat_size(const std::vector<TemplateItem>& items) {
+  std::size_t size = 0;
+  for (const TemplateItem& item : items)
+    size += 1 + (item.kind == TemplateItem::Kind::kGroup ? flat_size(item.items) : 0);
+  return size;
+}
+
+// Characters of all the literals in `items`.
+constexpr std::size_t literal_size(const std::vector<TemplateItem>& items) {
+  std::size_t size = 0;
+  for (const TemplateItem& item : items)
+    size += item.kind == TemplateItem::Kind::kGroup ? literal_size(item.items) : item.text.size();
+  return size;
+}
+
+constexpr void flatten(const std::vector<TemplateItem>& list, LayoutItem* items, std::size_t& n,
+                       char* chars, std::size_t& nc);
+
+// Appends the flat layout of `item` at items[n] and its literal at chars[nc].
+constexpr void flatten_item(const TemplateItem& item, LayoutItem* items, std::size_t& n,
+                            char* chars, std::size_t& nc) {
+  LayoutItem& flat = items[n++];
+  flat.kind = item.kind;
+  flat.field = item.field;
+  flat.count = item.count;
+  flat.w = item.w;
+  flat.d = item.d;
+  if (item.kind == TemplateItem::Kind::kLiteral) {
+    flat.text = static_cast<std::uint32_t>(nc);
+    flat.size = static_cast<std::uint32_t>(item.text.size());
+    for (const char c : item.text)
+      chars[nc++] = c;
+  } else if (item.kind == TemplateItem::Kind::kGroup) {
+    const std::size_t first = n;
+    flatten(item.items, items, n, chars, nc);
+    flat.size = static_cast<std::uint32_t>(n - first);
+  }
+}
+
+constexpr void flatten(const std::vector<TemplateItem>& list, LayoutItem* items, std::size_t& n,
+                       char* chars, std::size_t& nc) {
+  for (const TemplateItem& item : list)
+    flatten_item(item, items, n, chars, nc);
+}
+
+// Lays `tree` out into items (flat_size entries) and chars (literal_size entries); fills in
+// everything of `layout` but its text and storage.
+constexpr void lay_out(const Template& tree, LayoutItem* items, char* chars,
+                       TemplateLayout& layout) {
+  std::size_t n = 0, nc = 0, wrap_to = 0;
+  for (std::size_t i = 0; i < tree.items.size(); ++i) {
+    if (i == tree.wrap_to)
+      wrap_to = n;
+    flatten_item(tree.items[i], items, n, chars, nc);
+  }
+  layout.size = static_cast<std::uint32_t>(n);
+  layout.has_field = tree.has_field;
+  layout.wrap_to = static_cast<std::uint32_t>(wrap_to);
+  layout.field_after_wrap = tree.field_after_wrap;
+}
+
+}  // namespace template_detail
+
+/// A template literal as a template argument.
+template <std::size_t N>
+struct TemplateText {
+  char chars[N] = {};
+  consteval TemplateText(const char (&text)[N]) {
+    for (std::size_t i = 0; i < N; ++i)
+      chars[i] = text[i];
+  }
+  constexpr std::string_view view() const { return {chars, N - 1}; }
+};
+
+namespace template_detail {
+
+template <TemplateText Text>
+struct Compiled {
+  static constexpr std::size_t kLength = sizeof(Text.chars) - 1;
+  // The text copied out of the template argument object, so that the layout's text points at
+  // storage of this class.
+  static constexpr std::array<char, kLength + 1> kText = [] {
+    std::array<char, kLength + 1> text{};
+    for (std::size_t i = 0; i < kLength; ++i)
+      text[i] = Text.chars[i];
+    return text;
+  }();
+  static constexpr Template tree() {
+    return parse_template(std::string_view(kText.data(), kLength));
+  }
+  static constexpr std::size_t kItems = flat_size(tree().items);
+  static constexpr std::size_t kChars = literal_size(tree().items);
+  struct Storage {
+    std::array<LayoutItem, kItems + 1> items{};
+    std::array<char, kChars + 1> chars{};
+    TemplateLayout shape{};
+  };
+  static constexpr Storage storage = [] {
+    Storage s{};
+    lay_out(tree(), s.items.data(), s.chars.data(), s.shape);
+    return s;
+  }();
+  static constexpr TemplateLayout layout{std::string_view(kText.data(), kLength),
+                                         storage.items.data(),
+                                         storage.shape.size,
+                                         storage.chars.data(),
+                                         storage.shape.has_field,
+                                         storage.shape.wrap_to,
+                                         storage.shape.field_after_wrap};
+};
+
+}  // namespace template_detail
+
+/// The layout of a template constant, parsed when the program is compiled: a malformed one does
+/// not compile. One static table per template text.
+template <TemplateText Text>
+inline constexpr const TemplateLayout& report_template = template_detail::Compiled<Text>::layout;
+
+/// A template parsed at run time together with the storage of its layout.
+struct RunTimeTemplate {
+  std::string text;
+  std::vector<LayoutItem> items;
+  std::string chars;
+  TemplateLayout layout;
+};
+
+/// Parses `text` into `out` (its storage reused); throws std::logic_error for a template outside
+/// the notation, leaving `out` as it was.
+void parse_at_run_time(std::string_view text, RunTimeTemplate& out);
 
 }  // namespace lf

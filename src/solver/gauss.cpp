@@ -1,5 +1,7 @@
 #include "solver/gauss.h"
 
+#include <cmath>
+
 #include "control/iteration_end.h"
 #include "control/pause.h"
 #include "network/complex.h"
@@ -9,6 +11,36 @@
 
 namespace lf {
 
+namespace {
+
+// quotient[i - 1][j - 1] = ybus(i,j) / ybus(i,i), each row contiguous for the sweep's inner loop.
+// ybus does not change while the sweeps run, so forming them once gives the values every sweep
+// would form.
+Complex g_quotient[kMaxBus][kMaxBus];
+
+// s + q[j - 1] * vo(j) for j from first to last, in increasing order: one product and one sum
+// per term, each rounded as the complex type rounds them; no call and no branch in the loop.
+inline Complex add_weighted(Complex s, const Complex* q, integer first, integer last) {
+  const Complex* vo = &c5.vo(1);
+#pragma GCC unroll 4
+  for (integer j = first; j <= last; ++j) {
+    const Complex p = q[j - 1] * vo[j - 1];
+    s = s + p;
+  }
+  return s;
+}
+
+}  // namespace
+
+void form_quotients(integer n) {
+  for (integer i = 1; i <= n; ++i) {
+    for (integer j = 1; j <= n; ++j) {
+      if (j != i)
+        g_quotient[i - 1][j - 1] = c1.ybus(i, j) / c1.ybus(i, i);
+    }
+  }
+}
+
 void update_bus(integer i, integer n) {
   // pot  = conj(sg(i) - sc(i))
   // s    = sum over j != i, increasing, of (ybus(i,j) / ybus(i,i)) * vo(j)
@@ -17,17 +49,14 @@ void update_bus(integer i, integer n) {
   //   qrk(i) by fq from vo;  sg(i) = (Re sg(i), Im sc(i) + qrk(i))
   //   va = |vo(i)|;  v(i) = (|(va, +0) / v(i)|, +0) * v(i)
   // pot was formed before sg(i) changed, so the new generation enters the next sweep.
+  // The quotients come from form_quotients.
   auto& vo = c5.vo;
   auto& v = c6.v;
   const Complex pot = conj(c4.sg(i) - c4.sc(i));
-  Complex s{};
-  for (integer j = 1; j <= n; ++j) {
-    if (j == i)
-      continue;
-    const Complex q = c1.ybus(i, j) / c1.ybus(i, i);
-    const Complex p = q * vo(j);
-    s = s + p;
-  }
+  const Complex* q = g_quotient[i - 1];
+  // Two runs around the diagonal, so the loop needs no test for j = i.
+  Complex s = add_weighted(Complex{}, q, 1, i - 1);
+  s = add_weighted(s, q, i + 1, n);
   const Complex w = c1.ybus(i, i) * conj(vo(i));
   const Complex u = pot / w;
   v(i) = u - s;
@@ -73,6 +102,7 @@ real gauss_sweep(integer n) {
 
 GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
   GaussOutcome out;
+  form_quotients(n);
   // An icom outside the storage has no voltage to hold; the sweeps then run as for a network
   // without a slack bus.
   if (icom >= 1 && icom <= kMaxBus)
@@ -82,7 +112,10 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
     out.end = GaussEnd::kNegativeTolerance;
     return out;
   }
-  // A NaN in err or tol makes the test false and ends the iteration.
+  if (std::isnan(tol)) {
+    out.end = GaussEnd::kNanTolerance;
+    return out;
+  }
   while (out.err > tol) {
     if (out.k >= max_sweeps) {
       out.end = GaussEnd::kSweepLimit;
@@ -90,6 +123,14 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
     }
     out.err = gauss_sweep(n);
     ++out.k;
+    // A NaN or an infinity in a new voltage would only spread: the lowest such bus is named.
+    for (integer i = 1; i <= n; ++i) {
+      if (c12.itip(i) != 0 && !(std::isfinite(c6.v(i).re) && std::isfinite(c6.v(i).im))) {
+        out.end = GaussEnd::kBreakdown;
+        out.bus = i;
+        return out;
+      }
+    }
   }
   return out;
 }
@@ -103,6 +144,10 @@ void gauss(integer& n, real& tol, integer& icom) {
     end_negative_tolerance(tol);
   case GaussEnd::kSweepLimit:
     end_no_convergence(out.k, out.err, tol);
+  case GaussEnd::kNanTolerance:
+    end_nan_tolerance(tol);
+  case GaussEnd::kBreakdown:
+    end_breakdown(out.k, out.bus);
   }
   // Without a sweep v holds only the slack voltage; vo still holds every initial voltage,
   // which is also what the line flows use, so the report shows those.

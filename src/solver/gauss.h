@@ -16,6 +16,10 @@ namespace lf {
 /// network that settles: the three-bus example needs 12 sweeps, a 15-bus ring 42.
 inline constexpr integer kMaxSweeps = 100000;
 
+/// The quotients ybus(i,j) / ybus(i,i) of buses 1..n, which every sweep uses, formed from the
+/// ybus of now; iterate() forms them, and a sweep run on its own needs them formed first.
+void form_quotients(integer n);
+
 /// Step 5 of a sweep for bus i (of nonzero type): the new voltage v(i) from vo; at a regulated
 /// bus also the new reactive generation Im sg(i) and the voltage scaled back to |vo(i)|.
 /// Reads nothing that another bus's update writes, so the order of the buses does not matter.
@@ -33,23 +37,28 @@ real gauss_sweep(integer n);
 
 /// How an iteration ended.
 enum class GaussEnd {
-  kDone,               ///< err no greater than tol, or not a number (or tol not a number)
+  kDone,               ///< err no greater than tol
   kNegativeTolerance,  ///< tol below zero: no sweep made
   kSweepLimit,         ///< max_sweeps made with err still greater than tol
+  kNanTolerance,       ///< tol not a number: no sweep made
+  kBreakdown,          ///< the last sweep left a swept bus without a finite voltage
 };
 
 struct GaussOutcome {
   integer k = 0;
   real err = 10.0f;
   GaussEnd end = GaussEnd::kDone;
+  integer bus = 0;  ///< kBreakdown: the lowest swept bus whose new voltage is not finite
 };
 
-/// Steps 1 to 8: v(icom) = vo(icom), err = 10, and sweeps while err > tol.
+/// Steps 1 to 8: v(icom) = vo(icom), err = 10, and sweeps while err > tol. After each sweep
+/// the new voltages of the swept buses are checked: a part that is NaN or infinite ends the
+/// iteration there.
 GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps = kMaxSweeps);
 
-/// Iterates, prints the voltage report and halts at pause point 3. A negative tol, or
-/// kMaxSweeps sweeps without convergence, ends the run with a message on standard error and
-/// exit status 3, after both channels are written out.
+/// Iterates, prints the voltage report and halts at pause point 3. A negative or NaN tol,
+/// kMaxSweeps sweeps without convergence, or a sweep that breaks down ends the run with a
+/// message on standard error and exit status 3, after both channels are written out.
 void gauss(integer& n, real& tol, integer& icom);
 
 }  // namespace lf

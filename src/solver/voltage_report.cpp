@@ -3,9 +3,26 @@
 #include <cmath>
 
 #include "report/output.h"
-#include "report/templates.h"
 
 namespace lf {
+
+namespace {
+
+// Heading; value: the sweep count k.
+constexpr const TemplateLayout& kVoltageHeading =
+    report_template<"(75('-'),/,t5,'Los Voltajes en la iteracion k=',2x,i4,/)">;
+static_assert(template_is_well_formed(kVoltageHeading.text));
+
+// Column heading; no values.
+constexpr const TemplateLayout& kVoltageColumns =
+    report_template<"(t5,'Nodo',4x,'Magnitud',4x,'Angulo')">;
+static_assert(template_is_well_formed(kVoltageColumns.text));
+
+// One bus; values: bus, magnitude, angle.
+constexpr const TemplateLayout& kVoltageRow = report_template<"(t5,i3,2x,f10.5,2x,f8.3)">;
+static_assert(template_is_well_formed(kVoltageRow.text));
+
+}  // namespace
 
 static_assert(static_cast<extended>(kDegreesPerRadian) == 57.29564666748046875L);
 
@@ -15,13 +32,13 @@ real angle_degrees(Complex v) {
 }
 
 void print_voltages(integer n, integer k, const Array1<Complex, kMaxBus>& volts) {
-  print_on_both(templates::kVoltageHeading, k);
-  print_on_both(templates::kVoltageColumns);
+  print_on_both(kVoltageHeading, k);
+  print_on_both(kVoltageColumns);
   for (integer i = 1; i <= n; ++i) {
     const real an = angle_degrees(volts(i));
     // Each statement forms the modulus anew from the same voltage.
-    print_statement(kConsoleChannel, templates::kVoltageRow, i, cabs(volts(i)), an);
-    print_statement(kResultsChannel, templates::kVoltageRow, i, cabs(volts(i)), an);
+    print_statement(kConsoleChannel, kVoltageRow, i, cabs(volts(i)), an);
+    print_statement(kResultsChannel, kVoltageRow, i, cabs(volts(i)), an);
   }
 }
 

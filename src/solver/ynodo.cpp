@@ -4,19 +4,36 @@
 #include "network/complex.h"
 #include "network/storage.h"
 #include "report/output.h"
-#include "report/templates.h"
 
 namespace lf {
 
 namespace {
+
+// Heading; no values.
+constexpr const TemplateLayout& kMatrixHeading =
+    report_template<"(/,T2,'LA MATRIZ DE ADMITANCIAS ES:',/)">;
+static_assert(template_is_well_formed(kMatrixHeading.text));
+
+// One row of yr or yi; values: the row's nm entries.
+constexpr const TemplateLayout& kMatrixRow = report_template<"(1X,8(F9.4,1X))">;
+static_assert(template_is_well_formed(kMatrixRow.text));
 
 // A line end outside the matrix has no entry to assign; the data file never gives one.
 bool in_matrix(integer bus) {
   return bus >= 1 && bus <= kMaxBus;
 }
 
+// Whether a line numbered below kl joins buses a and b, in either orientation.
+bool joined_before(integer kl, integer a, integer b) {
+  for (integer l = 1; l < kl; ++l) {
+    if ((c2.pl(l) == a && c2.ql(l) == b) || (c2.pl(l) == b && c2.ql(l) == a))
+      return true;
+  }
+  return false;
+}
+
 void print_matrix_row(int channel, const Array2<real, kMaxBus>& part, integer i, integer nm) {
-  begin_output(channel, templates::kMatrixRow);
+  begin_output(channel, kMatrixRow);
   for (integer j = 1; j <= nm; ++j) {
     put_real(part(i, j));
   }
@@ -39,24 +56,31 @@ void build_ybus(integer nm) {
   }
   // For bus i, per line kl touching it (a line from i to i is visited once):
   //   ybus(i,i)   = (ybus(i,i) + (1,+0)/zl) + ysh
-  //   ybus(lk,lj) = ybus(lj,lk) = (-1,-0)/zl          assigned, not accumulated
   const Complex one{1.0f, 0.0f};
   const Complex minus_one{-1.0f, -0.0f};
+  const integer inte = c7.inte;
   for (integer i = 1; i <= nm; ++i) {
     ybus(i, i) = Complex{};
-    const integer inte = c7.inte;
     for (integer kl = 1; kl <= inte; ++kl) {
       if (c2.pl(kl) != i && c2.ql(kl) != i)
         continue;
-      const integer lk = c2.pl(kl);
-      const integer lj = c2.ql(kl);
       const Complex q = one / c2a.zl(kl);
       ybus(i, i) = (ybus(i, i) + q) + c2a.ysh(kl);
-      if (!in_matrix(lk) || !in_matrix(lj))
-        continue;
-      ybus(lk, lj) = minus_one / c2a.zl(kl);
-      ybus(lj, lk) = minus_one / c2a.zl(kl);
     }
+  }
+  // Off the diagonal, the lines joining a pair add up in line order, either orientation:
+  //   ybus(lk,lj) = ybus(lj,lk) = sum of (-1,-0)/zl
+  // The first line is assigned rather than added to the cleared zero, so that a pair joined by
+  // one line holds exactly its quotient, a -0 part included.
+  for (integer kl = 1; kl <= inte; ++kl) {
+    const integer lk = c2.pl(kl);
+    const integer lj = c2.ql(kl);
+    if (lk == lj || !in_matrix(lk) || !in_matrix(lj))
+      continue;
+    const Complex q = minus_one / c2a.zl(kl);
+    const bool parallel = joined_before(kl, lk, lj);
+    ybus(lk, lj) = parallel ? ybus(lk, lj) + q : q;
+    ybus(lj, lk) = parallel ? ybus(lj, lk) + q : q;
   }
 }
 
@@ -70,7 +94,7 @@ void split_ybus(integer nm) {
 }
 
 void print_ybus(integer nm) {
-  print_on_both(templates::kMatrixHeading);
+  print_on_both(kMatrixHeading);
   // The matrix groups each row's three statements per channel, console first.
   for (integer i = 1; i <= nm; ++i) {
     for (const int channel : {kConsoleChannel, kResultsChannel}) {

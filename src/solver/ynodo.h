@@ -11,10 +11,9 @@
 namespace lf {
 
 /// Clears rows and columns 1..nm of ybus and builds it from lines 1..inte. Each line adds
-/// 1/zl + ysh to the diagonal of each end bus, in line order; the off-diagonal pair between its
-/// ends is assigned (-1, -0)/zl whenever one of its ends is built, so of two parallel lines
-/// the higher-numbered one is what stays, and a line from a bus to itself overwrites that
-/// bus's diagonal with -1/zl.
+/// 1/zl + ysh to the diagonal of each end bus, in line order; the off-diagonal pair between two
+/// buses is the sum, in line order, of (-1, -0)/zl over the lines joining them (parallel lines
+/// add up). A line from a bus to itself has no off-diagonal entry.
 void build_ybus(integer nm);
 
 /// Copies the parts of ybus into yr and yi, rows and columns 1..nm.

@@ -2,8 +2,10 @@
 // Starts the built program in a scratch directory, the way an operator would: standard input
 // from given bytes, standard output and standard error captured apart, and the exit status.
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -35,20 +37,53 @@ class ScratchDir {
   fs::path root_;
 };
 
+/// How standard input carries `input`.
+enum class Feed {
+  kFile,          ///< a file holding the bytes
+  kPipeHeldOpen,  ///< a pipe: the bytes, then no end until the program has ended
+  kPipeEndless,   ///< a pipe: the bytes over and over until the program closes it
+};
+
+/// A writer that opens the FIFO `fifo` after `delay` (once a reader has it open), writes
+/// `bytes` and closes it.
+struct FifoWriter {
+  fs::path fifo;
+  std::string bytes;
+  std::chrono::milliseconds delay{0};
+};
+
+/// A signal sent once standard error shows `after` at its end.
+struct SignalAt {
+  std::string after;
+  int sig = 0;
+};
+
 struct RunOptions {
-  std::string input;              ///< the bytes on standard input
-  bool close_input = false;       ///< standard input not open at all
-  bool close_console = false;     ///< standard output a pipe whose read end is closed
+  std::string input;                   ///< the bytes on standard input
+  Feed feed = Feed::kFile;             ///< how they come
+  std::optional<fs::path> input_path;  ///< standard input read from this path instead
+  bool close_input = false;            ///< standard input not open at all
+  bool close_console = false;          ///< standard output a pipe whose read end is closed
+  std::vector<int> closed;             ///< of descriptors 0, 1, 2: those closed in the child
+  /// Standard output and error through pipes drained by the runner instead of files; implied
+  /// by a file-size limit, which would bind files too, and by a signal at a prompt.
+  bool pipes = false;
+  std::optional<rlim_t> file_size_limit;  ///< RLIMIT_FSIZE of the child, in bytes
+  std::optional<SignalAt> signal_at;
+  std::optional<FifoWriter> fifo_writer;
+  /// A child still running after this long is killed (SIGKILL) and the outcome says so.
+  std::chrono::milliseconds timeout{30000};
   std::vector<std::string> args;  ///< command-line arguments after the program name
   std::optional<uid_t> user;      ///< run under this user and group id (needs root)
   fs::path program = kProgram;
 };
 
 struct Outcome {
-  int status = -1;  ///< exit status, or -1 when the program was killed by a signal
-  int signal = 0;   ///< the signal that ended it, if any
-  std::string out;  ///< standard output
-  std::string err;  ///< standard error
+  int status = -1;         ///< exit status, or -1 when the program was killed by a signal
+  int signal = 0;          ///< the signal that ended it, if any
+  bool timed_out = false;  ///< killed by the runner at its timeout
+  std::string out;         ///< standard output
+  std::string err;         ///< standard error
 };
 
 /// Runs the program with `dir` as working directory; `scratch` holds the captured streams.
@@ -62,7 +97,8 @@ struct Child {
 };
 /// Standard output goes to `console` when given (a terminal, say), else to a file in `scratch`.
 Child start_program(const ScratchDir& scratch, const fs::path& dir, int console = -1);
-/// Reads the child's standard error until it ends with `tail` (or the stream ends).
+/// Reads the child's standard error until it ends with `tail` (or the stream ends, or 30
+/// seconds pass).
 std::string read_errors_until(const Child& child, std::string_view tail);
 /// Kills the child with `sig` and waits for it; closes the pipes.
 void kill_and_wait(Child& child, int sig);

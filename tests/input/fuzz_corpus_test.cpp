@@ -1,5 +1,6 @@
-// Replays the reader's fuzz seed corpus through the fuzz target's own entry point, so that every
-// seed is checked on each test run and not only while fuzzing.
+// Replays a fuzz seed corpus through its fuzz target's own entry point, so that every seed is
+// checked on each test run and not only while fuzzing. Built once per target: the reader's
+// (fuzz/corpus/) here, the whole calculation's (fuzz/run_corpus/) in tests/fuzz/.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-TEST(ReaderFuzzCorpus, EverySeedPasses) {
+TEST(FuzzCorpus, EverySeedPasses) {
   std::vector<std::filesystem::path> seeds;
   for (const auto& entry : std::filesystem::directory_iterator(LOADFLOW_FUZZ_CORPUS)) {
     if (entry.is_regular_file())
       seeds.push_back(entry.path());
   }
-  ASSERT_GE(seeds.size(), 30u);
+  ASSERT_GE(seeds.size(), std::size_t{LOADFLOW_FUZZ_SEEDS_AT_LEAST});
   for (const auto& seed : seeds) {
     SCOPED_TRACE(seed.filename().string());
     std::ifstream in(seed, std::ios::binary);

@@ -131,8 +131,8 @@ TEST_F(LeiRun, BadValueInABusRecordFollowsTheLineTable) {
 }
 
 // The storage holds 15 buses and 15 lines; the header and each line record are checked before
-// anything lands past that.
-TEST_F(LeiRun, CapacityChecks) {
+// anything lands past that, and every bus number against n.
+TEST_F(LeiRun, CapacityAndRangeChecks) {
   struct Row {
     const char* text;
     const char* reason;
@@ -140,13 +140,15 @@ TEST_F(LeiRun, CapacityChecks) {
   const Row rows[] = {
       {"16 1 0.1 100 1\n", "Number of buses 16 exceeds the capacity of 15"},
       {"15 16 0.1 100 1\n", "Number of lines 16 exceeds the capacity of 15"},
-      {"2 1 0.1 100 16\n", "Slack bus 16 lies outside buses 1 to 15"},
-      {"2 1 0.1 100 /\n", "Slack bus 0 lies outside buses 1 to 15"},
-      {"2 1 0.1 100 -1\n", "Slack bus -1 lies outside buses 1 to 15"},
+      {"2 1 0.1 100 16\n", "Slack bus 16 lies outside buses 1 to 2"},
+      {"2 1 0.1 100 /\n", "Slack bus 0 lies outside buses 1 to 2"},
+      {"2 1 0.1 100 -1\n", "Slack bus -1 lies outside buses 1 to 2"},
       {"2 2 0.1 100 1\n1 2 (1,1) (0,0)\n16 1 (1,1) (0,0)\n",
-       "Sending-end bus 16 of line 2 lies outside buses 1 to 15"},
+       "Sending-end bus 16 of line 2 lies outside buses 1 to 2"},
       {"2 1 0.1 100 1\n1 0 (1,1) (0,0)\n",
-       "Receiving-end bus 0 of line 1 lies outside buses 1 to 15"},
+       "Receiving-end bus 0 of line 1 lies outside buses 1 to 2"},
+      {"2 1 0.1 100 1\n1 9 (1,1) (0,0)\n",
+       "Receiving-end bus 9 of line 1 lies outside buses 1 to 2"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.text);
@@ -158,21 +160,16 @@ TEST_F(LeiRun, CapacityChecks) {
   }
 }
 
-// Up to the capacity nothing is refused: 15 buses, 15 lines, and end buses above n.
-TEST_F(LeiRun, CapacityLimitsAndBusesAboveNAreAccepted) {
+// Up to the capacity nothing is refused: 15 buses in a ring of 15 lines.
+TEST_F(LeiRun, CapacityLimitsAreAccepted) {
   std::string text = "15 15 0.1 100 15\n";
   for (int i = 1; i <= 15; ++i)
-    text += std::to_string(i) + " 15 (1,1) (0,0)\n";
+    text += std::to_string(i) + " " + std::to_string(i % 15 + 1) + " (1,1) (0,0)\n";
   for (int i = 1; i <= 15; ++i)
-    text += "(0,0) (0,0) (1,0) 1\n";
+    text += std::string("(0,0) (0,0) (1,0) ") + (i == 15 ? "0" : "1") + "\n";
   write_file(data(), text);
-  Outcome o = run();
+  const Outcome o = run();
   EXPECT_EQ(o.status, 0);  // stopped at pause point 1 by the empty answer
-  EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
-
-  write_file(data(), "2 1 0.1 100 1\n1 9 (1,1) (0,0)\n(0,0) (0,0) (1,0) 0\n(0,0) (0,0) (1,0) 1\n");
-  o = run();
-  EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
 }
 

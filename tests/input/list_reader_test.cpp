@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
+#include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace lf {
@@ -340,6 +344,46 @@ TEST(ParseRealText, WholeTextOnly) {
   EXPECT_EQ(parse_real_text("-inf"), -kInf);
   EXPECT_FALSE(parse_real_text("1.5 "));
   EXPECT_FALSE(parse_real_text(""));
+}
+
+// Short numbers take a shortcut; every number, short or long, converts as from_chars does.
+// Numbers of 1 to 9 digits with the point anywhere and exponents around the shortcut's reach,
+// and the integers either side of 2^24, where the shortcut stops.
+TEST(ParseRealText, ShortNumbersAsFromChars) {
+  std::mt19937 random(1223u);
+  std::vector<std::string> texts;
+  for (int i = 0; i < 200000; ++i) {
+    const int digits = 1 + static_cast<int>(random() % 9);
+    std::string text = random() % 4 == 0 ? "-" : "";
+    const int point = static_cast<int>(random() % static_cast<unsigned>(digits + 1));
+    for (int k = 0; k < digits; ++k) {
+      if (k == point)
+        text += '.';
+      text += static_cast<char>('0' + random() % 10);
+    }
+    if (point == digits)
+      text += '.';
+    if (random() % 2 == 0) {
+      text += 'e';
+      text += std::to_string(static_cast<int>(random() % 31) - 15);
+    }
+    texts.push_back(text);
+  }
+  for (std::int64_t n = (1 << 24) - 40; n <= (1 << 24) + 40; ++n) {
+    for (const char* exponent : {"", "e-10", "e10", "e-11"}) {
+      std::string text = std::to_string(n);
+      text += exponent;
+      texts.push_back(text);
+    }
+  }
+  for (const std::string& text : texts) {
+    float expected = 0.0f;
+    const auto done = std::from_chars(text.data(), text.data() + text.size(), expected);
+    ASSERT_EQ(done.ec, std::errc()) << text;
+    const std::optional<real> got = parse_real_text(text);
+    ASSERT_TRUE(got) << text;
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(*got), std::bit_cast<std::uint32_t>(expected)) << text;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "capture.h"
 #include "report/output.h"
-#include "report/templates.h"
+#include "system_templates.h"
 
 namespace lf {
 namespace {
@@ -34,7 +34,7 @@ const std::string kBannerBytes = crlf_lines({
 
 TEST(Banner, NineLinesOnBothChannels) {
   ChannelCapture capture(/*results=*/true);
-  print_on_both(templates::kBanner);
+  print_on_both(test::kBanner);
   EXPECT_EQ(capture.console(), kBannerBytes);
   EXPECT_EQ(capture.results(), kBannerBytes);
 }
@@ -44,14 +44,14 @@ TEST(Banner, ReplacesAnOlderLongerResultsFile) {
                                  std::string(9000, 'z');  // longer than a stream buffer too
   {
     ChannelCapture capture(/*results=*/true, old_report);
-    print_on_both(templates::kBanner);
+    print_on_both(test::kBanner);
     EXPECT_EQ(capture.results(), kBannerBytes);
   }
   {
     // Cut once, after the first statement; what follows is appended.
     ChannelCapture capture(/*results=*/true, old_report);
-    print_on_both(templates::kBanner);
-    print_on_both(templates::kMatrixHeading);
+    print_on_both(test::kBanner);
+    print_on_both(test::kMatrixHeading);
     const std::string heading = crlf_lines({"", " LA MATRIZ DE ADMITANCIAS ES:", ""});
     EXPECT_EQ(capture.console(), kBannerBytes + heading);
     EXPECT_EQ(capture.results(), kBannerBytes + heading);

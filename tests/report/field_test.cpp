@@ -332,5 +332,71 @@ TEST(DecimalFieldProperty, MatchesExactExpansion) {
   RecordProperty("double_rounding_cases", double_rounding_cases);
 }
 
+// The integer scaling path against the digit path it stands in for, on every field it covers:
+// random bit patterns of every magnitude, and the floats around each place where a digit, the
+// width or the sign can change (ties, powers of ten, the width's limits, the smallest values).
+TEST(DecimalFieldPaths, ScalingMatchesDigits) {
+  struct Field {
+    int w, d;
+  };
+  const Field fields[] = {{8, 2}, {8, 3}, {9, 4},  {10, 4}, {10, 5}, {12, 5}, {4, 1}, {3, 0},
+                          {7, 0}, {6, 4}, {15, 3}, {18, 0}, {7, 11}, {14, 4}, {5, 2}};
+  std::mt19937 random(20251223u);
+  std::vector<real> values;
+  auto around = [&](real x, int ulps) {
+    for (int i = 0; i < ulps; ++i) {
+      values.push_back(x);
+      values.push_back(-x);
+      x = std::nextafter(x, std::numeric_limits<real>::infinity());
+    }
+  };
+  auto around_both = [&](real x, int ulps) {
+    for (int i = 0; i < ulps; ++i)
+      x = std::nextafter(x, 0.0f);
+    around(x, 2 * ulps + 1);
+  };
+  for (int i = 0; i < 200000; ++i)
+    values.push_back(std::bit_cast<real>(static_cast<std::uint32_t>(random())));
+  around(0.0f, 40);  // zero and the smallest subnormals
+  around_both(std::numeric_limits<real>::min(), 20);
+  around_both(std::numeric_limits<real>::max(), 20);
+  around_both(0x1p23f, 20);  // where floats become integers
+  around_both(0x1p24f, 20);
+  for (int e = -12; e <= 19; ++e) {
+    const double p = std::pow(10.0, e);
+    around_both(static_cast<real>(p), 16);        // carries into a new digit; the width limits
+    around_both(static_cast<real>(p / 2.0), 16);  // a tie in the last decimal at the smallest
+  }
+  for (int d = 0; d <= 11; ++d) {
+    std::uniform_int_distribution<std::int64_t> unit(0, 1000000000000LL);
+    const double scale = std::pow(10.0, d);
+    for (int i = 0; i < 3000; ++i) {
+      const std::int64_t j = unit(random) >> (random() % 40);  // every magnitude
+      around_both(static_cast<real>((static_cast<double>(j) + 0.5) / scale), 2);
+    }
+  }
+  for (const Field& f : fields) {
+    SCOPED_TRACE(field_name(f.w, f.d));
+    for (const real x : values) {
+      char out[32];
+      if (!field_detail::decimal_field_by_scaling(x, f.w, f.d, out)) {
+        ASSERT_TRUE(std::isnan(x) || std::isinf(x)) << x;
+        continue;
+      }
+      const std::string general = field_detail::decimal_field_by_digits(x, f.w, f.d);
+      const std::string fast(out, static_cast<std::size_t>(f.w));
+      if (fast != general) {
+        ADD_FAILURE() << "bits " << std::hex << std::bit_cast<std::uint32_t>(x) << std::dec
+                      << ": scaling '" << fast << "', digits '" << general << "'";
+        return;
+      }
+    }
+  }
+  char untouched[32] = "x";
+  EXPECT_FALSE(field_detail::decimal_field_by_scaling(1.0f, 12, 12, untouched));  // d > 11
+  EXPECT_FALSE(field_detail::decimal_field_by_scaling(1.0f, 12, 7, untouched));   // w + d > 18
+  EXPECT_STREQ(untouched, "x");
+}
+
 }  // namespace
 }  // namespace lf

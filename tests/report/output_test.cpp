@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "capture.h"
-#include "report/templates.h"
+#include "system_templates.h"
 
 namespace lf {
 namespace {
@@ -21,9 +21,9 @@ std::string blanks(int n) {
 }
 
 // The console lines of one statement with `template_text` and the given real values.
-std::string console_of_reals(std::string_view template_text, int count) {
+std::string console_of_reals(const TemplateLayout& layout, int count) {
   ChannelCapture capture;
-  begin_output(kConsoleChannel, template_text);
+  begin_output(kConsoleChannel, layout);
   for (int i = 1; i <= count; ++i)
     put_real(static_cast<real>(i));
   end_output();
@@ -33,7 +33,7 @@ std::string console_of_reals(std::string_view template_text, int count) {
 // clang-format off
 TEST(OutputStatement, LineTableRow) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, templates::kLineTableRow, integer{1}, integer{2},
+  print_statement(kConsoleChannel, test::kLineTableRow, integer{1}, integer{2},
                   Complex{0.02f, 0.06f}, Complex{0.0f, 0.03f});
   //                        T5     I3    3X    I3    2X   F10.4 re     F10.4 im     2x   f9.4 re
   const std::string row = "    " "  1" "   " "  2" "  " "    0.0200" "    0.0600" "  " "   0.0000"
@@ -51,17 +51,17 @@ TEST(OutputStatement, MatrixRowByNumberOfValues) {
                             "  13.0000" " " "  14.0000" " " "  15.0000";
   ASSERT_EQ(line1.size(), 80u);
   ASSERT_EQ(line2.size(), 69u);
-  EXPECT_EQ(console_of_reals(templates::kMatrixRow, 1), crlf_lines({"    1.0000"}));
-  EXPECT_EQ(console_of_reals(templates::kMatrixRow, 5), crlf_lines({line1.substr(0, 50)}));
-  EXPECT_EQ(console_of_reals(templates::kMatrixRow, 8), crlf_lines({line1}));
-  EXPECT_EQ(console_of_reals(templates::kMatrixRow, 9), crlf_lines({line1, "   9.0000"}));
-  EXPECT_EQ(console_of_reals(templates::kMatrixRow, 15), crlf_lines({line1, line2}));
+  EXPECT_EQ(console_of_reals(test::kMatrixRow, 1), crlf_lines({"    1.0000"}));
+  EXPECT_EQ(console_of_reals(test::kMatrixRow, 5), crlf_lines({line1.substr(0, 50)}));
+  EXPECT_EQ(console_of_reals(test::kMatrixRow, 8), crlf_lines({line1}));
+  EXPECT_EQ(console_of_reals(test::kMatrixRow, 9), crlf_lines({line1, "   9.0000"}));
+  EXPECT_EQ(console_of_reals(test::kMatrixRow, 15), crlf_lines({line1, line2}));
 }
 
 TEST(OutputStatement, HeadingsWithoutValues) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, templates::kMatrixHeading);
-  print_statement(kConsoleChannel, templates::kVoltageColumns);
+  print_statement(kConsoleChannel, test::kMatrixHeading);
+  print_statement(kConsoleChannel, test::kVoltageColumns);
   EXPECT_EQ(capture.console(), crlf_lines({"",
                                            " LA MATRIZ DE ADMITANCIAS ES:",
                                            "",
@@ -70,8 +70,8 @@ TEST(OutputStatement, HeadingsWithoutValues) {
 
 TEST(OutputStatement, VoltageHeadingAndRow) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, templates::kVoltageHeading, integer{7});
-  print_statement(kConsoleChannel, templates::kVoltageRow, integer{2}, 1.05f, -2.5f);
+  print_statement(kConsoleChannel, test::kVoltageHeading, integer{7});
+  print_statement(kConsoleChannel, test::kVoltageRow, integer{2}, 1.05f, -2.5f);
   EXPECT_EQ(capture.console(), crlf_lines({
       std::string(75, '-'),
       "    Los Voltajes en la iteracion k=" "  " "   7",  // literal in 5-35, i4 in 38-41
@@ -82,7 +82,7 @@ TEST(OutputStatement, VoltageHeadingAndRow) {
 
 TEST(OutputStatement, HeadingRunsOnAfterItsOnlyValue) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, templates::kLineTableHeading, integer{2});
+  print_statement(kConsoleChannel, test::kLineTableHeading, integer{2});
   EXPECT_EQ(capture.console(), crlf_lines({
       "     NUMERO DE ENLACES" "  " "  2",  // the value in columns 25-27
       "     NOP A NOQ" + blanks(8) + "Impedancia" + blanks(7) + "Admitancia shunt",
@@ -92,7 +92,7 @@ TEST(OutputStatement, HeadingRunsOnAfterItsOnlyValue) {
 
 TEST(OutputStatement, LossesKeepTheirTrailingLiteral) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, templates::kLossesRow, Complex{1.5f, -0.25f});
+  print_statement(kConsoleChannel, test::kLossesRow, Complex{1.5f, -0.25f});
   EXPECT_EQ(capture.console(), crlf_lines({
       "",
       blanks(9) + "Las perdidas de potencia de transmision son:",
@@ -168,7 +168,7 @@ TEST(OutputStatement, WrapAround) {
 
 TEST(OutputStatement, ProgrammingErrorsThrow) {
   ChannelCapture capture;
-  begin_output(kConsoleChannel, templates::kVoltageRow);
+  begin_output(kConsoleChannel, test::kVoltageRow);
   try {
     put_real(1.0f);
     ADD_FAILURE() << "a real for i3 was taken";
@@ -177,7 +177,7 @@ TEST(OutputStatement, ProgrammingErrorsThrow) {
                  "output statement \"(t5,i3,2x,f10.5,2x,f8.3)\": a real value for the integer "
                  "field I3");
   }
-  begin_output(kConsoleChannel, templates::kMatrixRow);
+  begin_output(kConsoleChannel, test::kMatrixRow);
   EXPECT_THROW(put_integer(1), std::logic_error);  // integer for F9.4
   EXPECT_THROW(begin_output(kConsoleChannel, "(2000(1000000X),'a')"),
                std::logic_error);  // a line longer than a channel takes

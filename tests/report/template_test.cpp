@@ -2,12 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "report/templates.h"
+#include "system_templates.h"
 
 namespace lf {
 
@@ -94,26 +95,26 @@ TemplateItem group(int repeat, Items items) {
 }
 
 TEST(TemplateParser, SystemTemplates) {
-  const Template row = parse_template(templates::kLineTableRow);
+  const Template row = parse_template(test::kLineTableRow.text);
   EXPECT_EQ(row.items, (Items{col(5), ifield(3), skip(3), ifield(3), skip(2), ffield(10, 4, 2),
                               skip(2), ffield(9, 4, 2)}));
   EXPECT_TRUE(row.has_field);
   EXPECT_EQ(row.wrap_to, 0u);  // no group: back to the first item
 
-  const Template matrix = parse_template(templates::kMatrixRow);
+  const Template matrix = parse_template(test::kMatrixRow.text);
   EXPECT_EQ(matrix.items, (Items{skip(1), group(8, {ffield(9, 4), skip(1)})}));
   EXPECT_EQ(matrix.wrap_to, 1u);
 
-  const Template bus = parse_template(templates::kBusTableRow);
+  const Template bus = parse_template(test::kBusTableRow.text);
   ASSERT_EQ(bus.items.size(), 8u);
   EXPECT_EQ(bus.items[5], group(2, {ffield(8, 2), skip(1)}));
   EXPECT_EQ(bus.wrap_to, 5u);  // the last group of the outer list
 
-  const Template heading = parse_template(templates::kMatrixHeading);
+  const Template heading = parse_template(test::kMatrixHeading.text);
   EXPECT_EQ(heading.items, (Items{slash(), col(2), lit("LA MATRIZ DE ADMITANCIAS ES:"), slash()}));
   EXPECT_FALSE(heading.has_field);
 
-  const Template banner = parse_template(templates::kBanner);
+  const Template banner = parse_template(test::kBanner.text);
   ASSERT_EQ(banner.items.size(), 24u);
   EXPECT_EQ(banner.items[0], col(23));
   EXPECT_EQ(banner.items[1], lit("Marvolen"));
@@ -201,13 +202,59 @@ TEST(TemplateParser, MalformedTemplatesThrow) {
   }
 }
 
-TEST(TemplateCache, ParsesOnceByText) {
-  const Template& first = cached_template(templates::kVoltageRow);
-  const std::string copy(templates::kVoltageRow);  // same text, other storage
-  EXPECT_EQ(&cached_template(copy), &first);
-  EXPECT_EQ(first.items, parse_template(templates::kVoltageRow).items);
-  EXPECT_THROW(cached_template("(I3"), std::logic_error);
-  EXPECT_THROW(cached_template("(I3"), std::logic_error);  // a malformed template is not kept
+// Flat layouts: a group is followed by its items and knows how many there are.
+TEST(TemplateLayout, GroupsAreLaidOutFlat) {
+  const TemplateLayout& matrix = test::kMatrixRow;  // (1X,8(F9.4,1X))
+  ASSERT_EQ(matrix.size, 4u);
+  EXPECT_EQ(matrix.items[0].kind, Kind::kSkip);
+  EXPECT_EQ(matrix.items[1].kind, Kind::kGroup);
+  EXPECT_EQ(matrix.items[1].count, 8);
+  EXPECT_EQ(matrix.items[1].size, 2u);
+  EXPECT_EQ(matrix.items[2].kind, Kind::kField);
+  EXPECT_EQ(matrix.items[2].w, 9);
+  EXPECT_EQ(matrix.items[2].d, 4);
+  EXPECT_EQ(matrix.wrap_to, 1u);
+  EXPECT_TRUE(matrix.field_after_wrap);
+
+  // (I1,2(I1,(I1,'i')),'e'): the outer group holds four items, the inner one two.
+  const TemplateLayout& nested = report_template<"(I1,2(I1,(I1,'i')),'e')">;
+  ASSERT_EQ(nested.size, 7u);
+  EXPECT_EQ(nested.items[1].size, 4u);
+  EXPECT_EQ(nested.items[3].size, 2u);
+  EXPECT_EQ(nested.literal(nested.items[5]), "i");
+  EXPECT_EQ(nested.literal(nested.items[6]), "e");
+  EXPECT_EQ(nested.wrap_to, 1u);
+
+  const TemplateLayout& banner = test::kBanner;
+  EXPECT_EQ(banner.literal(banner.items[1]), "Marvolen");
+  EXPECT_FALSE(banner.has_field);
+}
+
+// The layout made when the program is compiled is the one made from the same text at run time.
+TEST(TemplateLayout, CompiledEqualsRunTime) {
+  for (const TemplateLayout* compiled : test::kAll) {
+    SCOPED_TRACE(compiled->text);
+    RunTimeTemplate parsed;
+    parse_at_run_time(compiled->text, parsed);
+    const TemplateLayout& run = parsed.layout;
+    EXPECT_EQ(run.text, compiled->text);
+    ASSERT_EQ(run.size, compiled->size);
+    for (std::uint32_t i = 0; i < run.size; ++i) {
+      EXPECT_EQ(run.items[i], compiled->items[i]) << "item " << i;
+      if (run.items[i].kind == Kind::kLiteral) {
+        EXPECT_EQ(run.literal(run.items[i]), compiled->literal(compiled->items[i]));
+      }
+    }
+    EXPECT_EQ(run.has_field, compiled->has_field);
+    EXPECT_EQ(run.wrap_to, compiled->wrap_to);
+    EXPECT_EQ(run.field_after_wrap, compiled->field_after_wrap);
+  }
+  // A malformed text throws and leaves the earlier layout in place.
+  RunTimeTemplate parsed;
+  parse_at_run_time("('a',I2)", parsed);
+  EXPECT_THROW(parse_at_run_time("(I3", parsed), std::logic_error);
+  EXPECT_EQ(parsed.layout.text, "('a',I2)");
+  EXPECT_EQ(parsed.layout.literal(parsed.layout.items[0]), "a");
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ class GaussTest : public ::testing::Test {
     c4.sc(2) = {0.5f, 0.2f};
     c5.vo(1) = {1.0f, 0.0f};
     c5.vo(2) = {1.0f, 0.0f};
+    form_quotients(2);  // for the sweeps run on their own; iterate() forms its own
   }
   real tol = 0.0001f;
 };
@@ -127,6 +128,7 @@ TEST_F(GaussTest, VisitingOrderDoesNotChangeASweep) {
       c1.ybus(i, j) = y[i - 1][j - 1];
     }
   }
+  form_quotients(3);
   c12.itip(1) = 0;
   c12.itip(2) = 2;
   c12.itip(3) = 1;
@@ -163,8 +165,8 @@ TEST_F(GaussTest, MeasureEqualToTolEndsTheIteration) {
   EXPECT_EQ(out.k, 2);
 }
 
-// tol of 10 or NaN: the first test fails, no sweep is made, vo keeps the start and v holds
-// only the slack voltage.
+// tol of 10 or more: the first test fails, no sweep is made, vo keeps the start and v holds
+// only the slack voltage. A NaN tol is refused before any sweep, leaving the same state.
 TEST_F(GaussTest, NoSweepForTolOfTenOrNaN) {
   for (const real t : {10.0f, 25.0f, std::numeric_limits<real>::quiet_NaN()}) {
     SCOPED_TRACE(t);
@@ -172,7 +174,7 @@ TEST_F(GaussTest, NoSweepForTolOfTenOrNaN) {
     c6.v(2) = {};
     const GaussOutcome out = iterate(2, t, 1);
     EXPECT_EQ(out.k, 0);
-    EXPECT_EQ(out.end, GaussEnd::kDone);
+    EXPECT_EQ(out.end, std::isnan(t) ? GaussEnd::kNanTolerance : GaussEnd::kDone);
     EXPECT_EQ(c5.vo(2), (Complex{1.0f, 0.0f}));
     EXPECT_EQ(c6.v(1), (Complex{1.0f, 0.0f}));
     EXPECT_COMPLEX_BITS(c6.v(2), 0u, 0u);
@@ -204,9 +206,9 @@ TEST_F(GaussTest, SecondTypeZeroBusFallsToZero) {
 }
 
 // A swept bus with a zero diagonal (an isolated bus) or a zero start voltage gets NaN in the
-// first sweep; err is NaN, the test fails and the iteration ends after that sweep. The other
+// first sweep, and the iteration breaks down there, naming the lowest such bus. The other
 // buses keep finite voltages.
-TEST_F(GaussTest, NaNVoltageEndsTheIterationAfterOneSweep) {
+TEST_F(GaussTest, NonFiniteVoltageBreaksTheIterationDown) {
   for (const bool isolated : {true, false}) {
     SCOPED_TRACE(isolated ? "isolated bus 3" : "bus 3 starts at zero");
     SetUp();
@@ -219,11 +221,34 @@ TEST_F(GaussTest, NaNVoltageEndsTheIterationAfterOneSweep) {
       c5.vo(3) = {};
     }
     const GaussOutcome out = iterate(3, tol, 1);
+    EXPECT_EQ(out.end, GaussEnd::kBreakdown);
+    EXPECT_EQ(out.bus, 3);
     EXPECT_EQ(out.k, 1);
-    EXPECT_TRUE(std::isnan(out.err));
     EXPECT_TRUE(std::isnan(c5.vo(3).re) && std::isnan(c5.vo(3).im));
     EXPECT_COMPLEX_BITS(c5.vo(2), 0x3f71eb85u, 0xbd851eb8u);  // as in the two-bus sweep 1
   }
+}
+
+// An infinite part is as bad as a NaN, and the lowest bus wins: a load of infinite reactive
+// power at bus 2 and a NaN one at bus 3 name bus 2. A NaN in the slack bus's powers reaches
+// no swept voltage and changes nothing.
+TEST_F(GaussTest, BreakdownNamesTheLowestBusAndIgnoresTheSlack) {
+  const real inf = std::numeric_limits<real>::infinity();
+  const real nan = std::numeric_limits<real>::quiet_NaN();
+  c1.ybus(3, 3) = {1.0f, -3.0f};
+  c12.itip(3) = 1;
+  c5.vo(3) = {1.0f, 0.0f};
+  c4.sc(2) = {0.5f, inf};
+  c4.sc(3) = {nan, 0.0f};
+  GaussOutcome out = iterate(3, tol, 1);
+  EXPECT_EQ(out.end, GaussEnd::kBreakdown);
+  EXPECT_EQ(out.bus, 2);
+
+  SetUp();
+  c4.sg(1) = {nan, inf};
+  out = iterate(2, tol, 1);
+  EXPECT_EQ(out.end, GaussEnd::kDone);
+  EXPECT_EQ(out.k, 4);
 }
 
 // The mends: a negative tol makes no sweep; a network that never meets tol stops at the bound.

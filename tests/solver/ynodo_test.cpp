@@ -37,37 +37,45 @@ TEST_F(YnodoTest, TwoBusLineGivesTheWorkedAdmittances) {
 //      line 1: 1 -> 2, zl 0.5, ysh j0.25
 //   1 ======== 2
 //      line 2: 2 -> 1, zl 0.25, ysh j0.125
-// Diagonals hold both lines: 2 + j0.25 + 4 + j0.125; off-diagonals only line 2: -4.
-TEST_F(YnodoTest, ParallelLinesSumOnTheDiagonalButTheLastOneStaysOffIt) {
+// Diagonals hold both lines: 2 + j0.25 + 4 + j0.125; off-diagonals both too: -2 - 4.
+TEST_F(YnodoTest, ParallelLinesSumOnAndOffTheDiagonal) {
   add_line(1, 1, 2, {0.5f, 0.0f}, {0.0f, 0.25f});
   add_line(2, 2, 1, {0.25f, 0.0f}, {0.0f, 0.125f});
   build_ybus(2);
   for (integer b = 1; b <= 2; ++b) {
     EXPECT_EQ(c1.ybus(b, b), (Complex{6.0f, 0.375f})) << "bus " << b;
   }
-  EXPECT_EQ(c1.ybus(1, 2), (Complex{-4.0f, 0.0f}));
-  EXPECT_EQ(c1.ybus(2, 1), (Complex{-4.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(1, 2), (Complex{-6.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(2, 1), (Complex{-6.0f, 0.0f}));
 }
 
-// A line from bus 1 to itself writes (-1, -0)/zl over the diagonal it has just added to; only
-// later lines add on top.
-//   line 1: 1 -> 1, zl 0.5      line 2: 1 -> 2, zl 0.25
-//   ybus(1,1) = -2 (line 1 overwrite) + 4 (line 2) = 2; ybus(2,2) = 4; ybus(1,2) = -4.
-// With the two lines the other way round, the self-loop comes last and leaves -2.
-TEST_F(YnodoTest, SelfLoopLineOverwritesItsBusDiagonal) {
+// The sum is rounded after each line, in line order: 1/3 + 1/3 + 1/3 of (-1, -0)/3 each.
+//   lines 1, 3: 1 -> 2, zl 3      line 2: 2 -> 3, zl 1      line 4: 2 -> 1, zl 3
+TEST_F(YnodoTest, ParallelSumsRoundInLineOrder) {
+  add_line(1, 1, 2, {3.0f, 0.0f}, {});
+  add_line(2, 2, 3, {1.0f, 0.0f}, {});
+  add_line(3, 1, 2, {3.0f, 0.0f}, {});
+  add_line(4, 2, 1, {3.0f, 0.0f}, {});
+  build_ybus(3);
+  const real third = (Complex{-1.0f, -0.0f} / Complex{3.0f, 0.0f}).re;
+  const real sum = (third + third) + third;
+  EXPECT_EQ(bits(c1.ybus(1, 2).re), bits(sum));
+  EXPECT_EQ(bits(c1.ybus(2, 1).re), bits(sum));
+  EXPECT_EQ(c1.ybus(2, 3), (Complex{-1.0f, 0.0f}));
+}
+
+// A line from bus 1 to itself adds its terms to that diagonal like any line and has no
+// off-diagonal entry, so nothing overwrites the diagonal.
+//   line 1: 1 -> 1, zl 0.5, ysh j0.25      line 2: 1 -> 2, zl 0.25
+//   ybus(1,1) = 2 + j0.25 + 4; ybus(2,2) = 4; ybus(1,2) = -4.
+TEST_F(YnodoTest, SelfLoopLineAddsToItsDiagonalOnly) {
   add_line(1, 1, 1, {0.5f, 0.0f}, {0.0f, 0.25f});
   add_line(2, 1, 2, {0.25f, 0.0f}, {});
   build_ybus(2);
-  EXPECT_EQ(c1.ybus(1, 1), (Complex{2.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(1, 1), (Complex{6.0f, 0.25f}));
   EXPECT_EQ(c1.ybus(2, 2), (Complex{4.0f, 0.0f}));
   EXPECT_EQ(c1.ybus(1, 2), (Complex{-4.0f, 0.0f}));
-
-  clear_storage();
-  add_line(1, 1, 2, {0.25f, 0.0f}, {});
-  add_line(2, 1, 1, {0.5f, 0.0f}, {0.0f, 0.25f});
-  build_ybus(2);
-  EXPECT_EQ(c1.ybus(1, 1), (Complex{-2.0f, 0.0f}));
-  EXPECT_EQ(c1.ybus(2, 2), (Complex{4.0f, 0.0f}));
+  EXPECT_EQ(c1.ybus(2, 1), (Complex{-4.0f, 0.0f}));
 }
 
 // zl = (+0, 0.5): 1/zl = (+0, -2); (-1, -0)/zl = (-0, 2), the dividend's -0 reaching the real

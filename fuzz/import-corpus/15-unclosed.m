@@ -1,0 +1,2 @@
+mpc.version = '2';
+mpc.bus = [1 2

@@ -1,0 +1,60 @@
+#pragma once
+// The mapping of a read case onto the load-flow network model: buses renumbered 1..n in the
+// case's row order, types 3 -> 0 (slack), 2 -> 2 (regulated), 1 -> 1 (load), generators of a
+// bus summed, in-service branches as lines with zl = (r, x) and ysh = (0, b/2) (the program
+// puts ysh in full at each end). Whatever the model cannot express is refused row by row.
+//
+// Nomenclature of the data file (all values as decimal text):
+//   pl, ql   end buses of a line          zl   series impedance (r, x), per unit
+//   ysh      shunt admittance, per unit   sg   generation (Pg, Qg), MW and Mvar
+//   sc       load (Pd, Qd), MW and Mvar   vo   initial voltage, rectangular, per unit
+//   itip     bus type: 0 slack, 1 load, 2 regulated
+
+#include <string>
+#include <vector>
+
+#include "import/case_reader.h"
+
+namespace lf::importer {
+
+/// The program's capacity: buses and lines.
+inline constexpr int kMaxBus = 15;
+inline constexpr int kMaxLine = 15;
+
+struct Options {
+  std::string tol = "1e-06";  ///< tolerance text, written as it is
+  bool flat = false;          ///< flat start: (1, 0) at load buses, (Vg, 0) at generator buses
+};
+
+struct DataLine {
+  int pl = 0, ql = 0;
+  std::string r, x, b_half;
+};
+
+struct DataBus {
+  std::string pg, qg, pd, qd, vre, vim;
+  int itip = 1;
+  long long case_bus = 0;  ///< the bus number in the case
+};
+
+struct DataNetwork {
+  std::string tol, pbase;
+  int icom = 0;
+  std::vector<DataLine> lines;
+  std::vector<DataBus> buses;
+};
+
+struct Conversion {
+  DataNetwork network;
+  std::vector<std::string> notes;     ///< what was skipped, summed or reinterpreted
+  std::vector<std::string> refusals;  ///< empty when the case fits the model
+};
+
+/// Maps the case; refusals name the case row (matrix, row number, line of the file).
+Conversion convert(const CaseData& data, const Options& options);
+
+/// The shortest decimal text that reads back to `value` as binary64 ("0.03", "1e-06").
+/// Negative zero is written "0".
+std::string shortest_text(double value);
+
+}  // namespace lf::importer

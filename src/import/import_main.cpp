@@ -1,0 +1,215 @@
+#include "import/import_main.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "import/case_reader.h"
+#include "import/convert.h"
+#include "import/data_writer.h"
+#include "import/exit_status.h"
+#include "import/summary.h"
+
+namespace lf::importer {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kUsage = "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n";
+
+void say(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
+}
+
+struct CommandLine {
+  std::string case_path;
+  std::optional<std::string> output;
+  Options options;
+};
+
+// Parses the arguments; an error text when they are wrong.
+std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& help) {
+  bool have_case = false, have_tol = false, options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (have_case)
+        return "a second case file '" + std::string(arg) + "'";
+      cl.case_path = arg;
+      have_case = true;
+    } else if (arg == "--") {
+      options_done = true;
+    } else if (arg == "-h" || arg == "--help") {
+      help = true;
+      return std::nullopt;
+    } else if (arg == "--flat") {
+      cl.options.flat = true;
+    } else if (arg == "-o" || arg == "--tol") {
+      if (i + 1 == argc)
+        return std::string(arg) + " needs a value";
+      const std::string_view value = argv[++i];
+      if (arg == "-o") {
+        if (cl.output)
+          return "-o given twice";
+        if (value.empty())
+          return "-o needs a file name";
+        cl.output = std::string(value);
+        continue;
+      }
+      if (have_tol)
+        return "--tol given twice";
+      have_tol = true;
+      double tol = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tol);
+      if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(tol) ||
+          !(tol > 0)) {
+        return "--tol needs a positive number, not '" + std::string(value) + "'";
+      }
+      cl.options.tol = shortest_text(tol);
+    } else {
+      return "unknown option '" + std::string(arg) + "'";
+    }
+  }
+  if (!have_case)
+    return std::string("no case file given");
+  return std::nullopt;
+}
+
+// The whole file, or the reason it cannot be read.
+std::optional<std::string> read_whole(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::string(std::strerror(errno));
+  char chunk[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      const int e = errno;
+      ::close(fd);
+      return std::string(std::strerror(e));
+    }
+    if (got == 0)
+      break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return std::nullopt;
+}
+
+// 0, or the error that stopped the writes.
+int write_all(int fd, std::string_view text) {
+  while (!text.empty()) {
+    const ssize_t put = ::write(fd, text.data(), text.size());
+    if (put < 0 && errno == EINTR)
+      continue;
+    if (put < 0)
+      return errno;
+    if (put == 0)
+      return EIO;
+    text.remove_prefix(static_cast<std::size_t>(put));
+  }
+  return 0;
+}
+
+// Writes the text beside the target and renames it into place, so that the target is either
+// left as it was or holds the whole text.
+std::optional<std::string> write_in_place(const std::string& target, std::string_view text) {
+  const fs::path path(target);
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    std::string name = ".";
+    name.append(path.filename().string()).append(".import-").append(std::to_string(::getpid()));
+    name.append("-").append(std::to_string(attempt));
+    temp = (dir / name).string();
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && (errno != EEXIST || attempt == 100))
+      return std::string(std::strerror(errno));
+  }
+  int error = write_all(fd, text);
+  if (::close(fd) != 0 && error == 0)
+    error = errno;
+  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
+    error = errno;
+  if (error != 0) {
+    ::unlink(temp.c_str());
+    return std::string(std::strerror(error));
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int import_main(int argc, char** argv) {
+  CommandLine cl;
+  bool help = false;
+  if (const std::optional<std::string> bad = parse(argc, argv, cl, help)) {
+    say("loadflow-import: bad command line: " + *bad + "\n" + kUsage);
+    return kImportBadInput;
+  }
+  if (help) {
+    std::fputs(kUsage, stdout);
+    return std::fflush(stdout) == 0 ? kImportOk : kImportBadInput;
+  }
+  const std::string prefix = "loadflow-import: " + cl.case_path + ":";
+
+  std::string text;
+  if (const std::optional<std::string> why = read_whole(cl.case_path, text)) {
+    say("loadflow-import: cannot read case file " + cl.case_path + ": " + *why + "\n");
+    return kImportBadInput;
+  }
+  const ReadResult read = read_case(text);
+  if (!read.data) {
+    const std::string at =
+        read.error.line > 0 ? std::to_string(read.error.line) + ":" : std::string();
+    say(prefix + at + " " + read.error.message + "\n");
+    return kImportBadInput;
+  }
+  const Conversion conversion = convert(*read.data, cl.options);
+  if (!conversion.refusals.empty()) {
+    for (const std::string& refusal : conversion.refusals)
+      say(prefix + " refused: " + refusal + "\n");
+    return kImportRefused;
+  }
+
+  const std::string data = write_data_file(conversion.network);
+  if (cl.output) {
+    if (const std::optional<std::string> why = write_in_place(*cl.output, data)) {
+      say("loadflow-import: cannot write " + *cl.output + ": " + *why + "\n");
+      return kImportBadInput;
+    }
+  } else {
+    // A closed pipe is a write error to report, as loadflow does, not a signal to die of.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (const int error = write_all(STDOUT_FILENO, data)) {
+      say(std::string("loadflow-import: cannot write standard output: ") + std::strerror(error) +
+          "\n");
+      return kImportBadInput;
+    }
+  }
+  const std::string summary = write_summary(conversion);
+  say("loadflow-import: " + cl.case_path + " -> " +
+      (cl.output ? *cl.output : std::string("standard output")) + "\n");
+  for (std::size_t at = 0; at < summary.size();) {
+    const std::size_t end = summary.find('\n', at);
+    say("  " + summary.substr(at, end - at + 1));
+    at = end + 1;
+  }
+  return kImportOk;
+}
+
+}  // namespace lf::importer

@@ -1,0 +1,212 @@
+#include "import/case_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "import/case_text.h"
+
+namespace lf::importer {
+namespace {
+
+using test::CaseText;
+
+std::vector<std::string> texts(const Row& row) {
+  std::vector<std::string> out;
+  for (const Number& n : row.cells)
+    out.push_back(n.text);
+  return out;
+}
+
+// Everything a hand-written case may hold: comments everywhere, continuations, every separator,
+// rows ending in ; or a line end, matrices and cells the importer does not need.
+TEST(CaseReader, ReadsTheFormatAsUsersWriteIt) {
+  const std::string text =
+      "% a case written by hand\n"                       // 1
+      "function mpc = handmade   % the result is mpc\n"  // 2
+      "mpc.version = '2';\n"                             // 3
+      "mpc.baseMVA = ...  the base power follows\n"      // 4
+      "  1.0e+02;\n"                                     // 5
+      "%% bus data\n"                                    // 6
+      "mpc.bus = [\n"                                    // 7
+      "\t1\t3\t0\t0\t0\t0\t1\t1.06\t0;  % tabs\n"        // 8
+      "  2, 2, 20, 10, 0, 0, 1, 1, 0\n"                  // 9: commas, newline ends
+      "  3 1 -.5 +15 ...  continued\n"                   // 10
+      "    0 0 1 1d0 0 ;\n"                              // 11
+      "];\r\n"                                           // 12
+      "mpc.gen = [1 0 0 300 -300 1.06 100 1; 2 40 30 300 -300 1 100 1];\n"  // 13
+      "mpc.branch = [\n"                                                    // 14
+      "  1 2 0.02 0.06 0.06 0 0 0 0 0 1\n"                                  // 15
+      "  % a comment line inside the matrix\n"                              // 16
+      "\n"                                                                  // 17
+      "  2 3 0.01 0.04 0.04 0 0 0 0 0 1;\n"                                 // 18
+      "];\n"                                                                // 19
+      "mpc.gencost = [2 0 0 3 0.11 5 150; 2 0 0 3 0.085 1.2 600];\n"
+      "mpc.areas = [1 1];\n"
+      "mpc.bus_name = {\n"
+      "  'North % not a comment';\n"
+      "  'It''s ; south';\n"
+      "  \"Lake\";\n"
+      "};\n"
+      "mpc.info.source = 'by hand'; mpc.nothing = [];\n"
+      "return;\n";
+  const ReadResult r = read_case(text);
+  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
+  const CaseData& d = *r.data;
+  EXPECT_EQ(d.base_mva.text, "1.0e+02");
+  EXPECT_EQ(d.base_mva.value, 100);
+  EXPECT_EQ(d.base_mva_line, 4);
+
+  ASSERT_EQ(d.bus.rows.size(), 3u);
+  EXPECT_EQ(d.bus.line, 7);
+  EXPECT_EQ(d.bus.rows[0].line, 8);
+  EXPECT_EQ(d.bus.rows[1].line, 9);
+  EXPECT_EQ(d.bus.rows[2].line, 10);
+  EXPECT_EQ(texts(d.bus.rows[1]),
+            (std::vector<std::string>{"2", "2", "20", "10", "0", "0", "1", "1", "0"}));
+  EXPECT_EQ(texts(d.bus.rows[2]),
+            (std::vector<std::string>{"3", "1", "-.5", "+15", "0", "0", "1", "1d0", "0"}));
+  EXPECT_EQ(d.bus.rows[2].cells[kPd].value, -0.5);
+  EXPECT_EQ(d.bus.rows[2].cells[kQd].value, 15);
+  EXPECT_EQ(d.bus.rows[2].cells[kVm].value, 1);
+
+  ASSERT_EQ(d.gen.rows.size(), 2u);
+  EXPECT_EQ(d.gen.rows[1].cells[kPg].text, "40");
+  ASSERT_EQ(d.branch.rows.size(), 2u);
+  EXPECT_EQ(d.branch.rows[1].line, 18);
+  EXPECT_EQ(d.branch.rows[1].cells[kBrB].text, "0.04");
+}
+
+TEST(CaseReader, SkipsCommentBlocks) {
+  const std::string text =
+      "%{\n"                      // 1
+      "  mpc.bus = [ not read\n"  // 2
+      "  %{\n"                    // 3: blocks nest
+      "  %}\n"                    // 4
+      "%}\n"                      // 5
+      "mpc.version = '2'; mpc.baseMVA = 100;\n"
+      "mpc.bus = [1 3 0 0 0 0 1 1.06 0\n"  // 7
+      "  %{\n"
+      "  2 2 20 10 0 0 1 1 0\n"
+      "  %}  \r\n"
+      "  3 1 45 15 0 0 1 1 0];\n"  // 11
+      "mpc.gen = []; mpc.branch = []; %{ not a block: text before it\n"
+      "mpc.areas = [1 1];\n";
+  const ReadResult r = read_case(text);
+  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
+  ASSERT_EQ(r.data->bus.rows.size(), 2u);
+  EXPECT_EQ(r.data->bus.rows[1].line, 11);
+  EXPECT_EQ(r.data->bus.rows[1].cells[kBusI].text, "3");
+}
+
+TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
+  CaseText c;
+  std::string text = c.text();
+  text.erase(0, text.find('\n') + 1);
+  EXPECT_TRUE(read_case(text).data);
+
+  std::string renamed = "function c = t\n";
+  for (std::size_t at = 0; at != std::string::npos;) {
+    const std::size_t hit = text.find("mpc.", at);
+    renamed.append(text, at, hit == std::string::npos ? hit : hit - at);
+    at = hit == std::string::npos ? hit : hit + 4;
+    if (at != std::string::npos)
+      renamed.append("c.");
+  }
+  EXPECT_TRUE(read_case(renamed).data);
+  const ReadResult r = read_case("function c = t\n" + text);
+  ASSERT_FALSE(r.data);
+  EXPECT_EQ(r.error.line, 2);
+  EXPECT_EQ(r.error.message, "only assignments to fields of 'c' are read, not to 'mpc'");
+}
+
+TEST(CaseReader, OverflowReadsAsInfinityAndUnderflowAsZero) {
+  CaseText c;
+  c.bus[2] = "3 1 1e999 -1e999 0 0 1 1 1e-999 230 1 1.1 0.9";
+  const ReadResult r = read_case(c.text());
+  ASSERT_TRUE(r.data);
+  EXPECT_EQ(r.data->bus.rows[2].cells[kPd].value, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(r.data->bus.rows[2].cells[kQd].value, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(r.data->bus.rows[2].cells[kVa].value, 0);
+}
+
+struct Malformed {
+  const char* name;
+  std::string text;
+  int line;  // 0: the fault belongs to no line
+  const char* message;
+};
+
+std::string with_bus_row(const std::string& row) {
+  CaseText c;
+  c.bus[1] = row;
+  return c.text();
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
+  const std::string good = CaseText{}.text();
+  const std::vector<Malformed> cases = {
+      {"no version", replaced(good, "mpc.version = '2';", ""), 0,
+       "no mpc.version: only version 2 case files are read"},
+      {"version 1", replaced(good, "'2'", "'1'"), 2, "only version 2 case files are read"},
+      {"no gen", replaced(good, "mpc.gen =", "mpc.gens ="), 0, "no mpc.gen matrix"},
+      {"unclosed matrix", good.substr(0, good.find("];")), 4, "'[' is never closed"},
+      {"ragged row", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1"), 6,
+       "this row has 12 values, the rows before it 13"},
+      {"too few columns",
+       replaced(good, "mpc.baseMVA = 100;", "mpc.baseMVA = 100;\nmpc.bus = [1 3 0 0 0 0 1 1];"), 4,
+       "mpc.bus has 8 columns; the first 9 are needed"},
+      {"assigned twice", good + "mpc.bus = [];\n", 17, "mpc.bus is assigned a second time"},
+      {"spaced minus", with_bus_row("2 2 20 - 10 0 0 1 1 0 230 1 1.1 0.9"), 6,
+       "'-' between values: only plain numbers are read, not expressions"},
+      {"difference", with_bus_row("2 2 20-10 0 0 1 1 0 230 1 1.1 0.9"), 6,
+       "'20-': only plain numbers are read, not expressions"},
+      {"imaginary", with_bus_row("2 2 20 10i 0 0 1 1 0 230 1 1.1 0.9"), 6,
+       "'10i': only plain numbers are read, not expressions"},
+      {"bad exponent", with_bus_row("2 2 20 1e+ 0 0 1 1 0 230 1 1.1 0.9"), 6,
+       "malformed exponent in '1e+'"},
+      {"double comma", with_bus_row("2,,2 20 10 0 0 1 1 0 230 1 1.1 0.9"), 6,
+       "a comma without a value before it"},
+      {"comma at row end", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1 0.9,"), 6,
+       "a value must follow the comma"},
+      {"stray letter", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1 x"), 6,
+       "unexpected 'x' in a matrix"},
+      {"control byte", with_bus_row(std::string("2 2 20 10 0 0 1 1 0 230 1 1.1 \x01")), 6,
+       "unexpected '\\x01' in a matrix"},
+      {"indexed assignment", good + "mpc.bus(2, 3) = 25;\n", 17,
+       "indexed assignment to mpc.bus is not read"},
+      {"other variable", good + "x = 1;\n", 17,
+       "only assignments to fields of 'mpc' are read, not to 'x'"},
+      {"function call", good + "mpc.extra = zeros(3, 4);\n", 17,
+       "only numbers, matrices, strings and cell arrays are read as values"},
+      {"text after value", replaced(good, "100;", "100 200;"), 3,
+       "unexpected '2' after mpc.baseMVA"},
+      {"transpose", replaced(good, "];\nmpc.gen", "]';\nmpc.gen"), 8,
+       "unexpected ''' after mpc.bus"},
+      {"base matrix", replaced(good, "100;", "[100 1];"), 3, "mpc.baseMVA must be a single number"},
+      {"strings in bus", with_bus_row("'two' 2 20 10 0 0 1 1 0 230 1 1.1 0.9"), 4,
+       "mpc.bus must be a matrix of numbers"},
+      {"unclosed string", good + "mpc.bus_name = {'North;\n'South'};\n", 17, "unclosed string"},
+      {"unclosed cell", good + "mpc.bus_name = {'North';\n", 17, "'{' is never closed"},
+      {"unclosed comment block", good + "%{\n%{\n%}\n", 17, "'%{' is never closed"},
+      {"second header", good + "function mpc = u\n", 17, "a second function header"},
+      {"header without result", "function t\n" + good.substr(good.find('\n') + 1), 1,
+       "the function header must name its result: function mpc = NAME"},
+  };
+  for (const Malformed& m : cases) {
+    SCOPED_TRACE(m.name);
+    const ReadResult r = read_case(m.text);
+    ASSERT_FALSE(r.data);
+    EXPECT_EQ(r.error.line, m.line);
+    EXPECT_EQ(r.error.message, m.message);
+  }
+}
+
+}  // namespace
+}  // namespace lf::importer

@@ -1,0 +1,94 @@
+// Whole chains: a case file imported by loadflow-import, then solved by loadflow in the same
+// directory, as a user does in two commands.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "import/import_program.h"
+
+namespace lf::importer::test {
+namespace {
+
+using e2e::Outcome;
+using e2e::read_file;
+using e2e::ScratchDir;
+
+Outcome import_and_solve(const ScratchDir& scratch, const char* case_file,
+                         std::vector<std::string> import_options, const std::string& answers) {
+  std::vector<std::string> args = {(kImportCases / case_file).string(), "-o", "ddidaMOX.dat"};
+  args.insert(args.end(), import_options.begin(), import_options.end());
+  const Outcome imported = run_import(scratch, scratch.run(), args);
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  e2e::RunOptions options;
+  options.input = answers;
+  return e2e::run_program(scratch, scratch.run(), options);
+}
+
+// The bundled example written as a case file gives the very bytes of its golden run.
+TEST(ImportChain, ThreeBusCaseRunsLikeTheBundledExample) {
+  ScratchDir scratch;
+  const e2e::fs::path golden = e2e::kCasesDir / "three-bus";
+  const Outcome o =
+      import_and_solve(scratch, "three-bus.m", {"--tol", "0.0001"}, read_file(golden / "stdin"));
+  EXPECT_EQ(o.status, std::stoi(read_file(golden / "expected.status")));
+  EXPECT_EQ(o.out, read_file(golden / "expected.stdout"));
+  EXPECT_EQ(o.err, read_file(golden / "expected.stderr"));
+  EXPECT_EQ(read_file(scratch.run() / "dbarnode.res"), read_file(golden / "expected.res"));
+}
+
+struct BusVoltage {
+  int bus = 0;
+  double magnitude = 0, angle = 0;
+};
+
+// The voltage lines of a report: bus, magnitude, angle under the "Nodo Magnitud Angulo" head.
+std::vector<BusVoltage> voltages(const std::string& report) {
+  std::vector<BusVoltage> out;
+  std::istringstream lines(report);
+  std::string line;
+  while (std::getline(lines, line) && line.find("Magnitud") == std::string::npos) {
+  }
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    BusVoltage v;
+    if (!(fields >> v.bus >> v.magnitude >> v.angle))
+      break;
+    out.push_back(v);
+  }
+  return out;
+}
+
+// The five-bus textbook network in five-bus.m, solved with its generation at South held at
+// 40 MW and 30 Mvar. The book gives the solution to three decimals of magnitude and one of
+// angle (degrees); each figure must agree to half a unit in its last place, widened by half a
+// unit of the report's own last place (five decimals of magnitude, three of angle), since the
+// figures compared are the printed ones.
+TEST(ImportChain, FiveBusTextbookNetworkMeetsItsPublishedSolution) {
+  ScratchDir scratch;
+  const Outcome o = import_and_solve(scratch, "five-bus.m", {}, "go\ngo\ngo\ngo\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<BusVoltage> got = voltages(read_file(scratch.run() / "dbarnode.res"));
+  // clang-format off
+  const std::vector<BusVoltage> published = {
+      {1, 1.060,  0.0},  // North, slack
+      {2, 1.047, -2.8},  // South
+      {3, 1.024, -5.0},  // Lake
+      {4, 1.024, -5.3},  // Main
+      {5, 1.018, -6.2},  // Elm
+  };
+  // clang-format on
+  ASSERT_EQ(got.size(), published.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(published[i].bus);
+    EXPECT_EQ(got[i].bus, published[i].bus);
+    EXPECT_LE(std::abs(got[i].magnitude - published[i].magnitude), 0.0005 + 0.000005);
+    EXPECT_LE(std::abs(got[i].angle - published[i].angle), 0.05 + 0.0005);
+  }
+}
+
+}  // namespace
+}  // namespace lf::importer::test

@@ -1,0 +1,295 @@
+#include "import/convert.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "import/case_text.h"
+#include "import/data_writer.h"
+#include "import/summary.h"
+
+namespace lf::importer {
+namespace {
+
+using test::CaseText;
+
+Conversion convert_text(const CaseText& c, const Options& options = {}) {
+  const ReadResult r = read_case(c.text());
+  EXPECT_TRUE(r.data) << r.error.line << ": " << r.error.message;
+  return r.data ? convert(*r.data, options) : Conversion{};
+}
+
+//   (1) slack 1.06 ---- (2) regulated, 40 + j30 generated ---- (3) load 45 + j15
+TEST(Convert, WritesTheDataFileOfTheDefaultCase) {
+  const Conversion c = convert_text(CaseText{});
+  ASSERT_TRUE(c.refusals.empty());
+  EXPECT_TRUE(c.notes.empty());
+  EXPECT_EQ(write_data_file(c.network),
+            "3 2 1e-06 100 1\n"
+            "1 2 (0.02,0.06) (0,0.03)\n"  // ysh = b/2
+            "2 3 (0.01,0.04) (0,0.02)\n"
+            "(0,0) (0,0) (1.06,0) 0\n"   // type 3 -> slack
+            "(40,30) (20,10) (1,0) 2\n"  // type 2 -> regulated
+            "(0,0) (45,15) (1,0) 1\n");  // type 1 -> load
+  EXPECT_EQ(write_summary(c), "buses 3, lines 2, slack bus 1\nregulated buses: 2\n");
+}
+
+// Values the mapping leaves alone keep the case's text; values it computes are the shortest
+// text that reads back to the same binary64 value.
+TEST(Convert, PassesTextThroughAndWritesComputedValuesShortest) {
+  CaseText c;
+  c.base = "1.0E2";
+  c.bus[1] = "2 2 2.00e1 +10 0 0 1 0.98 0 230 1 1.1 0.9";
+  c.bus[2] = "3 1 45.000 15 0 0 1 1 60 230 1 1.1 0.9";  // 1 at 60 degrees
+  c.gen[1] = "2 40 30 300 -300 1.0500 100 1 300 10";    // Vg, not Vm, at a generator bus
+  c.branch[0] = "1 2 2e-2 .06 0.1 250 250 250 1 0 1";   // ratio 1 is no transformer
+  Options options;
+  options.tol = "1e-05";
+  const Conversion conv = convert_text(c, options);
+  ASSERT_TRUE(conv.refusals.empty());
+  EXPECT_EQ(write_data_file(conv.network),
+            "3 2 1e-05 1.0E2 1\n"
+            "1 2 (2e-2,.06) (0,0.05)\n"
+            "2 3 (0.01,0.04) (0,0.02)\n"
+            "(0,0) (0,0) (1.06,0) 0\n"
+            "(40,30) (2.00e1,+10) (1.0500,0) 2\n"
+            "(0,0) (45.000,15) (0.5000000000000001,0.8660254037844386) 1\n");
+}
+
+TEST(Convert, FlatStartIgnoresTheCaseVoltages) {
+  CaseText c;
+  c.bus[0] = "1 3 0 0 0 0 1 1.02 -3 230 1 1.1 0.9";
+  c.bus[2] = "3 1 45 15 0 0 1 0.95 -7 230 1 1.1 0.9";
+  c.gen[1] = "2 40 30 300 -300 1.04 100 1 300 10";
+  Options options;
+  options.flat = true;
+  const Conversion conv = convert_text(c, options);
+  ASSERT_TRUE(conv.refusals.empty());
+  ASSERT_EQ(conv.network.buses.size(), 3u);
+  EXPECT_EQ(conv.network.buses[0].vre + "," + conv.network.buses[0].vim, "1.06,0");  // Vg
+  EXPECT_EQ(conv.network.buses[1].vre + "," + conv.network.buses[1].vim, "1.04,0");  // Vg
+  EXPECT_EQ(conv.network.buses[2].vre + "," + conv.network.buses[2].vim, "1,0");
+}
+
+TEST(Convert, RenumbersBusesInRowOrderAndShowsTheMap) {
+  CaseText c;
+  c.bus = {
+      "30 1 45 15 0 0 1 1 0 230 1 1.1 0.9",
+      "10 3 0 0 0 0 1 1.06 0 230 1 1.1 0.9",
+      "20 2 20 10 0 0 1 1 0 230 1 1.1 0.9",
+  };
+  c.gen = {"10 0 0 300 -300 1.06 100 1 250 10", "20 40 30 300 -300 1 100 1 300 10"};
+  c.branch = {"10 20 0.02 0.06 0.06 0 0 0 0 0 1", "20 30 0.01 0.04 0.04 0 0 0 0 0 1"};
+  const Conversion conv = convert_text(c);
+  ASSERT_TRUE(conv.refusals.empty());
+  EXPECT_EQ(write_data_file(conv.network),
+            "3 2 1e-06 100 2\n"
+            "2 3 (0.02,0.06) (0,0.03)\n"
+            "3 1 (0.01,0.04) (0,0.02)\n"
+            "(0,0) (45,15) (1,0) 1\n"
+            "(0,0) (0,0) (1.06,0) 0\n"
+            "(40,30) (20,10) (1,0) 2\n");
+  EXPECT_EQ(write_summary(conv),
+            "buses 3, lines 2, slack bus 2 (case bus 10)\n"
+            "regulated buses: 3\n"
+            "bus map (data file -> case): 1->30 2->10 3->20\n");
+}
+
+TEST(Convert, SumsTheInServiceGeneratorsOfABus) {
+  CaseText c;
+  c.gen = {
+      "1 0 0 300 -300 1.06 100 1 250 10", "2 40.1 30 300 -300 1.02 100 1 300 10",
+      "2 0.2 -5.5 300 -300 1.03 100 1 300 10",  // the first generator's Vg holds
+      "2 99 99 300 -300 1.02 100 0 300 10",     // out of service: neither summed nor refused
+  };
+  const Conversion conv = convert_text(c);
+  ASSERT_TRUE(conv.refusals.empty());
+  const DataBus& b = conv.network.buses[1];
+  EXPECT_EQ(b.pg, "40.300000000000004");  // 40.1 + 0.2 in binary64
+  EXPECT_EQ(b.qg, "24.5");
+  EXPECT_EQ(b.vre, "1.02");
+  EXPECT_EQ(conv.notes, (std::vector<std::string>{
+                            "skipped mpc.gen row 4 (line 13), generator at bus 2: out of service",
+                            "summed bus 2 (case bus 2): generation of mpc.gen rows 2, 3",
+                            "bus 2 (case bus 2): its generators set different Vg; mpc.gen row 2 "
+                            "gives 1.02",
+                        }));
+}
+
+TEST(Convert, SkipsOutOfServiceBranchesUnchecked) {
+  CaseText c;
+  c.branch.push_back("1 3 0 0 0 0 0 0 0.95 30 0");  // would be refused in service
+  const Conversion conv = convert_text(c);
+  ASSERT_TRUE(conv.refusals.empty());
+  EXPECT_EQ(conv.network.lines.size(), 2u);
+  EXPECT_EQ(
+      conv.notes,
+      (std::vector<std::string>{"skipped mpc.branch row 3 (line 16), branch 1-3: out of service"}));
+}
+
+TEST(Convert, KeepsParallelBranches) {
+  CaseText c;
+  c.branch.push_back("1 2 0.02 0.06 0.06 0 0 0 0 0 1");
+  const Conversion conv = convert_text(c);
+  ASSERT_TRUE(conv.refusals.empty());
+  ASSERT_EQ(conv.network.lines.size(), 3u);
+  EXPECT_EQ(conv.network.lines[2].pl, 1);
+  EXPECT_EQ(conv.network.lines[2].ql, 2);
+}
+
+TEST(Convert, RegulatedBusWithoutGeneratorBecomesALoadBus) {
+  CaseText c;
+  c.gen[1] = "2 40 30 300 -300 1.02 100 0 300 10";
+  const Conversion conv = convert_text(c);
+  ASSERT_TRUE(conv.refusals.empty());
+  EXPECT_EQ(conv.network.buses[1].itip, 1);
+  EXPECT_EQ(conv.network.buses[1].vre, "1");  // Vm
+  EXPECT_EQ(conv.notes.back(),
+            "bus 2 (case bus 2): type 2 without an in-service generator, written as a load bus");
+}
+
+struct Refused {
+  const char* name;
+  std::function<void(CaseText&)> edit;
+  std::vector<std::string> refusals;
+};
+
+std::string bus_row(int number, int type) {
+  return std::to_string(number) + " " + std::to_string(type) + " 1 1 0 0 1 1 0 230 1 1.1 0.9";
+}
+
+TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
+  const std::vector<Refused> cases = {
+      {"16 buses",
+       [](CaseText& c) {
+         for (int b = 4; b <= 16; ++b) {
+           c.bus.push_back(bus_row(b, 1));
+           c.branch.push_back("3 " + std::to_string(b) + " 0.01 0.04 0 0 0 0 0 0 1");
+         }
+       },
+       {"mpc.bus row 16 (line 20): more than 15 buses, the capacity of the program"}},
+      {"16 in-service branches",
+       [](CaseText& c) {
+         c.branch.push_back("1 3 0.01 0.04 0 0 0 0 0 0 0");  // out of service: not counted
+         for (int k = 3; k <= 16; ++k)
+           c.branch.push_back("1 3 0.01 0.04 0 0 0 0 0 0 1");
+       },
+       {"mpc.branch row 17 (line 30): more than 15 in-service branches, the capacity of the "
+        "program"}},
+      {"no reference bus",
+       [](CaseText& c) { c.bus[0] = bus_row(1, 2); },
+       {"mpc.bus (line 4): no reference bus (type 3)"}},
+      {"two reference buses",
+       [](CaseText& c) { c.bus[2] = bus_row(3, 3); },
+       {"mpc.bus row 3 (line 7): a second reference bus (type 3); the first is mpc.bus row 1 "
+        "(line 5)"}},
+      {"isolated bus",
+       [](CaseText& c) { c.bus.push_back(bus_row(4, 4)); },
+       {"mpc.bus row 4 (line 8): bus 4 is isolated (type 4)"}},
+      {"unknown bus type",
+       [](CaseText& c) { c.bus[2] = bus_row(3, 5); },
+       {"mpc.bus row 3 (line 7): bus type 5 is not 1, 2, 3 or 4"}},
+      {"island",
+       [](CaseText& c) {
+         c.bus.push_back(bus_row(4, 1));
+         c.bus.push_back(bus_row(5, 1));
+         c.branch.push_back("4 5 0.01 0.04 0 0 0 0 0 0 1");
+       },
+       {"mpc.bus row 4 (line 8): bus 4 is not connected to the reference bus",
+        "mpc.bus row 5 (line 9): bus 5 is not connected to the reference bus"}},
+      {"cut off by an out-of-service branch",
+       [](CaseText& c) { c.branch[1] = "2 3 0.01 0.04 0.04 0 0 0 0 0 0"; },
+       {"mpc.bus row 3 (line 7): bus 3 is not connected to the reference bus"}},
+      {"tap ratio",
+       [](CaseText& c) { c.branch[1] = "2 3 0.01 0.04 0 0 0 0 0.978 0 1"; },
+       {"mpc.branch row 2 (line 15), branch 2-3: tap ratio 0.978; the program has no "
+        "off-nominal transformers"}},
+      {"phase shift",
+       [](CaseText& c) { c.branch[1] = "2 3 0.01 0.04 0 0 0 0 0 -3.5 1"; },
+       {"mpc.branch row 2 (line 15), branch 2-3: phase shift -3.5; the program has no phase "
+        "shifters"}},
+      {"bus shunt",
+       [](CaseText& c) {
+         c.bus[2] = "3 1 45 15 0 19 1 1 0 230 1 1.1 0.9";
+         c.bus[1] = "2 2 20 10 0.5 0 1 1 0 230 1 1.1 0.9";
+       },
+       {"mpc.bus row 2 (line 6): bus 2 has a shunt (Gs 0.5, Bs 0); the program has no bus "
+        "shunts",
+        "mpc.bus row 3 (line 7): bus 3 has a shunt (Gs 0, Bs 19); the program has no bus "
+        "shunts"}},
+      {"zero impedance",
+       [](CaseText& c) { c.branch[0] = "1 2 0 0.0 0.06 0 0 0 0 0 1"; },
+       {"mpc.branch row 1 (line 14), branch 1-2: r = x = 0; the program needs a nonzero "
+        "series impedance"}},
+      {"generator on a missing bus",
+       [](CaseText& c) { c.gen.push_back("7 10 0 300 -300 1 100 1 300 10"); },
+       {"mpc.gen row 3 (line 12): generator at bus 7, which mpc.bus does not hold"}},
+      {"branch to a missing bus",
+       [](CaseText& c) { c.branch[1] = "2 9 0.01 0.04 0 0 0 0 0 0 1"; },
+       {"mpc.branch row 2 (line 15), branch 2-9: an end bus that mpc.bus does not hold",
+        "mpc.bus row 3 (line 7): bus 3 is not connected to the reference bus"}},
+      {"self loop",
+       [](CaseText& c) { c.branch.push_back("3 3 0.01 0.04 0 0 0 0 0 0 1"); },
+       {"mpc.branch row 3 (line 16), branch 3-3: both ends at the same bus"}},
+      {"duplicate bus number",
+       [](CaseText& c) { c.bus[2] = bus_row(2, 1); },
+       {"mpc.bus row 3 (line 7): bus number 2 is already used by mpc.bus row 2 (line 6)",
+        "mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold"}},
+      {"fractional bus number",
+       [](CaseText& c) { c.bus[2] = "3.5 1 1 1 0 0 1 1 0 230 1 1.1 0.9"; },
+       {"mpc.bus row 3 (line 7): bus number 3.5 is not a positive whole number",
+        "mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold"}},
+      {"zero base",
+       [](CaseText& c) { c.base = "0"; },
+       {"mpc.baseMVA (line 3): the base power 0 is not a positive number within single precision"}},
+      {"infinite load",
+       [](CaseText& c) { c.bus[2] = "3 1 Inf 15 0 0 1 1 0 230 1 1.1 0.9"; },
+       {"mpc.bus row 3 (line 7): Pd, Qd, Vm and Va must be finite numbers within single "
+        "precision"}},
+      {"beyond single precision",
+       [](CaseText& c) { c.branch[1] = "2 3 0.01 4e38 0.04 250 250 250 0 0 1"; },
+       {"mpc.branch row 2 (line 15), branch 2-3: r, x and b must be finite numbers within single "
+        "precision"}},
+      {"base power beyond single precision",
+       [](CaseText& c) { c.base = "1e39"; },
+       {"mpc.baseMVA (line 3): the base power 1e39 is not a positive number within single "
+        "precision"}},
+      {"NaN in a generator",
+       [](CaseText& c) { c.gen[1] = "2 NaN 30 300 -300 1 100 1 300 10"; },
+       {"mpc.gen row 2 (line 11): Pg, Qg and Vg must be finite numbers within single precision"}},
+      {"summed beyond single precision",
+       [](CaseText& c) {
+         c.gen.push_back("2 3e38 0 300 -300 1 100 1 300 10");
+         c.gen.push_back("2 3e38 0 300 -300 1 100 1 300 10");
+       },
+       {"mpc.bus row 2 (line 6): the generation summed from mpc.gen rows 2, 3, 4 is beyond "
+        "single precision"}},
+      {"no branch in service",
+       [](CaseText& c) {
+         c.bus.resize(1);
+         c.gen.resize(1);
+         c.branch = {"1 1 0.01 0.04 0 0 0 0 0 0 0"};
+       },
+       {"mpc.branch (line 10): no in-service branch; the program needs at least one line"}},
+  };
+  for (const Refused& r : cases) {
+    SCOPED_TRACE(r.name);
+    CaseText c;
+    r.edit(c);
+    const Conversion conv = convert_text(c);
+    EXPECT_EQ(conv.refusals, r.refusals);
+  }
+}
+
+TEST(ShortestText, ReadsBackToTheSameBinary64) {
+  EXPECT_EQ(shortest_text(0.06 / 2), "0.03");
+  EXPECT_EQ(shortest_text(1e-6), "1e-06");
+  EXPECT_EQ(shortest_text(100), "100");
+  EXPECT_EQ(shortest_text(0.1 + 0.2), "0.30000000000000004");
+  EXPECT_EQ(shortest_text(-0.0), "0");
+}
+
+}  // namespace
+}  // namespace lf::importer

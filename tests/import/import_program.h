@@ -1,0 +1,23 @@
+#pragma once
+// Starting loadflow-import (and loadflow after it) in scratch directories.
+
+#include <string>
+#include <vector>
+
+#include "e2e/run_program.h"
+
+namespace lf::importer::test {
+
+inline const e2e::fs::path kImportProgram = LOADFLOW_IMPORT_PROGRAM;
+inline const e2e::fs::path kImportCases = LOADFLOW_IMPORT_CASES;
+
+/// Runs loadflow-import in `dir` with the given arguments.
+inline e2e::Outcome run_import(const e2e::ScratchDir& scratch, const e2e::fs::path& dir,
+                               std::vector<std::string> args) {
+  e2e::RunOptions options;
+  options.program = kImportProgram;
+  options.args = std::move(args);
+  return e2e::run_program(scratch, dir, options);
+}
+
+}  // namespace lf::importer::test

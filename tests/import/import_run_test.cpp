@@ -1,0 +1,191 @@
+// loadflow-import run as a user runs it: arguments, files, standard streams, exit statuses.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "import/case_text.h"
+#include "import/import_program.h"
+
+namespace lf::importer::test {
+namespace {
+
+using e2e::Outcome;
+using e2e::read_file;
+using e2e::ScratchDir;
+using e2e::write_file;
+using e2e::fs::path;
+
+constexpr const char* kDefaultData =
+    "3 2 1e-06 100 1\n"
+    "1 2 (0.02,0.06) (0,0.03)\n"
+    "2 3 (0.01,0.04) (0,0.02)\n"
+    "(0,0) (0,0) (1.06,0) 0\n"
+    "(40,30) (20,10) (1,0) 2\n"
+    "(0,0) (45,15) (1,0) 1\n";
+
+// The names in a directory, hidden ones included (a left-over temporary file shows here).
+std::vector<std::string> names_in(const path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : e2e::fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(ImportRun, WritesStandardOutputAndTheSummaryOnStandardError) {
+  ScratchDir scratch;
+  CaseText c;
+  c.bus[2] = "7 1 45 15 0 0 1 1 0 230 1 1.1 0.9";
+  c.branch[1] = "2 7 0.01 0.04 0.04 250 250 250 0 0 1";
+  c.branch.push_back("1 7 0.01 0.04 0.04 250 250 250 0 0 0");
+  write_file(scratch.run() / "case.m", c.text());
+  const Outcome o = run_import(scratch, scratch.run(), {"case.m"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, kDefaultData);
+  EXPECT_EQ(o.err,
+            "loadflow-import: case.m -> standard output\n"
+            "  buses 3, lines 2, slack bus 1\n"
+            "  regulated buses: 2\n"
+            "  bus map (data file -> case): 1->1 2->2 3->7\n"
+            "  skipped mpc.branch row 3 (line 16), branch 1-7: out of service\n");
+}
+
+TEST(ImportRun, OutputFileAppearsWholeOrNotAtAll) {
+  ScratchDir scratch;
+  write_file(scratch.run() / "case.m", CaseText{}.text());
+  CaseText refused;
+  refused.branch[1] = "2 3 0.01 0.04 0.04 0 0 0 0.95 0 1";
+  write_file(scratch.run() / "tap.m", refused.text());
+  write_file(scratch.run() / "broken.m", "mpc.version = '2';\nmpc.bus = [1 2\n");
+
+  // Success: the file holds the data, no temporary file is left beside it.
+  Outcome o = run_import(scratch, scratch.run(), {"--tol", "0.0001", "case.m", "-o", "net.dat"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, "");
+  const std::string written = read_file(scratch.run() / "net.dat");
+  EXPECT_EQ(written,
+            "3 2 1e-04" + std::string(kDefaultData).substr(std::string("3 2 1e-06").size()));
+  EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "loadflow-import: case.m -> net.dat");
+  EXPECT_EQ(names_in(scratch.run()),
+            (std::vector<std::string>{"broken.m", "case.m", "net.dat", "tap.m"}));
+
+  // Refused and malformed: no new file, and an existing one stays as it was.
+  o = run_import(scratch, scratch.run(), {"tap.m", "-o", "new.dat"});
+  EXPECT_EQ(o.status, 4);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "loadflow-import: tap.m: refused: mpc.branch row 2 (line 15), branch 2-3: tap ratio "
+            "0.95; the program has no off-nominal transformers\n");
+  o = run_import(scratch, scratch.run(), {"tap.m", "-o", "net.dat"});
+  EXPECT_EQ(o.status, 4);
+  o = run_import(scratch, scratch.run(), {"broken.m", "-o", "net.dat"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "loadflow-import: broken.m:2: '[' is never closed\n");
+  EXPECT_EQ(names_in(scratch.run()),
+            (std::vector<std::string>{"broken.m", "case.m", "net.dat", "tap.m"}));
+  EXPECT_EQ(read_file(scratch.run() / "net.dat"), written);
+
+  // Flat start on the command line.
+  o = run_import(scratch, scratch.run(), {"--flat", "case.m"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.out, kDefaultData);
+}
+
+TEST(ImportRun, UnwritableOutputFailsWithStatusTwo) {
+  ScratchDir scratch;
+  write_file(scratch.run() / "case.m", CaseText{}.text());
+  e2e::fs::create_directory(scratch.run() / "dir");
+  for (const char* target : {"missing/net.dat", "dir"}) {
+    SCOPED_TRACE(target);
+    const Outcome o = run_import(scratch, scratch.run(), {"case.m", "-o", target});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err.rfind(std::string("loadflow-import: cannot write ") + target + ": ", 0), 0u)
+        << o.err;
+  }
+  EXPECT_EQ(names_in(scratch.run()), (std::vector<std::string>{"case.m", "dir"}));
+  EXPECT_TRUE(e2e::fs::is_empty(scratch.run() / "dir"));
+}
+
+// Root may read and write any file, so as root the importer runs as an unprivileged user, from
+// a copy that user can reach.
+TEST(ImportRun, RefusedPermissionsFailWithStatusTwo) {
+  ScratchDir scratch;
+  const path dir = scratch.run();
+  write_file(dir / "locked.m", CaseText{}.text());
+  write_file(dir / "case.m", CaseText{}.text());
+  e2e::fs::create_directory(dir / "ro");
+  ASSERT_EQ(::chmod((dir / "locked.m").c_str(), 0), 0);
+  ASSERT_EQ(::chmod((dir / "case.m").c_str(), 0644), 0);
+  ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+  e2e::RunOptions options;
+  options.program = kImportProgram;
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chmod(scratch.root().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+    options.program = scratch.root() / "loadflow-import";
+    e2e::fs::copy_file(kImportProgram, options.program);
+    ASSERT_EQ(::chmod(options.program.c_str(), 0755), 0);
+    options.user = 65534;
+  }
+  options.args = {"locked.m"};
+  Outcome o = e2e::run_program(scratch, dir, options);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "loadflow-import: cannot read case file locked.m: Permission denied\n");
+  options.args = {"case.m", "-o", "ro/net.dat"};
+  o = e2e::run_program(scratch, dir, options);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "loadflow-import: cannot write ro/net.dat: Permission denied\n");
+  EXPECT_TRUE(e2e::fs::is_empty(dir / "ro"));
+}
+
+TEST(ImportRun, ClosedStandardOutputFailsWithStatusTwo) {
+  ScratchDir scratch;
+  write_file(scratch.run() / "case.m", CaseText{}.text());
+  e2e::RunOptions options;
+  options.program = kImportProgram;
+  options.args = {"case.m"};
+  options.close_console = true;
+  const Outcome o = e2e::run_program(scratch, scratch.run(), options);
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "loadflow-import: cannot write standard output: Broken pipe\n");
+}
+
+TEST(ImportRun, BadCommandLinesAndUnreadableCasesFailWithStatusTwo) {
+  ScratchDir scratch;
+  write_file(scratch.run() / "case.m", CaseText{}.text());
+  struct Row {
+    std::vector<std::string> args;
+    std::string first_line;
+  };
+  const std::vector<Row> rows = {
+      {{}, "loadflow-import: bad command line: no case file given"},
+      {{"case.m", "other.m"}, "loadflow-import: bad command line: a second case file 'other.m'"},
+      {{"case.m", "--fast"}, "loadflow-import: bad command line: unknown option '--fast'"},
+      {{"case.m", "-o"}, "loadflow-import: bad command line: -o needs a value"},
+      {{"case.m", "-o", "a", "-o", "b"}, "loadflow-import: bad command line: -o given twice"},
+      {{"case.m", "--tol", "0"},
+       "loadflow-import: bad command line: --tol needs a positive number, not '0'"},
+      {{"case.m", "--tol", "1e-6x"},
+       "loadflow-import: bad command line: --tol needs a positive number, not '1e-6x'"},
+      {{"none.m"}, "loadflow-import: cannot read case file none.m: No such file or directory"},
+      {{"."}, "loadflow-import: cannot read case file .: Is a directory"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.first_line);
+    const Outcome o = run_import(scratch, scratch.run(), row.args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.substr(0, o.err.find('\n')), row.first_line);
+  }
+  const Outcome help = run_import(scratch, scratch.run(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out, "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n");
+}
+
+}  // namespace
+}  // namespace lf::importer::test
