@@ -28,11 +28,26 @@
 
 namespace lf {
 
+/// The characters of a parsed template or literal. A vector rather than a std::string: clang
+/// cannot build g++ 12's std::string in a constant expression, and the fuzz builds use clang.
+struct TemplateChars : std::vector<char> {
+  constexpr TemplateChars() = default;
+  constexpr TemplateChars(std::string_view s) : std::vector<char>(s.begin(), s.end()) {}
+  TemplateChars(const std::string& s) : TemplateChars(std::string_view(s)) {}
+  TemplateChars(const char* s) : TemplateChars(std::string_view(s)) {}
+  constexpr TemplateChars& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+  constexpr std::string_view view() const { return {data(), size()}; }
+  constexpr bool operator==(const TemplateChars&) const = default;
+};
+
 /// One item of a parsed template.
 struct TemplateItem {
   enum class Kind : unsigned char { kLiteral, kSkip, kColumn, kLineEnd, kField, kGroup };
   Kind kind = Kind::kLineEnd;
-  std::string text;  // kLiteral: its characters, doubled delimiters reduced to one
+  TemplateChars text;  // kLiteral: its characters, doubled delimiters reduced to one
   int count = 1;     // kSkip: columns; kColumn: the column; kField, kGroup: repeat count
   char field = 'F';  // kField: 'I' or 'F'
   int w = 0;         // kField: width
@@ -44,7 +59,7 @@ struct TemplateItem {
 
 /// A parsed template: the outer item list, which behaves as a group with count 1.
 struct Template {
-  std::string text;  // as written
+  TemplateChars text;  // as written
   std::vector<TemplateItem> items;
   bool has_field = false;         // wrapping around only happens in a template with a field item
   std::size_t wrap_to = 0;        // index in `items` of the last outer group, or 0 without one
@@ -235,8 +250,8 @@ class Parser {
   }
 
   // The literal opened by `delimiter` at pos_; a doubled delimiter stands for one.
-  constexpr std::string literal(char delimiter) {
-    std::string text;
+  constexpr TemplateChars literal(char delimiter) {
+    TemplateChars text;
     ++pos_;
     for (;;) {
       if (pos_ >= text_.size())

@@ -16,7 +16,7 @@ namespace lf {
 void PrintTo(const TemplateItem& item, std::ostream* os) {
   switch (item.kind) {
   case TemplateItem::Kind::kLiteral:
-    *os << "'" << item.text << "'";
+    *os << "'" << item.text.view() << "'";
     break;
   case TemplateItem::Kind::kSkip:
     *os << item.count << "X";
