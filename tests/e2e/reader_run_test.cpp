@@ -1,12 +1,10 @@
 // Whole runs of the built program on data files that end early, hold a bad value or reach past
 // the storage capacity, and on data files that cannot be opened or read.
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "e2e/run_program.h"
+#include "support/unprivileged.h"
 
 #include <filesystem>
 #include <string>
@@ -14,8 +12,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uid_t kNobody = 65534;
 
 const char kThreeBus[] =
     "3 2 0.0001 100 1\n"
@@ -62,19 +58,15 @@ class LeiRun : public ::testing::Test {
   fs::path data() const { return dir_ / "ddidaMOX.dat"; }
   fs::path results() const { return dir_ / "dbarnode.res"; }
 
-  // Runs the program with `input` on standard input; as the unprivileged user when asked and
-  // the test runs as root (file permissions do not hold for root), from a copy of the program
-  // that this user can reach. Status 126 or 127: the program could not be started.
+  // Runs the program with `input` on standard input; with `unprivileged`, so that the data
+  // file's permissions bind it. Status 126 or 127: the program could not be started.
   Outcome run(const std::string& input = "", bool unprivileged = false) {
     lf::e2e::RunOptions options;
     options.input = input;
-    if (unprivileged && ::geteuid() == 0) {
-      options.program = scratch_.root() / "loadflow";
-      fs::copy_file(lf::e2e::kProgram, options.program, fs::copy_options::overwrite_existing);
-      fs::permissions(options.program, fs::perms::owner_all | fs::perms::group_read |
-                                           fs::perms::group_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
-      options.user = kNobody;
+    if (unprivileged) {
+      const lf::test::Unprivileged as = lf::test::unprivileged(lf::e2e::kProgram, scratch_.root());
+      options.program = as.program;
+      options.user = as.user;
     }
     return lf::e2e::run_program(scratch_, dir_, options);
   }
@@ -198,37 +190,41 @@ TEST_F(LeiRun, DataFileIsADirectory) {
   EXPECT_EQ(mask_locus(o.err), failure("", "'ddidaMOX.dat' is a directory"));
 }
 
-TEST_F(LeiRun, DataFileWithoutPermission) {
-  write_file(data(), kThreeBus);
-  fs::permissions(data(), fs::perms::none);
-  const Outcome o = run("", true);
-  if (o.status == 126 || o.status == 127)
-    GTEST_SKIP() << "cannot run as an unprivileged user";
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("", "Permission denied trying to open file 'ddidaMOX.dat'"));
-}
-
-TEST_F(LeiRun, WriteOnlyDataFile) {
-  write_file(data(), kThreeBus);
-  fs::permissions(data(), fs::perms::owner_write | fs::perms::others_write);
-  const Outcome o = run("", true);
-  if (o.status == 126 || o.status == 127)
-    GTEST_SKIP() << "cannot run as an unprivileged user";
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Cannot read from file opened for WRITE"));
-  fs::permissions(data(), fs::perms::owner_all);
-  EXPECT_EQ(read_file(data()), kThreeBus);
-}
-
-TEST_F(LeiRun, ReadOnlyDataFileIsRead) {
-  write_file(data(), kThreeBus);
-  fs::permissions(data(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const Outcome o = run("", true);
-  if (o.status == 126 || o.status == 127)
-    GTEST_SKIP() << "cannot run as an unprivileged user";
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
-  EXPECT_NE(o.out.find(kLineRows), std::string::npos);
+// What the data file's permissions leave the program: no open at all, a write-only channel that
+// fails at the first read, or a read-only one that serves the whole read. The file is never
+// written.
+TEST_F(LeiRun, DataFilePermissions) {
+  using fs::perms;
+  struct Row {
+    const char* what;
+    perms mode;
+    int status;
+    std::string err;  // standard error, the locus masked
+    bool line_rows;   // the line table's rows stand on standard output
+  };
+  const Row rows[] = {
+      {"no permission", perms::none, 2,
+       failure("", "Permission denied trying to open file 'ddidaMOX.dat'"), false},
+      {"write only", perms::owner_write | perms::others_write, 2,
+       failure("ddidaMOX.dat", "Cannot read from file opened for WRITE"), false},
+      {"read only", perms::owner_read | perms::group_read | perms::others_read, 0,
+       "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::error_code ignored;
+    fs::permissions(data(), perms::owner_all, ignored);
+    write_file(data(), kThreeBus);
+    fs::permissions(data(), row.mode);
+    const Outcome o = run("", true);
+    if (o.status == 126 || o.status == 127)
+      GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(o.status, row.status);
+    EXPECT_EQ(mask_locus(o.err), row.err);
+    EXPECT_EQ(o.out.find(kLineRows) != std::string::npos, row.line_rows);
+    fs::permissions(data(), perms::owner_all);
+    EXPECT_EQ(read_file(data()), kThreeBus);
+  }
 }
 
 }  // namespace
