@@ -1,5 +1,6 @@
-// Whole runs of the built program on data files that end early, hold a bad value or reach past
-// the storage capacity, and on data files that cannot be opened or read.
+// Whole runs of the built program on data files that are missing or reach past the storage
+// capacity, and on data files that cannot be opened or read. Data files that end early or hold
+// a bad value run as golden cases (tests/cases/reader-*).
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,6 @@ const char kThreeBus[] =
     "(40,30) (20,10) (1,0) 2\n"
     "(0,0) (45,15) (1,0) 1\n";
 
-// The first line of the line table with inte 2: the title in columns 6-22, the 2 in column 27.
-const char kLineTableTitle[] = "     NUMERO DE ENLACES    2\r\n";
 // The rows of lines 1 and 2 of the three-bus file: buses in columns 7 and 13, then F10.4 twice
 // and F9.4 twice from column 16.
 const char kLineRows[] =
@@ -84,41 +83,6 @@ TEST_F(LeiRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
   // The banner and nothing after it, on both channels.
   EXPECT_NE(o.out.find("DATOS DE LA RED"), std::string::npos);
   EXPECT_EQ(o.out.find("NUMERO"), std::string::npos);
-  EXPECT_EQ(read_file(results()), o.out);
-}
-
-TEST_F(LeiRun, FileEndingInsideABusRecord) {
-  std::string text = kThreeBus;
-  text.erase(text.find("(1,0) 2"));  // bus 2 cut short after its load power
-  write_file(data(), text);
-  const Outcome o = run();
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "End of file"));
-  EXPECT_NE(o.out.find(kLineTableTitle), std::string::npos);
-  EXPECT_EQ(read_file(results()), o.out);
-}
-
-// A bad value in a line record ends the run before the line table; one in a bus record after
-// it, so that the line table stands on both channels.
-TEST_F(LeiRun, BadValueInALineRecord) {
-  write_file(data(), "3 2 0.0001 100 1\n1 2 (0.02,0.06) 0\n");
-  const Outcome o = run();
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Bad repeat count in item 4 of list input"));
-  EXPECT_EQ(o.out.find("NUMERO"), std::string::npos);
-}
-
-TEST_F(LeiRun, BadValueInABusRecordFollowsTheLineTable) {
-  std::string text = kThreeBus;
-  text.replace(text.find("(1,0) 2"), 7, "(1,0) 2.");
-  write_file(data(), text);
-  const Outcome o = run();
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Bad integer for item 4 in list input"));
-  const std::string table = std::string(kLineTableTitle);
-  EXPECT_NE(o.out.find(table), std::string::npos);
-  EXPECT_NE(o.out.find(kLineRows), std::string::npos);
-  EXPECT_EQ(o.out.find("Nodo"), std::string::npos);
   EXPECT_EQ(read_file(results()), o.out);
 }
 
