@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/run_program.h"
+#include "support/text.h"
 #include "support/unprivileged.h"
 
 #include <filesystem>
@@ -126,12 +127,12 @@ TEST_F(LeiRun, CapacityLimitsAreAccepted) {
   write_file(data(), text);
   const Outcome o = run();
   EXPECT_EQ(o.status, 0);  // stopped at pause point 1 by the empty answer
-  EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
+  EXPECT_EQ(o.err, lf::test::kPausePrompt);
 }
 
 TEST_F(LeiRun, DataFileIsNeverWritten) {
   write_file(data(), kThreeBus);
-  const Outcome o = run("go\ngo\ngo\ngo\n");
+  const Outcome o = run(lf::test::kFourGo);
   EXPECT_EQ(read_file(data()), kThreeBus);
   EXPECT_NE(o.out.find(kLineRows), std::string::npos);
 }
@@ -172,7 +173,7 @@ TEST_F(LeiRun, DataFilePermissions) {
       {"write only", perms::owner_write | perms::others_write, 2,
        failure("ddidaMOX.dat", "Cannot read from file opened for WRITE"), false},
       {"read only", perms::owner_read | perms::group_read | perms::others_read, 0,
-       "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n", true},
+       lf::test::kPausePrompt, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);

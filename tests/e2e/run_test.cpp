@@ -23,10 +23,9 @@
 namespace lf::e2e {
 namespace {
 
-const std::string kPause =
-    "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n";
+const std::string& kPause = test::kPausePrompt;
 const std::string kResumed = "RESUMED\n";
-const std::string kFourGo = "go\ngo\ngo\ngo\n";
+using test::kFourGo;
 
 std::string repeat(const std::string& s, int times) {
   std::string all;

@@ -1,5 +1,6 @@
 #pragma once
-// The report's text as the tests spell it: runs of blanks, CR LF line ends, the banner.
+// The program's text as the tests spell it: runs of blanks, CR LF line ends, the banner, the
+// pause dialogue.
 
 #include <cstddef>
 #include <string>
@@ -10,6 +11,11 @@ namespace lf::test {
 inline std::string blanks(int n) {
   return std::string(static_cast<std::size_t>(n), ' ');
 }
+
+/// The text of a pause point on standard error, and the operator's answers that pass all four.
+inline const std::string kPausePrompt =
+    "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n";
+inline const std::string kFourGo = "go\ngo\ngo\ngo\n";
 
 /// The bytes of `lines`, each followed by CR LF.
 inline std::string crlf_lines(const std::vector<std::string>& lines) {
