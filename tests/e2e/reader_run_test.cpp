@@ -44,7 +44,7 @@ std::string failure(const std::string& file, const std::string& reason) {
 
 // A scratch directory that the program runs in, open to every user; the captured streams lie
 // beside it.
-class LeiRun : public ::testing::Test {
+class ReaderRun : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::permissions(scratch_.root(), fs::perms::all);
@@ -75,7 +75,7 @@ class LeiRun : public ::testing::Test {
   fs::path dir_ = scratch_.run();
 };
 
-TEST_F(LeiRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
+TEST_F(ReaderRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
   const Outcome o = run();
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "End of file"));
@@ -89,7 +89,7 @@ TEST_F(LeiRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
 
 // The storage holds 15 buses and 15 lines; the header and each line record are checked before
 // anything lands past that, and every bus number against n.
-TEST_F(LeiRun, CapacityAndRangeChecks) {
+TEST_F(ReaderRun, CapacityAndRangeChecks) {
   struct Row {
     const char* text;
     const char* reason;
@@ -118,7 +118,7 @@ TEST_F(LeiRun, CapacityAndRangeChecks) {
 }
 
 // Up to the capacity nothing is refused: 15 buses in a ring of 15 lines.
-TEST_F(LeiRun, CapacityLimitsAreAccepted) {
+TEST_F(ReaderRun, CapacityLimitsAreAccepted) {
   std::string text = "15 15 0.1 100 15\n";
   for (int i = 1; i <= 15; ++i)
     text += std::to_string(i) + " " + std::to_string(i % 15 + 1) + " (1,1) (0,0)\n";
@@ -130,7 +130,7 @@ TEST_F(LeiRun, CapacityLimitsAreAccepted) {
   EXPECT_EQ(o.err, lf::test::kPausePrompt);
 }
 
-TEST_F(LeiRun, DataFileIsNeverWritten) {
+TEST_F(ReaderRun, DataFileIsNeverWritten) {
   write_file(data(), kThreeBus);
   const Outcome o = run(lf::test::kFourGo);
   EXPECT_EQ(read_file(data()), kThreeBus);
@@ -139,7 +139,7 @@ TEST_F(LeiRun, DataFileIsNeverWritten) {
 
 // The channel reads 8192 bytes at a time: blank lines before the header put the seam between
 // the 0 and the point of the first impedance.
-TEST_F(LeiRun, ValueAcrossTheChannelBuffer) {
+TEST_F(ReaderRun, ValueAcrossTheChannelBuffer) {
   const std::string text = std::string(8169, '\n') + kThreeBus;
   ASSERT_EQ(text.substr(8191, 4), "0.02");
   write_file(data(), text);
@@ -148,7 +148,7 @@ TEST_F(LeiRun, ValueAcrossTheChannelBuffer) {
   EXPECT_NE(o.out.find(kLineRows), std::string::npos);
 }
 
-TEST_F(LeiRun, DataFileIsADirectory) {
+TEST_F(ReaderRun, DataFileIsADirectory) {
   fs::create_directory(data());
   const Outcome o = run();
   EXPECT_EQ(o.status, 2);
@@ -158,7 +158,7 @@ TEST_F(LeiRun, DataFileIsADirectory) {
 // What the data file's permissions leave the program: no open at all, a write-only channel that
 // fails at the first read, or a read-only one that serves the whole read. The file is never
 // written.
-TEST_F(LeiRun, DataFilePermissions) {
+TEST_F(ReaderRun, DataFilePermissions) {
   using fs::perms;
   struct Row {
     const char* what;
