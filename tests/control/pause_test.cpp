@@ -7,6 +7,7 @@
 #include <string>
 
 #include "control/run_end.h"
+#include "support/text.h"
 
 namespace lf {
 namespace {
@@ -69,8 +70,7 @@ TEST(AnswerIsGo, StopsAtThreeCharacters) {
   EXPECT_EQ(std::fgetc(in.file), 'h');
 }
 
-const char kPrompt[] =
-    "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n";
+const std::string& kPrompt = test::kPausePrompt;
 
 TEST(PausePointDeathTest, GoResumes) {
   EXPECT_EXIT(

@@ -7,8 +7,6 @@
 #include <new>
 #include <vector>
 
-#include "control/exit_status.h"
-
 namespace lf {
 namespace {
 
@@ -16,13 +14,6 @@ using testing::ExitedWithCode;
 
 void say_closed() {
   write_stderr_line("closed");
-}
-
-TEST(ExitStatus, Values) {
-  EXPECT_EQ(kExitOk, 0);
-  EXPECT_EQ(kExitMemory, 1);
-  EXPECT_EQ(kExitFileFailure, 2);
-  EXPECT_EQ(kExitNoConvergence, 3);
 }
 
 TEST(StopDeathTest, StatusZeroAndNoText) {

@@ -17,15 +17,15 @@
 #include <vector>
 
 #include "e2e/run_program.h"
+#include "support/text.h"
 
 namespace lf::e2e {
 namespace {
 
 using namespace std::chrono_literals;
 
-const std::string kFourGo = "go\ngo\ngo\ngo\n";
-const std::string kPause =
-    "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n";
+using test::kFourGo;
+const std::string& kPause = test::kPausePrompt;
 
 // What a file of the run holds, told without following a link into a device or a FIFO.
 std::string describe(const fs::path& path) {

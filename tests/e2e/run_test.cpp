@@ -12,18 +12,20 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <ostream>
 #include <regex>
 #include <string>
 
 #include "e2e/run_program.h"
+#include "support/text.h"
+#include "support/unprivileged.h"
 
 namespace lf::e2e {
 namespace {
 
-const std::string kPause =
-    "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n";
+const std::string& kPause = test::kPausePrompt;
 const std::string kResumed = "RESUMED\n";
-const std::string kFourGo = "go\ngo\ngo\ngo\n";
+using test::kFourGo;
 
 std::string repeat(const std::string& s, int times) {
   std::string all;
@@ -35,26 +37,6 @@ std::string repeat(const std::string& s, int times) {
 // Standard error of a run that passed `resumed` pause points and was refused at the next one.
 std::string dialogue(int resumed) {
   return repeat(kPause + kResumed, resumed) + kPause;
-}
-
-// The banner, column by column: text from column 23, 17, 17, 20, 23; 26 hyphens from 20;
-// an empty line; text and 16 asterisks from column 25.
-std::string banner() {
-  const std::string lines[] = {
-      std::string(22, ' ') + "Marvolen",
-      std::string(16, ' ') + "Quessadan",
-      std::string(16, ' ') + "F l u j o s  de  P o t e n c i a",
-      std::string(19, ' ') + "@ Metodo iterativo de Gauss",
-      std::string(22, ' ') + "Ostrevik",
-      std::string(19, ' ') + std::string(26, '-'),
-      "",
-      std::string(24, ' ') + "DATOS DE LA RED",
-      std::string(24, ' ') + std::string(16, '*'),
-  };
-  std::string text;
-  for (const std::string& line : lines)
-    text += line + "\r\n";
-  return text;
 }
 
 // Every line ends in CR LF, and no CR stands anywhere else.
@@ -71,21 +53,6 @@ std::string banner() {
     }
   }
   return ::testing::AssertionSuccess();
-}
-
-// Whether a user without privileges may start `program`: every directory on its path
-// searchable and the file executable by others.
-bool others_may_run(const fs::path& program) {
-  struct stat info {};
-  if (::stat(program.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
-    return false;
-  for (fs::path dir = program.parent_path(); !dir.empty(); dir = dir.parent_path()) {
-    if (::stat(dir.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0)
-      return false;
-    if (dir == dir.root_path())
-      break;
-  }
-  return true;
 }
 
 class RunTest : public ::testing::Test {
@@ -113,33 +80,24 @@ class RunTest : public ::testing::Test {
     return outcome;
   }
 
-  // Runs the program as a user whom file permissions bind. Root may write to any file, so as
-  // root the program runs as an unprivileged user, from a copy that user can reach, in a
-  // directory that user owns (or, with `writable_dir` false, may only read).
+  // Runs the program as a user whom file permissions bind, in a directory that user owns (or,
+  // with `writable_dir` false, may only read).
   Outcome run_unprivileged(const std::string& input, bool writable_dir = true) {
+    const test::Unprivileged as = test::unprivileged(kProgram, scratch_.root());
     RunOptions options;
     options.input = input;
-    if (::geteuid() != 0) {
-      if (!writable_dir)
-        ::chmod(dir().c_str(), 0555);
-      Outcome o = run(options);
-      ::chmod(dir().c_str(), 0755);
-      return o;
-    }
-    constexpr uid_t kNobody = 65534;
-    ::chmod(scratch_.root().c_str(), 0755);
-    if (!others_may_run(kProgram)) {
-      options.program = scratch_.root() / "loadflow";
-      fs::copy_file(kProgram, options.program);
-      ::chmod(options.program.c_str(), 0755);
-    }
+    options.program = as.program;
+    options.user = as.user;
     ::chmod(dir().c_str(), writable_dir ? 0755 : 0555);
-    for (const fs::path& owned : {dir(), dir() / "ddidaMOX.dat", results()}) {
-      if (fs::exists(owned))
-        ::chown(owned.c_str(), kNobody, kNobody);
+    if (as.user) {
+      for (const fs::path& owned : {dir(), dir() / "ddidaMOX.dat", results()}) {
+        if (fs::exists(owned))
+          ::chown(owned.c_str(), *as.user, *as.user);
+      }
     }
-    options.user = kNobody;
-    return run(options);
+    Outcome o = run(options);
+    ::chmod(dir().c_str(), 0755);
+    return o;
   }
 
   ScratchDir scratch_;
@@ -151,7 +109,7 @@ TEST_F(RunTest, FourGoAnswersRunEveryStage) {
   EXPECT_EQ(o.err, repeat(kPause + kResumed, 4));
   const std::string res = read_file(results());
   EXPECT_EQ(res, o.out) << "both channels carry the same report";
-  EXPECT_TRUE(o.out.starts_with(banner()));
+  EXPECT_TRUE(o.out.starts_with(test::banner_bytes()));
   EXPECT_TRUE(all_lines_end_in_crlf(o.out));
   EXPECT_TRUE(all_lines_end_in_crlf(res));
   EXPECT_EQ(o.err.find('\r'), std::string::npos) << "pause texts end in LF alone";
@@ -185,7 +143,7 @@ TEST_F(RunTest, EndOfInputEndsAtTheFirstPause) {
     const Outcome o = run(options);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, dialogue(0));
-    EXPECT_TRUE(o.out.starts_with(banner()));
+    EXPECT_TRUE(o.out.starts_with(test::banner_bytes()));
     EXPECT_EQ(read_file(results()), o.out);
   }
 }
@@ -241,54 +199,100 @@ TEST_F(RunTest, LongerResultsFileIsReplacedExactly) {
     const Outcome o = run(input);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(read_file(results()), o.out);
-    EXPECT_TRUE(read_file(results()).starts_with(banner()));
+    EXPECT_TRUE(read_file(results()).starts_with(test::banner_bytes()));
   }
 }
 
-TEST_F(RunTest, ResultsNameIsADirectory) {
-  fs::create_directory(results());
-  const Outcome o = run(kFourGo);
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(mask_locus_lines(o.err),
-            "At line # of file run.cpp (unit = 3, file = '')\n"
-            "Fatal run-time error: 'dbarnode.res' is a directory\n");
+// What the name "dbarnode.res" in the run directory leaves the program: a directory, a file it
+// may only read or only write, or nothing in a directory it may not write to.
+enum class Standing { kDirectory, kReadOnly, kWriteOnly, kNoneInAReadOnlyDir };
+enum class Console { kNothing, kBanner, kWhole };
+enum class Kept { kUnchecked, kOldBytes, kReport, kNoFile };
+
+struct ResultsCase {
+  const char* name;
+  Standing standing;
+  int status;
+  Console console;
+  std::string err;  // standard error, the locus masked
+  Kept kept;        // what the results file holds afterwards
+};
+void PrintTo(const ResultsCase& c, std::ostream* os) {
+  *os << c.name;
 }
 
-TEST_F(RunTest, ReadOnlyResultsFile) {
-  const std::string old = "kept\r\n";
-  write_file(results(), old);
-  ASSERT_EQ(::chmod(results().c_str(), 0444), 0);
-  const Outcome o = run_unprivileged(kFourGo);
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out, banner()) << "the console copy of the banner comes first";
-  EXPECT_EQ(mask_locus_lines(o.err),
-            "At line # of file encabe.cpp (unit = 3, file = 'dbarnode.res')\n"
-            "Fatal run-time error: Cannot write to file opened for READ\n");
-  EXPECT_EQ(read_file(results()), old);
+class ResultsFileTest : public RunTest, public ::testing::WithParamInterface<ResultsCase> {};
+
+TEST_P(ResultsFileTest, Run) {
+  const ResultsCase& c = GetParam();
+  std::string old;
+  switch (c.standing) {
+  case Standing::kDirectory:
+    fs::create_directory(results());
+    break;
+  case Standing::kReadOnly:
+    old = "kept\r\n";
+    write_file(results(), old);
+    ASSERT_EQ(::chmod(results().c_str(), 0444), 0);
+    break;
+  case Standing::kWriteOnly:
+    // Neither read and write nor read only is granted: the last fallback opens it write only.
+    old = repeat("older\r\n", 3000);
+    write_file(results(), old);
+    ASSERT_EQ(::chmod(results().c_str(), 0222), 0);
+    break;
+  case Standing::kNoneInAReadOnlyDir:
+    break;
+  }
+  const Outcome o = c.standing == Standing::kDirectory
+                        ? run(kFourGo)
+                        : run_unprivileged(kFourGo, c.standing != Standing::kNoneInAReadOnlyDir);
+  EXPECT_EQ(o.status, c.status);
+  switch (c.console) {
+  case Console::kNothing:
+    EXPECT_EQ(o.out, "");
+    break;
+  case Console::kBanner:
+    EXPECT_EQ(o.out, test::banner_bytes()) << "the console copy of the banner comes first";
+    break;
+  case Console::kWhole:
+    EXPECT_TRUE(o.out.starts_with(test::banner_bytes()));
+    break;
+  }
+  EXPECT_EQ(mask_locus_lines(o.err), c.err);
+  switch (c.kept) {
+  case Kept::kUnchecked:
+    break;
+  case Kept::kOldBytes:
+    EXPECT_EQ(read_file(results()), old);
+    break;
+  case Kept::kReport:
+    ASSERT_EQ(::chmod(results().c_str(), 0644), 0);  // for the test to read it back
+    EXPECT_EQ(read_file(results()), o.out);
+    break;
+  case Kept::kNoFile:
+    EXPECT_FALSE(fs::exists(results()));
+    break;
+  }
 }
 
-TEST_F(RunTest, WriteOnlyResultsFileIsWritten) {
-  // Neither read and write nor read only is granted: the last fallback opens it write only.
-  write_file(results(), repeat("older\r\n", 3000));
-  ASSERT_EQ(::chmod(results().c_str(), 0222), 0);
-  const Outcome o = run_unprivileged(kFourGo);
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, repeat(kPause + kResumed, 4));
-  ASSERT_EQ(::chmod(results().c_str(), 0644), 0);  // for the test to read it back
-  EXPECT_EQ(read_file(results()), o.out);
-}
-
-TEST_F(RunTest, ResultsFileThatCannotBeCreated) {
-  // A directory the user may read but not write, and no results file in it.
-  const Outcome o = run_unprivileged(kFourGo, /*writable_dir=*/false);
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(mask_locus_lines(o.err),
-            "At line # of file run.cpp (unit = 3, file = '')\n"
-            "Fatal run-time error: Permission denied trying to open file 'dbarnode.res'\n");
-  EXPECT_FALSE(fs::exists(results()));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Standings, ResultsFileTest,
+    ::testing::Values(
+        ResultsCase{"NameIsADirectory", Standing::kDirectory, 2, Console::kNothing,
+                    "At line # of file run.cpp (unit = 3, file = '')\n"
+                    "Fatal run-time error: 'dbarnode.res' is a directory\n",
+                    Kept::kUnchecked},
+        ResultsCase{"ReadOnlyFile", Standing::kReadOnly, 2, Console::kBanner,
+                    "At line # of file encabe.cpp (unit = 3, file = 'dbarnode.res')\n"
+                    "Fatal run-time error: Cannot write to file opened for READ\n",
+                    Kept::kOldBytes},
+        ResultsCase{"WriteOnlyFileIsWritten", Standing::kWriteOnly, 0, Console::kWhole,
+                    repeat(kPause + kResumed, 4), Kept::kReport},
+        ResultsCase{"FileThatCannotBeCreated", Standing::kNoneInAReadOnlyDir, 2, Console::kNothing,
+                    "At line # of file run.cpp (unit = 3, file = '')\n"
+                    "Fatal run-time error: Permission denied trying to open file 'dbarnode.res'\n",
+                    Kept::kNoFile}));
 
 TEST_F(RunTest, RefusedWriteOnTheResultsFileIsAFailure) {
   fs::create_symlink("/dev/full", results());
@@ -298,7 +302,7 @@ TEST_F(RunTest, RefusedWriteOnTheResultsFileIsAFailure) {
       "At line # of file [a-z_]+\\.cpp \\(unit = 3, file = 'dbarnode\\.res'\\)\n"
       "Fatal run-time error: No space left on device\n");
   EXPECT_TRUE(std::regex_match(mask_locus_lines(o.err), kReport)) << o.err;
-  EXPECT_TRUE(o.out.starts_with(banner()));
+  EXPECT_TRUE(o.out.starts_with(test::banner_bytes()));
 }
 
 TEST_F(RunTest, KilledWhileWaitingKeepsTheLinesWritten) {
@@ -310,7 +314,7 @@ TEST_F(RunTest, KilledWhileWaitingKeepsTheLinesWritten) {
   // Waiting for the operator: whatever the results file holds now is what a kill leaves.
   kill_and_wait(child, SIGKILL);
   EXPECT_EQ(read_file(results()), stopped_res);
-  EXPECT_TRUE(stopped_res.starts_with(banner()));
+  EXPECT_TRUE(stopped_res.starts_with(test::banner_bytes()));
   // A redirected console is not written out before a pause: its few lines were still held.
   EXPECT_EQ(read_file(scratch_.root() / "stdout"), "");
 }

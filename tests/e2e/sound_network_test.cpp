@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/run_program.h"
+#include "support/text.h"
 
 namespace lf::e2e {
 namespace {
@@ -30,7 +31,7 @@ const std::string kLine2 = "      2     3      0.0100    0.0400     0.0000   0.0
 const std::string kLineTable = "     NUMERO DE ENLACES    2\r\n" + kLineHeading + kLine1 + kLine2;
 const std::string kLineTable1 = "     NUMERO DE ENLACES    1\r\n" + kLineHeading + kLine1;
 
-const std::string kFourGo = "go\ngo\ngo\ngo\n";
+using test::kFourGo;
 
 // What standard output holds when the run ends.
 enum class Echo {

@@ -9,6 +9,7 @@
 
 #include "import/case_text.h"
 #include "import/import_program.h"
+#include "support/unprivileged.h"
 
 namespace lf::importer::test {
 namespace {
@@ -110,8 +111,6 @@ TEST(ImportRun, UnwritableOutputFailsWithStatusTwo) {
   EXPECT_TRUE(e2e::fs::is_empty(scratch.run() / "dir"));
 }
 
-// Root may read and write any file, so as root the importer runs as an unprivileged user, from
-// a copy that user can reach.
 TEST(ImportRun, RefusedPermissionsFailWithStatusTwo) {
   ScratchDir scratch;
   const path dir = scratch.run();
@@ -121,16 +120,11 @@ TEST(ImportRun, RefusedPermissionsFailWithStatusTwo) {
   ASSERT_EQ(::chmod((dir / "locked.m").c_str(), 0), 0);
   ASSERT_EQ(::chmod((dir / "case.m").c_str(), 0644), 0);
   ASSERT_EQ(::chmod((dir / "ro").c_str(), 0555), 0);
+  ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
+  const ::lf::test::Unprivileged as = ::lf::test::unprivileged(kImportProgram, scratch.root());
   e2e::RunOptions options;
-  options.program = kImportProgram;
-  if (::geteuid() == 0) {
-    ASSERT_EQ(::chmod(scratch.root().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(dir.c_str(), 0755), 0);
-    options.program = scratch.root() / "loadflow-import";
-    e2e::fs::copy_file(kImportProgram, options.program);
-    ASSERT_EQ(::chmod(options.program.c_str(), 0755), 0);
-    options.user = 65534;
-  }
+  options.program = as.program;
+  options.user = as.user;
   options.args = {"locked.m"};
   Outcome o = e2e::run_program(scratch, dir, options);
   EXPECT_EQ(o.status, 2);

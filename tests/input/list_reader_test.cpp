@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -15,6 +14,8 @@
 #include <string>
 #include <system_error>
 #include <vector>
+
+#include "support/bits.h"
 
 namespace lf {
 namespace {
@@ -31,13 +32,13 @@ Expect I(integer v) {
   return {Expect::kInt, v};
 }
 Expect R(real v) {
-  return {Expect::kReal, 0, std::bit_cast<std::uint32_t>(v)};
+  return {Expect::kReal, 0, test::bits(v)};
 }
 Expect Rb(std::uint32_t bits) {
   return {Expect::kReal, 0, bits};
 }
 Expect C(real re, real im) {
-  return {Expect::kComplex, 0, std::bit_cast<std::uint32_t>(re), std::bit_cast<std::uint32_t>(im)};
+  return {Expect::kComplex, 0, test::bits(re), test::bits(im)};
 }
 const Expect K{Expect::kKeep};
 
@@ -291,17 +292,16 @@ void check_case(const Case& c) {
       break;
     case Expect::kReal:
       ASSERT_EQ(types[k], 'r');
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[k]), e.re) << reals[k];
+      EXPECT_EQ(test::bits(reals[k]), e.re) << reals[k];
       break;
     case Expect::kComplex:
       ASSERT_EQ(types[k], 'c');
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(complexes[k].re), e.re) << complexes[k].re;
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(complexes[k].im), e.im) << complexes[k].im;
+      EXPECT_EQ(test::bits(complexes[k].re), e.re) << complexes[k].re;
+      EXPECT_EQ(test::bits(complexes[k].im), e.im) << complexes[k].im;
       break;
     case Expect::kKeep:
       EXPECT_EQ(ints[k], kIntSentinel);
-      EXPECT_EQ(std::bit_cast<std::uint32_t>(reals[k]),
-                std::bit_cast<std::uint32_t>(kRealSentinel));
+      EXPECT_EQ(test::bits(reals[k]), test::bits(kRealSentinel));
       EXPECT_EQ(complexes[k], (Complex{kRealSentinel, kRealSentinel}));
       break;
     }
@@ -328,7 +328,7 @@ TEST(ListReader, ValuesStraddleBufferRefills) {
     EXPECT_FALSE(reader.read(std::vector<ListItem>{&pl, &ql, &zl, &ysh}));
     EXPECT_EQ(n, 3);
     EXPECT_EQ(inte, 2);
-    EXPECT_EQ(std::bit_cast<std::uint32_t>(tol), std::bit_cast<std::uint32_t>(0.0015f));
+    EXPECT_EQ(test::bits(tol), test::bits(0.0015f));
     EXPECT_EQ(pbase, 100.0f);
     EXPECT_EQ(icom, 1);
     EXPECT_EQ(pl, 1);
@@ -382,7 +382,7 @@ TEST(ParseRealText, ShortNumbersAsFromChars) {
     ASSERT_EQ(done.ec, std::errc()) << text;
     const std::optional<real> got = parse_real_text(text);
     ASSERT_TRUE(got) << text;
-    ASSERT_EQ(std::bit_cast<std::uint32_t>(*got), std::bit_cast<std::uint32_t>(expected)) << text;
+    ASSERT_EQ(test::bits(*got), test::bits(expected)) << text;
   }
 }
 

@@ -2,7 +2,6 @@
 // extended format (64-bit significand), each part of the result rounded once to binary32.
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include "exact_binary.h"
 #include "network/complex.h"
 #include "network/fpenv.h"
+#include "support/bits.h"
 
 namespace lf {
 namespace {
@@ -22,12 +22,8 @@ using exact::Binary;
 using exact::kBinary32;
 using exact::kExtended;
 
-std::uint32_t bits(real x) {
-  return std::bit_cast<std::uint32_t>(x);
-}
-real from_bits(std::uint32_t u) {
-  return std::bit_cast<real>(u);
-}
+using test::bits;
+using test::from_bits;
 
 struct Parts {
   std::uint32_t re, im;

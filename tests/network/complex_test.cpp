@@ -2,7 +2,6 @@
 
 #include "network/complex.h"
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -10,16 +9,14 @@
 #include <gtest/gtest.h>
 
 #include "network/fpenv.h"
+#include "support/bits.h"
 
 namespace lf {
 namespace {
 
-std::uint32_t bits(real x) {
-  return std::bit_cast<std::uint32_t>(x);
-}
-real from_bits(std::uint32_t u) {
-  return std::bit_cast<real>(u);
-}
+using test::bits;
+using test::from_bits;
+
 bool is_nan(real x) {
   return (bits(x) & 0x7fffffffu) > 0x7f800000u;
 }

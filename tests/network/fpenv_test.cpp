@@ -2,7 +2,6 @@
 
 #include "network/fpenv.h"
 
-#include <bit>
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
@@ -14,13 +13,12 @@
 #endif
 
 #include "network/numeric.h"
+#include "support/bits.h"
 
 namespace lf {
 namespace {
 
-std::uint32_t bits(real x) {
-  return std::bit_cast<std::uint32_t>(x);
-}
+using test::bits;
 
 // Rounding upwards, division by zero and invalid operations trapping, the x87 unit at a 24-bit
 // significand: everything the fix must undo.

@@ -2,17 +2,16 @@
 
 #include "network/storage.h"
 
-#include <bit>
 #include <cstdint>
 
 #include <gtest/gtest.h>
 
+#include "support/bits.h"
+
 namespace lf {
 namespace {
 
-std::uint32_t bits(real x) {
-  return std::bit_cast<std::uint32_t>(x);
-}
+using test::bits;
 
 // Every test leaves the storage as the program finds it at start.
 class StorageTest : public ::testing::Test {

@@ -5,8 +5,9 @@
 #include <optional>
 #include <string>
 
-#include "capture.h"
 #include "report/output.h"
+#include "support/capture.h"
+#include "support/text.h"
 #include "system_templates.h"
 
 namespace lf {
@@ -15,22 +16,7 @@ namespace {
 using test::ChannelCapture;
 using test::crlf_lines;
 
-std::string blanks(int n) {
-  return std::string(static_cast<std::size_t>(n), ' ');
-}
-
-// Text columns: 23, 17, 17, 20, 23, 20 (hyphens 20-45), none, 25, 25 (asterisks 25-40).
-const std::string kBannerBytes = crlf_lines({
-    blanks(22) + "Marvolen",
-    blanks(16) + "Quessadan",
-    blanks(16) + "F l u j o s  de  P o t e n c i a",
-    blanks(19) + "@ Metodo iterativo de Gauss",
-    blanks(22) + "Ostrevik",
-    blanks(19) + std::string(26, '-'),
-    "",
-    blanks(24) + "DATOS DE LA RED",
-    blanks(24) + std::string(16, '*'),
-});
+const std::string kBannerBytes = test::banner_bytes();
 
 TEST(Banner, NineLinesOnBothChannels) {
   ChannelCapture capture(/*results=*/true);

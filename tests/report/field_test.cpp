@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/bits.h"
 
 namespace lf {
 namespace {
@@ -34,8 +35,8 @@ const DecimalCase kDecimalCases[] = {
     {0.0f,            8, 2, "    0.00"},
     {0.125f,          8, 2, "    0.13"},    // exact tie: away from zero
     {-0.125f,         8, 2, "   -0.13"},
-    {std::bit_cast<real>(0x3DFFFFFFu), 8, 2, "    0.12"},  // 0.1249999925...: float below 0.125
-    {std::bit_cast<real>(0x3E000001u), 8, 2, "    0.13"},  // 0.1250000074...: float above
+    {test::from_bits(0x3DFFFFFFu), 8, 2, "    0.12"},  // 0.1249999925...: float below 0.125
+    {test::from_bits(0x3E000001u), 8, 2, "    0.13"},  // 0.1250000074...: float above
     {9.999f,          8, 2, "   10.00"},    // 9.99899959564208984375: carry adds a digit
     {99999.99f,       8, 2, "99999.99"},    // 99999.9921875
     {100000.0f,       8, 2, "********"},
@@ -102,7 +103,7 @@ TEST(DecimalField, SpecialValues) {
     SCOPED_TRACE(field_name(r.w, r.d));
     EXPECT_EQ(decimal_field(nan, r.w, r.d), r.nan);
     EXPECT_EQ(decimal_field(-nan, r.w, r.d), r.nan);  // sign bit set, still unsigned
-    EXPECT_EQ(decimal_field(std::bit_cast<real>(0xFFC00001u), r.w, r.d), r.nan);
+    EXPECT_EQ(decimal_field(test::from_bits(0xFFC00001u), r.w, r.d), r.nan);
     EXPECT_EQ(decimal_field(inf, r.w, r.d), r.plus);
     EXPECT_EQ(decimal_field(-inf, r.w, r.d), r.minus);
   }
@@ -179,7 +180,7 @@ struct Exact {
 };
 
 Exact exact_expansion(real x) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(x) & 0x7FFFFFFFu;
+  const std::uint32_t bits = test::bits(x) & 0x7FFFFFFFu;
   const std::uint32_t biased = bits >> 23;
   std::uint32_t m = bits & 0x7FFFFFu;
   int e = -149;  // |x| = m * 2^e
@@ -286,7 +287,7 @@ TEST(DecimalFieldProperty, MatchesExactExpansion) {
   std::mt19937 random(20240611u);
   std::vector<real> values;
   for (int i = 0; i < 20000; ++i) {
-    const real x = std::bit_cast<real>(static_cast<std::uint32_t>(random()));
+    const real x = test::from_bits(static_cast<std::uint32_t>(random()));
     if (!std::isnan(x) && !std::isinf(x))
       values.push_back(x);
   }
@@ -318,8 +319,8 @@ TEST(DecimalFieldProperty, MatchesExactExpansion) {
       const std::string got = decimal_field(x, f.w, f.d);
       if (got != via23) {
         ADD_FAILURE() << "F" << f.w << "." << f.d << " of " << exact.whole << "." << exact.fraction
-                      << " (bits " << std::hex << std::bit_cast<std::uint32_t>(x) << std::dec
-                      << "): got '" << got << "', expected '" << via23 << "'";
+                      << " (bits " << std::hex << test::bits(x) << std::dec << "): got '" << got
+                      << "', expected '" << via23 << "'";
         return;
       }
       if (direct != via23) {
@@ -356,7 +357,7 @@ TEST(DecimalFieldPaths, ScalingMatchesDigits) {
     around(x, 2 * ulps + 1);
   };
   for (int i = 0; i < 200000; ++i)
-    values.push_back(std::bit_cast<real>(static_cast<std::uint32_t>(random())));
+    values.push_back(test::from_bits(static_cast<std::uint32_t>(random())));
   around(0.0f, 40);  // zero and the smallest subnormals
   around_both(std::numeric_limits<real>::min(), 20);
   around_both(std::numeric_limits<real>::max(), 20);
@@ -386,8 +387,8 @@ TEST(DecimalFieldPaths, ScalingMatchesDigits) {
       const std::string general = field_detail::decimal_field_by_digits(x, f.w, f.d);
       const std::string fast(out, static_cast<std::size_t>(f.w));
       if (fast != general) {
-        ADD_FAILURE() << "bits " << std::hex << std::bit_cast<std::uint32_t>(x) << std::dec
-                      << ": scaling '" << fast << "', digits '" << general << "'";
+        ADD_FAILURE() << "bits " << std::hex << test::bits(x) << std::dec << ": scaling '" << fast
+                      << "', digits '" << general << "'";
         return;
       }
     }

@@ -6,19 +6,17 @@
 #include <string>
 #include <vector>
 
-#include "capture.h"
+#include "support/capture.h"
+#include "support/text.h"
 #include "system_templates.h"
 
 namespace lf {
 namespace {
 
 using Lines = std::vector<std::string>;
+using test::blanks;
 using test::ChannelCapture;
 using test::crlf_lines;
-
-std::string blanks(int n) {
-  return std::string(static_cast<std::size_t>(n), ' ');
-}
 
 // The console lines of one statement with `template_text` and the given real values.
 std::string console_of_reals(const TemplateLayout& layout, int count) {

@@ -157,36 +157,36 @@ TEST(TemplateParser, Notation) {
 TEST(TemplateParser, MalformedTemplatesThrow) {
   struct Case {
     const char* text;
-    const char* where;  // the character named in the message
+    const char* reason;  // the message after the template's own text
   };
   // clang-format off
   const Case cases[] = {
-      {"",              "at character 1"},   // no '('
-      {"T5,I3",         "at character 1"},
-      {"(I3",           "at character 4"},   // missing ')'
-      {"(I3))",         "at character 5"},   // text after the end
-      {"(I3)x",         "at character 5"},
-      {"(F9)",          "at character 4"},   // F without '.d'
-      {"(F9.)",         "at character 5"},
-      {"(F.4)",         "at character 3"},
-      {"(I)",           "at character 3"},
-      {"(I0)",          "at character 4"},
-      {"(0X)",          "at character 3"},   // repeat count 0
-      {"(X)",           "at character 2"},   // skip without its count
-      {"(T)",           "at character 3"},
-      {"(T0)",          "at character 4"},
-      {"(2T5)",         "at character 3"},   // column item with a repeat count
-      {"(3'abc')",      "at character 3"},   // literal with a repeat count
-      {"(2/)",          "at character 3"},
-      {"('abc)",        "at character 7"},   // unterminated literal
-      {"(I3,,I3)",      "at character 5"},
-      {"(I3,)",         "at character 5"},
-      {"(/,)",          "at character 4"},
-      {"(I3 I3)",       "at character 5"},   // no separator
-      {"(Q3)",          "at character 2"},
-      {"(E9.4)",        "at character 2"},
-      {"(2(I3)",        "at character 7"},
-      {"(99999999X)",   "at character 9"},   // number too large
+      {"",            "expected '(' at the start at character 1"},
+      {"T5,I3",       "expected '(' at the start at character 1"},
+      {"(I3",         "missing ')' at character 4"},
+      {"(I3))",       "text after the closing parenthesis at character 5"},
+      {"(I3)x",       "text after the closing parenthesis at character 5"},
+      {"(F9)",        "a decimal field needs '.' and its decimals at character 4"},
+      {"(F9.)",       "a decimal field needs its decimals at character 5"},
+      {"(F.4)",       "a field needs a width of at least 1 at character 3"},
+      {"(I)",         "a field needs a width of at least 1 at character 3"},
+      {"(I0)",        "a field needs a width of at least 1 at character 4"},
+      {"(0X)",        "a repeat count must be at least 1 at character 3"},
+      {"(X)",         "a skip needs its number of columns at character 2"},
+      {"(T)",         "a column item needs a column of at least 1 at character 3"},
+      {"(T0)",        "a column item needs a column of at least 1 at character 4"},
+      {"(2T5)",       "a column item takes no repeat count at character 3"},
+      {"(3'abc')",    "a literal takes no repeat count at character 3"},
+      {"(2/)",        "a repeat count must stand before a group, a field or X at character 3"},
+      {"('abc)",      "unterminated literal at character 7"},
+      {"(I3,,I3)",    "unknown item at character 5"},
+      {"(I3,)",       "expected an item after ',' at character 5"},
+      {"(/,)",        "expected an item after ',' at character 4"},
+      {"(I3 I3)",     "expected ',', '/' or ')' at character 5"},
+      {"(Q3)",        "unknown item at character 2"},
+      {"(E9.4)",      "unknown item at character 2"},
+      {"(2(I3)",      "missing ')' at character 7"},
+      {"(99999999X)", "number too large at character 9"},
   };
   // clang-format on
   for (const Case& c : cases) {
@@ -195,9 +195,8 @@ TEST(TemplateParser, MalformedTemplatesThrow) {
       parse_template(c.text);
       ADD_FAILURE() << "no exception";
     } catch (const std::logic_error& e) {
-      const std::string message = e.what();
-      EXPECT_NE(message.find("\"" + std::string(c.text) + "\""), std::string::npos) << message;
-      EXPECT_NE(message.find(c.where), std::string::npos) << message;
+      EXPECT_EQ(std::string(e.what()),
+                "report template \"" + std::string(c.text) + "\": " + c.reason);
     }
   }
 }

@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "network/storage.h"
-#include "solver/test_support.h"
+#include "support/bits.h"
+#include "support/storage.h"
 
 namespace lf {
 namespace {
 
-using testing::bits;
+using test::bits;
 
 // Two buses joined by an admittance of 2 - j6:
 //   ybus = | 2-j6   -2+j6 |
@@ -17,7 +18,7 @@ class FqTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clear_storage();
-    testing::set_two_bus_ybus();
+    test::set_two_bus_ybus();
   }
   Array1<Complex, kMaxBus> v;
 };

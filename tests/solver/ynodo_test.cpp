@@ -3,18 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "network/storage.h"
-#include "solver/report_capture.h"
-#include "solver/test_support.h"
+#include "support/bits.h"
+#include "support/capture.h"
+#include "support/storage.h"
 
 namespace lf {
 namespace {
 
-using testing::add_line;
-using testing::bits;
+using test::add_line;
+using test::bits;
 
 class YnodoTest : public ::testing::Test {
  protected:
@@ -91,7 +93,7 @@ TEST_F(YnodoTest, PurelyReactiveLineKeepsItsSignedZeros) {
   EXPECT_EQ(bits(c10.yr(1, 2)), 0x80000000u);
   EXPECT_EQ(bits(c10.yi(1, 2)), 0x40000000u);
 
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_ybus(2);
   const auto out = capture.lines();
   ASSERT_GE(out.console.size(), 5u);
@@ -144,7 +146,7 @@ TEST_F(YnodoTest, TwoBusPrintoutGroupsThreeStatementsPerChannel) {
   add_line(1, 1, 2, {0.02f, 0.06f}, {0.0f, 0.03f});
   build_ybus(2);
   split_ybus(2);
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_ybus(2);
   const auto out = capture.lines();
   const std::vector<std::string> expected = {
@@ -162,70 +164,131 @@ TEST_F(YnodoTest, TwoBusPrintoutGroupsThreeStatementsPerChannel) {
   EXPECT_EQ(out.results, expected);
 }
 
+// The imaginary parts of a chain matrix, all +0: the first eight columns, then the rest of a
+// row of 9 or 15.
+const std::string kImaginary8 =
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000";
+const std::string kImaginary9Tail = "   0.0000";
+const std::string kImaginary15Tail =
+    "   0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000";
+
+// The matrix of each chain after its heading: per bus the real parts on two lines, the
+// imaginary parts on two more, an empty line.
+// clang-format off
+const std::vector<std::string> kChain9 = {
+    "    2.0000   -2.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000",
+    kImaginary8, kImaginary9Tail, "",
+    "   -2.0000    4.0000   -2.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000",
+    kImaginary8, kImaginary9Tail, "",
+    "    0.0000   -2.0000    4.0000   -2.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000",
+    kImaginary8, kImaginary9Tail, "",
+    "    0.0000    0.0000   -2.0000    4.0000   -2.0000    0.0000    0.0000    0.0000",
+    "   0.0000",
+    kImaginary8, kImaginary9Tail, "",
+    "    0.0000    0.0000    0.0000   -2.0000    4.0000   -2.0000    0.0000    0.0000",
+    "   0.0000",
+    kImaginary8, kImaginary9Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000   -2.0000    4.0000   -2.0000    0.0000",
+    "   0.0000",
+    kImaginary8, kImaginary9Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000   -2.0000    4.0000   -2.0000",
+    "   0.0000",
+    kImaginary8, kImaginary9Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000   -2.0000    4.0000",
+    "  -2.0000",
+    kImaginary8, kImaginary9Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000   -2.0000",
+    "   2.0000",
+    kImaginary8, kImaginary9Tail, "",
+};
+const std::vector<std::string> kChain15 = {
+    "    2.0000   -2.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "   -2.0000    4.0000   -2.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000   -2.0000    4.0000   -2.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000   -2.0000    4.0000   -2.0000    0.0000    0.0000    0.0000",
+    "   0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000   -2.0000    4.0000   -2.0000    0.0000    0.0000",
+    "   0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000   -2.0000    4.0000   -2.0000    0.0000",
+    "   0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000   -2.0000    4.0000   -2.0000",
+    "   0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000   -2.0000    4.0000",
+    "  -2.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000   -2.0000",
+    "   4.0000   -2.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "  -2.0000    4.0000   -2.0000    0.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000   -2.0000    4.0000   -2.0000    0.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000    0.0000   -2.0000    4.0000   -2.0000    0.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000    0.0000    0.0000   -2.0000    4.0000   -2.0000    0.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000    0.0000    0.0000    0.0000   -2.0000    4.0000   -2.0000",
+    kImaginary8, kImaginary15Tail, "",
+    "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+    "   0.0000    0.0000    0.0000    0.0000    0.0000   -2.0000    2.0000",
+    kImaginary8, kImaginary15Tail, "",
+};
+// clang-format on
+
 // Rows of nm > 8 continue on a second line that starts in column 1 with the ninth field.
 // A chain 1-2-...-nm of lines with zl 0.5 (admittance 2): diagonal 4 inside the chain, 2 at
 // its ends, -2 beside the diagonal, zeros elsewhere.
-class YnodoWideTest : public YnodoTest, public ::testing::WithParamInterface<int> {};
-
-std::string field(real x) {
-  // The F9.4 text of the few values of a chain matrix.
-  if (x == 4.0f)
-    return "   4.0000";
-  if (x == 2.0f)
-    return "   2.0000";
-  if (x == -2.0f)
-    return "  -2.0000";
-  return "   0.0000";
+struct WideCase {
+  int nm;
+  const std::vector<std::string>* matrix;
+};
+void PrintTo(const WideCase& c, std::ostream* os) {
+  *os << c.nm;
 }
 
+class YnodoWideTest : public YnodoTest, public ::testing::WithParamInterface<WideCase> {};
+
 TEST_P(YnodoWideTest, RowsContinueOnASecondLine) {
-  const int nm = GetParam();
+  const int nm = GetParam().nm;
   for (int l = 1; l < nm; ++l) {
     add_line(l, l, l + 1, {0.5f, 0.0f}, {});
   }
   build_ybus(nm);
   split_ybus(nm);
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_ybus(nm);
   const auto out = capture.lines();
 
   std::vector<std::string> expected = {"", " LA MATRIZ DE ADMITANCIAS ES:", ""};
-  for (int i = 1; i <= nm; ++i) {
-    std::string first = " ";
-    std::string second;
-    for (int j = 1; j <= nm; ++j) {
-      real y = 0.0f;
-      if (i == j)
-        y = (i == 1 || i == nm) ? 2.0f : 4.0f;
-      if (j == i + 1 || j == i - 1)
-        y = -2.0f;
-      std::string& line = j <= 8 ? first : second;
-      if (j != 1 && j != 9)
-        line += ' ';
-      line += field(y);
-    }
-    // Every imaginary part is +0.
-    std::string first_im = " ";
-    std::string second_im;
-    for (int j = 1; j <= nm; ++j) {
-      std::string& line = j <= 8 ? first_im : second_im;
-      if (j != 1 && j != 9)
-        line += ' ';
-      line += "   0.0000";
-    }
-    expected.insert(expected.end(), {first, second, first_im, second_im, ""});
-  }
+  expected.insert(expected.end(), GetParam().matrix->begin(), GetParam().matrix->end());
   ASSERT_EQ(out.console.size(), 3u + 5u * nm);
   EXPECT_EQ(out.console, expected);
   EXPECT_EQ(out.results, expected);
-  EXPECT_EQ(out.console[3].size(), 80u);
-  EXPECT_EQ(out.console[4].size(), nm == 9 ? 9u : 69u);
 }
 
-INSTANTIATE_TEST_SUITE_P(NineAndFifteenBuses, YnodoWideTest, ::testing::Values(9, 15));
+INSTANTIATE_TEST_SUITE_P(NineAndFifteenBuses, YnodoWideTest,
+                         ::testing::Values(WideCase{9, &kChain9}, WideCase{15, &kChain15}));
 
 TEST_F(YnodoTest, NoBusesPrintsTheHeadingAlone) {
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_ybus(0);
   const auto out = capture.lines();
   const std::vector<std::string> expected = {"", " LA MATRIZ DE ADMITANCIAS ES:", ""};

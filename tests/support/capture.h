@@ -1,10 +1,13 @@
 #pragma once
 // Real report channels for tests: the console on a temporary file, and optionally the results
 // channel on "dbarnode.res" in a scratch directory (which may hold an older results file).
-// The working directory is restored and the scratch directory removed afterwards.
+// The working directory is restored and the scratch directory removed afterwards. ReportCapture
+// gives both channels as lists of lines.
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
@@ -71,12 +74,35 @@ class ChannelCapture {
   bool finished_ = false;
 };
 
-/// The bytes of `lines`, each followed by CR LF.
-inline std::string crlf_lines(const std::vector<std::string>& lines) {
-  std::string bytes;
-  for (const std::string& line : lines)
-    bytes += line + "\r\n";
-  return bytes;
-}
+struct ChannelLines {
+  std::vector<std::string> console;
+  std::vector<std::string> results;
+};
+
+/// Both report channels of the statements run between construction and lines(), as lists of
+/// lines.
+class ReportCapture {
+ public:
+  /// Writes out both channels and returns their lines, each checked to end in CR LF.
+  ChannelLines lines() { return {split(capture_.console()), split(capture_.results())}; }
+
+ private:
+  static std::vector<std::string> split(const std::string& bytes) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+      const std::size_t end = bytes.find("\r\n", start);
+      EXPECT_NE(end, std::string::npos) << "line without CR LF: " << bytes.substr(start);
+      if (end == std::string::npos)
+        break;
+      out.push_back(bytes.substr(start, end - start));
+      EXPECT_EQ(out.back().find('\n'), std::string::npos);
+      start = end + 2;
+    }
+    return out;
+  }
+
+  ChannelCapture capture_{true};
+};
 
 }  // namespace lf::test

@@ -1,12 +1,12 @@
-// Whole runs of the built program on data files that end early, hold a bad value or reach past
-// the storage capacity, and on data files that cannot be opened or read.
-
-#include <sys/stat.h>
-#include <unistd.h>
+// Whole runs of the built program on data files that are missing or reach past the storage
+// capacity, and on data files that cannot be opened or read. Data files that end early or hold
+// a bad value run as golden cases (tests/cases/reader-*).
 
 #include <gtest/gtest.h>
 
 #include "e2e/run_program.h"
+#include "support/text.h"
+#include "support/unprivileged.h"
 
 #include <filesystem>
 #include <string>
@@ -14,8 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr uid_t kNobody = 65534;
 
 const char kThreeBus[] =
     "3 2 0.0001 100 1\n"
@@ -25,8 +23,6 @@ const char kThreeBus[] =
     "(40,30) (20,10) (1,0) 2\n"
     "(0,0) (45,15) (1,0) 1\n";
 
-// The first line of the line table with inte 2: the title in columns 6-22, the 2 in column 27.
-const char kLineTableTitle[] = "     NUMERO DE ENLACES    2\r\n";
 // The rows of lines 1 and 2 of the three-bus file: buses in columns 7 and 13, then F10.4 twice
 // and F9.4 twice from column 16.
 const char kLineRows[] =
@@ -48,7 +44,7 @@ std::string failure(const std::string& file, const std::string& reason) {
 
 // A scratch directory that the program runs in, open to every user; the captured streams lie
 // beside it.
-class LeiRun : public ::testing::Test {
+class ReaderRun : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::permissions(scratch_.root(), fs::perms::all);
@@ -62,19 +58,15 @@ class LeiRun : public ::testing::Test {
   fs::path data() const { return dir_ / "ddidaMOX.dat"; }
   fs::path results() const { return dir_ / "dbarnode.res"; }
 
-  // Runs the program with `input` on standard input; as the unprivileged user when asked and
-  // the test runs as root (file permissions do not hold for root), from a copy of the program
-  // that this user can reach. Status 126 or 127: the program could not be started.
+  // Runs the program with `input` on standard input; with `unprivileged`, so that the data
+  // file's permissions bind it. Status 126 or 127: the program could not be started.
   Outcome run(const std::string& input = "", bool unprivileged = false) {
     lf::e2e::RunOptions options;
     options.input = input;
-    if (unprivileged && ::geteuid() == 0) {
-      options.program = scratch_.root() / "loadflow";
-      fs::copy_file(lf::e2e::kProgram, options.program, fs::copy_options::overwrite_existing);
-      fs::permissions(options.program, fs::perms::owner_all | fs::perms::group_read |
-                                           fs::perms::group_exec | fs::perms::others_read |
-                                           fs::perms::others_exec);
-      options.user = kNobody;
+    if (unprivileged) {
+      const lf::test::Unprivileged as = lf::test::unprivileged(lf::e2e::kProgram, scratch_.root());
+      options.program = as.program;
+      options.user = as.user;
     }
     return lf::e2e::run_program(scratch_, dir_, options);
   }
@@ -83,7 +75,7 @@ class LeiRun : public ::testing::Test {
   fs::path dir_ = scratch_.run();
 };
 
-TEST_F(LeiRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
+TEST_F(ReaderRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
   const Outcome o = run();
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "End of file"));
@@ -95,44 +87,9 @@ TEST_F(LeiRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
   EXPECT_EQ(read_file(results()), o.out);
 }
 
-TEST_F(LeiRun, FileEndingInsideABusRecord) {
-  std::string text = kThreeBus;
-  text.erase(text.find("(1,0) 2"));  // bus 2 cut short after its load power
-  write_file(data(), text);
-  const Outcome o = run();
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "End of file"));
-  EXPECT_NE(o.out.find(kLineTableTitle), std::string::npos);
-  EXPECT_EQ(read_file(results()), o.out);
-}
-
-// A bad value in a line record ends the run before the line table; one in a bus record after
-// it, so that the line table stands on both channels.
-TEST_F(LeiRun, BadValueInALineRecord) {
-  write_file(data(), "3 2 0.0001 100 1\n1 2 (0.02,0.06) 0\n");
-  const Outcome o = run();
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Bad repeat count in item 4 of list input"));
-  EXPECT_EQ(o.out.find("NUMERO"), std::string::npos);
-}
-
-TEST_F(LeiRun, BadValueInABusRecordFollowsTheLineTable) {
-  std::string text = kThreeBus;
-  text.replace(text.find("(1,0) 2"), 7, "(1,0) 2.");
-  write_file(data(), text);
-  const Outcome o = run();
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Bad integer for item 4 in list input"));
-  const std::string table = std::string(kLineTableTitle);
-  EXPECT_NE(o.out.find(table), std::string::npos);
-  EXPECT_NE(o.out.find(kLineRows), std::string::npos);
-  EXPECT_EQ(o.out.find("Nodo"), std::string::npos);
-  EXPECT_EQ(read_file(results()), o.out);
-}
-
 // The storage holds 15 buses and 15 lines; the header and each line record are checked before
 // anything lands past that, and every bus number against n.
-TEST_F(LeiRun, CapacityAndRangeChecks) {
+TEST_F(ReaderRun, CapacityAndRangeChecks) {
   struct Row {
     const char* text;
     const char* reason;
@@ -161,7 +118,7 @@ TEST_F(LeiRun, CapacityAndRangeChecks) {
 }
 
 // Up to the capacity nothing is refused: 15 buses in a ring of 15 lines.
-TEST_F(LeiRun, CapacityLimitsAreAccepted) {
+TEST_F(ReaderRun, CapacityLimitsAreAccepted) {
   std::string text = "15 15 0.1 100 15\n";
   for (int i = 1; i <= 15; ++i)
     text += std::to_string(i) + " " + std::to_string(i % 15 + 1) + " (1,1) (0,0)\n";
@@ -170,19 +127,19 @@ TEST_F(LeiRun, CapacityLimitsAreAccepted) {
   write_file(data(), text);
   const Outcome o = run();
   EXPECT_EQ(o.status, 0);  // stopped at pause point 1 by the empty answer
-  EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
+  EXPECT_EQ(o.err, lf::test::kPausePrompt);
 }
 
-TEST_F(LeiRun, DataFileIsNeverWritten) {
+TEST_F(ReaderRun, DataFileIsNeverWritten) {
   write_file(data(), kThreeBus);
-  const Outcome o = run("go\ngo\ngo\ngo\n");
+  const Outcome o = run(lf::test::kFourGo);
   EXPECT_EQ(read_file(data()), kThreeBus);
   EXPECT_NE(o.out.find(kLineRows), std::string::npos);
 }
 
 // The channel reads 8192 bytes at a time: blank lines before the header put the seam between
 // the 0 and the point of the first impedance.
-TEST_F(LeiRun, ValueAcrossTheChannelBuffer) {
+TEST_F(ReaderRun, ValueAcrossTheChannelBuffer) {
   const std::string text = std::string(8169, '\n') + kThreeBus;
   ASSERT_EQ(text.substr(8191, 4), "0.02");
   write_file(data(), text);
@@ -191,44 +148,48 @@ TEST_F(LeiRun, ValueAcrossTheChannelBuffer) {
   EXPECT_NE(o.out.find(kLineRows), std::string::npos);
 }
 
-TEST_F(LeiRun, DataFileIsADirectory) {
+TEST_F(ReaderRun, DataFileIsADirectory) {
   fs::create_directory(data());
   const Outcome o = run();
   EXPECT_EQ(o.status, 2);
   EXPECT_EQ(mask_locus(o.err), failure("", "'ddidaMOX.dat' is a directory"));
 }
 
-TEST_F(LeiRun, DataFileWithoutPermission) {
-  write_file(data(), kThreeBus);
-  fs::permissions(data(), fs::perms::none);
-  const Outcome o = run("", true);
-  if (o.status == 126 || o.status == 127)
-    GTEST_SKIP() << "cannot run as an unprivileged user";
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("", "Permission denied trying to open file 'ddidaMOX.dat'"));
-}
-
-TEST_F(LeiRun, WriteOnlyDataFile) {
-  write_file(data(), kThreeBus);
-  fs::permissions(data(), fs::perms::owner_write | fs::perms::others_write);
-  const Outcome o = run("", true);
-  if (o.status == 126 || o.status == 127)
-    GTEST_SKIP() << "cannot run as an unprivileged user";
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "Cannot read from file opened for WRITE"));
-  fs::permissions(data(), fs::perms::owner_all);
-  EXPECT_EQ(read_file(data()), kThreeBus);
-}
-
-TEST_F(LeiRun, ReadOnlyDataFileIsRead) {
-  write_file(data(), kThreeBus);
-  fs::permissions(data(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const Outcome o = run("", true);
-  if (o.status == 126 || o.status == 127)
-    GTEST_SKIP() << "cannot run as an unprivileged user";
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.err, "PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n");
-  EXPECT_NE(o.out.find(kLineRows), std::string::npos);
+// What the data file's permissions leave the program: no open at all, a write-only channel that
+// fails at the first read, or a read-only one that serves the whole read. The file is never
+// written.
+TEST_F(ReaderRun, DataFilePermissions) {
+  using fs::perms;
+  struct Row {
+    const char* what;
+    perms mode;
+    int status;
+    std::string err;  // standard error, the locus masked
+    bool line_rows;   // the line table's rows stand on standard output
+  };
+  const Row rows[] = {
+      {"no permission", perms::none, 2,
+       failure("", "Permission denied trying to open file 'ddidaMOX.dat'"), false},
+      {"write only", perms::owner_write | perms::others_write, 2,
+       failure("ddidaMOX.dat", "Cannot read from file opened for WRITE"), false},
+      {"read only", perms::owner_read | perms::group_read | perms::others_read, 0,
+       lf::test::kPausePrompt, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::error_code ignored;
+    fs::permissions(data(), perms::owner_all, ignored);
+    write_file(data(), kThreeBus);
+    fs::permissions(data(), row.mode);
+    const Outcome o = run("", true);
+    if (o.status == 126 || o.status == 127)
+      GTEST_SKIP() << "cannot run as an unprivileged user";
+    EXPECT_EQ(o.status, row.status);
+    EXPECT_EQ(mask_locus(o.err), row.err);
+    EXPECT_EQ(o.out.find(kLineRows) != std::string::npos, row.line_rows);
+    fs::permissions(data(), perms::owner_all);
+    EXPECT_EQ(read_file(data()), kThreeBus);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Replays the importer's fuzz seed corpus through the fuzz target's own entry point, so that
-// every seed is checked on each test run and not only while fuzzing.
+// Replays a fuzz seed corpus through its fuzz target's own entry point, so that every seed is
+// checked on each test run and not only while fuzzing. Built once per target, with the target's
+// corpus folder and the fewest seeds it must hold.
 
 #include <gtest/gtest.h>
 
@@ -14,13 +15,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-TEST(ImportFuzzCorpus, EverySeedPasses) {
+TEST(FuzzCorpus, EverySeedPasses) {
   std::vector<std::filesystem::path> seeds;
-  for (const auto& entry : std::filesystem::directory_iterator(LOADFLOW_IMPORT_FUZZ_CORPUS)) {
+  for (const auto& entry : std::filesystem::directory_iterator(LOADFLOW_FUZZ_CORPUS)) {
     if (entry.is_regular_file())
       seeds.push_back(entry.path());
   }
-  ASSERT_GE(seeds.size(), 15u);
+  ASSERT_GE(seeds.size(), std::size_t{LOADFLOW_FUZZ_SEEDS_AT_LEAST});
   for (const auto& seed : seeds) {
     SCOPED_TRACE(seed.filename().string());
     std::ifstream in(seed, std::ios::binary);
