@@ -12,6 +12,7 @@
 #include "control/run_end.h"
 #include "input/data_channel.h"
 #include "input/echo.h"
+#include "input/list_reader.h"
 #include "network/complex.h"
 #include "network/storage.h"
 #include "report/channel.h"
