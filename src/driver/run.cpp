@@ -36,7 +36,7 @@ void real_main() {
   connect_console();
   // The rule that a negative zero prints with its minus sign is a constant of the field
   // renderer, so there is nothing to set here.
-  open_channel(kResultsChannel, "dbarnode.res", kDataFileName);
+  open_results_channel("dbarnode.res", kDataFileName);
   encabe();
 
   integer n = 0;

@@ -20,8 +20,8 @@ namespace {
 struct Stream {
   int fd = -1;
   bool terminal = false;
-  bool console = false;  // write errors are ignored
-  bool broken = false;   // a refused write was reported; nothing more is written
+  bool drop_write_errors = false;  // a refused write silences the stream instead of failing
+  bool broken = false;             // a refused write was reported; nothing more is written
   FileAccess access = FileAccess::kWriteOnly;
   bool cut_pending = false;
   std::string file_name;
@@ -45,7 +45,7 @@ void emit(Stream& s, const char* data, std::size_t size) {
   const int error = write_all(s.fd, data, size);
   if (error == 0)
     return;
-  if (s.console) {
+  if (s.drop_write_errors) {
     s.broken = true;  // a closed console drops the rest of the report; the file goes on
     return;
   }
@@ -79,14 +79,13 @@ void connect_console(int fd) {
   ::signal(SIGPIPE, SIG_IGN);
   g_console.fd = fd;
   g_console.terminal = ::isatty(fd) == 1;
-  g_console.console = true;
+  g_console.drop_write_errors = true;
   g_console.access = FileAccess::kWriteOnly;
   set_channel_hooks({&flush_results_channel, &close_all_channels});
 }
 
-void open_channel(int id, const char* file_name, const char* data_file_name,
-                  std::source_location where) {
-  (void)id;  // only the results channel is opened by name
+void open_results_channel(const char* file_name, const char* data_file_name,
+                          std::source_location where) {
   const std::string name = file_name;
   const OpenedFile file = open_with_fallbacks(file_name, S_IRUSR | S_IWUSR);
   if (file.fd < 0)
@@ -103,7 +102,7 @@ void open_channel(int id, const char* file_name, const char* data_file_name,
   g_results.file_name = name;
   g_results.access = file.access;
   g_results.terminal = ::isatty(fd) == 1;
-  g_results.console = false;
+  g_results.drop_write_errors = false;
   g_results.broken = false;
   g_results.used = 0;
   const off_t end = ::lseek(fd, 0, SEEK_END);

@@ -13,8 +13,8 @@
 namespace lf {
 namespace {
 
-using testing::add_line;
-using testing::bits;
+using test::add_line;
+using test::bits;
 
 class PotenTest : public ::testing::Test {
  protected:
@@ -51,7 +51,7 @@ TEST_F(PotenTest, WorkedLine) {
   EXPECT_COMPLEX_BITS(flows.sb(1), 0xc2c30001u, 0xc234dc2du);
   EXPECT_COMPLEX_BITS(transmission_losses(flows), 0x40200020u, 0x3fe47b00u);
 
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   poten();
   const auto out = capture.lines();
   // cols 1-3, 5-7, 8-17, 18-27, 29-31, 33-35, 37-46, 47-56
@@ -62,7 +62,7 @@ TEST_F(PotenTest, WorkedLine) {
 }
 
 TEST_F(PotenTest, NoLinesGivePositiveZeroLosses) {
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   poten();
   const auto out = capture.lines();
   const auto expected = report({}, "         Perdidas =     0.00000       0.00000  (MVA)");
@@ -111,7 +111,7 @@ TEST_F(PotenTest, ZeroImpedanceSpoilsItsRowAndTheLosses) {
   add_line(2, 1, 2, {0.5f, 0.0f}, {});
   c5.vo(1) = {1.0f, 0.0f};
   c5.vo(2) = {0.5f, 0.0f};
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   poten();
   const auto out = capture.lines();
   ASSERT_EQ(out.console.size(), 9u);

@@ -13,7 +13,7 @@
 namespace lf {
 namespace {
 
-using testing::bits;
+using test::bits;
 
 // The bundled three-bus example as the reader leaves it (powers in MVA):
 //   3 2 0.0001 100 1
@@ -27,8 +27,8 @@ class EchoTest : public ::testing::Test {
   void SetUp() override {
     clear_storage();
     c7.pbase = 100.0f;
-    testing::add_line(1, 1, 2, {0.02f, 0.06f}, {0.0f, 0.03f});
-    testing::add_line(2, 2, 3, {0.01f, 0.04f}, {0.0f, 0.02f});
+    test::add_line(1, 1, 2, {0.02f, 0.06f}, {0.0f, 0.03f});
+    test::add_line(2, 2, 3, {0.01f, 0.04f}, {0.0f, 0.02f});
     c5.vo(1) = {1.06f, 0.0f};
     c5.vo(2) = {1.0f, 0.0f};
     c5.vo(3) = {1.0f, 0.0f};
@@ -55,7 +55,7 @@ const std::vector<std::string> kBusTableHead = {
 };
 
 TEST_F(EchoTest, ThreeBusTablesShowMvaAndThePowersBecomePerUnit) {
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_line_table();
   print_bus_table(3);
   const auto out = capture.lines();
@@ -87,7 +87,7 @@ TEST_F(EchoTest, ThreeBusTablesShowMvaAndThePowersBecomePerUnit) {
 
 TEST_F(EchoTest, NoLinesAndNoBusesPrintTheHeadingsAlone) {
   c7.inte = 0;
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_line_table();
   print_bus_table(0);
   const auto out = capture.lines();
@@ -109,7 +109,7 @@ TEST_F(EchoTest, ConversionFollowsTheQuotientByPbase) {
   for (const Case& c : {Case{1.0f, {40.0f, 30.0f}}, Case{-100.0f, {-0.4f, -0.3f}}}) {
     SetUp();
     c7.pbase = c.pbase;
-    testing::ReportCapture capture;
+    test::ReportCapture capture;
     print_bus_table(3);
     const auto out = capture.lines();
     EXPECT_EQ(out.console[6],
@@ -119,7 +119,7 @@ TEST_F(EchoTest, ConversionFollowsTheQuotientByPbase) {
   SetUp();
   c7.pbase = 0.0f;
   {
-    testing::ReportCapture capture;
+    test::ReportCapture capture;
     print_bus_table(3);
   }
   EXPECT_TRUE(std::isnan(c4.sg(2).re) && std::isnan(c4.sg(2).im));

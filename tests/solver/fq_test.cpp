@@ -8,7 +8,7 @@
 namespace lf {
 namespace {
 
-using testing::bits;
+using test::bits;
 
 // Two buses joined by an admittance of 2 - j6:
 //   ybus = | 2-j6   -2+j6 |
@@ -17,7 +17,7 @@ class FqTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clear_storage();
-    testing::set_two_bus_ybus();
+    test::set_two_bus_ybus();
   }
   Array1<Complex, kMaxBus> v;
 };

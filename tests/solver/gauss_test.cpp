@@ -12,8 +12,8 @@
 namespace lf {
 namespace {
 
-using testing::bits;
-using testing::from_bits;
+using test::bits;
+using test::from_bits;
 
 // The two-bus worked network, all per unit:
 //   1 (slack, 1 + j0) ----[ y = 2 - j6 ]---- 2 (load 0.5 + j0.2, start 1 + j0)
@@ -22,7 +22,7 @@ class GaussTest : public ::testing::Test {
  protected:
   void SetUp() override {
     clear_storage();
-    testing::set_two_bus_ybus();
+    test::set_two_bus_ybus();
     c12.itip(1) = 0;
     c12.itip(2) = 1;
     c4.sc(2) = {0.5f, 0.2f};

@@ -9,7 +9,7 @@
 
 #include "report/capture.h"
 
-namespace lf::testing {
+namespace lf::test {
 
 struct ChannelLines {
   std::vector<std::string> console;
@@ -40,4 +40,4 @@ class ReportCapture {
   test::ChannelCapture capture_{true};
 };
 
-}  // namespace lf::testing
+}  // namespace lf::test

@@ -8,7 +8,7 @@
 #include "network/numeric.h"
 #include "network/storage.h"
 
-namespace lf::testing {
+namespace lf::test {
 
 inline std::uint32_t bits(real x) {
   return std::bit_cast<std::uint32_t>(x);
@@ -39,10 +39,10 @@ inline void set_two_bus_ybus() {
   c1.ybus(2, 1) = {-2.0f, 6.0f};
 }
 
-}  // namespace lf::testing
+}  // namespace lf::test
 
-#define EXPECT_COMPLEX_BITS(z, re_bits, im_bits)                                      \
-  do {                                                                                \
-    EXPECT_EQ(::lf::testing::bits((z).re), (re_bits)) << "real part " << (z).re;      \
-    EXPECT_EQ(::lf::testing::bits((z).im), (im_bits)) << "imaginary part " << (z).im; \
+#define EXPECT_COMPLEX_BITS(z, re_bits, im_bits)                                   \
+  do {                                                                             \
+    EXPECT_EQ(::lf::test::bits((z).re), (re_bits)) << "real part " << (z).re;      \
+    EXPECT_EQ(::lf::test::bits((z).im), (im_bits)) << "imaginary part " << (z).im; \
   } while (0)

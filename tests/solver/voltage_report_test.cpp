@@ -12,7 +12,7 @@
 namespace lf {
 namespace {
 
-using testing::bits;
+using test::bits;
 
 // atan2 in the extended format times 57.29564666748046875, rounded once:
 struct AngleCase {
@@ -47,7 +47,7 @@ TEST(PrintVoltages, RowsOnBothChannels) {
   volts(2) = {0.9367834f, -0.0649951f};  // the two-bus example after four sweeps
   volts(3) = {-1.0f, -0.0f};
   volts(4) = {0.0f, 0.0f};
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_voltages(4, 4, volts);
   const auto out = capture.lines();
   const std::vector<std::string> expected = {

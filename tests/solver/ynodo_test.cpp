@@ -13,8 +13,8 @@
 namespace lf {
 namespace {
 
-using testing::add_line;
-using testing::bits;
+using test::add_line;
+using test::bits;
 
 class YnodoTest : public ::testing::Test {
  protected:
@@ -91,7 +91,7 @@ TEST_F(YnodoTest, PurelyReactiveLineKeepsItsSignedZeros) {
   EXPECT_EQ(bits(c10.yr(1, 2)), 0x80000000u);
   EXPECT_EQ(bits(c10.yi(1, 2)), 0x40000000u);
 
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_ybus(2);
   const auto out = capture.lines();
   ASSERT_GE(out.console.size(), 5u);
@@ -144,7 +144,7 @@ TEST_F(YnodoTest, TwoBusPrintoutGroupsThreeStatementsPerChannel) {
   add_line(1, 1, 2, {0.02f, 0.06f}, {0.0f, 0.03f});
   build_ybus(2);
   split_ybus(2);
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_ybus(2);
   const auto out = capture.lines();
   const std::vector<std::string> expected = {
@@ -185,7 +185,7 @@ TEST_P(YnodoWideTest, RowsContinueOnASecondLine) {
   }
   build_ybus(nm);
   split_ybus(nm);
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_ybus(nm);
   const auto out = capture.lines();
 
@@ -225,7 +225,7 @@ TEST_P(YnodoWideTest, RowsContinueOnASecondLine) {
 INSTANTIATE_TEST_SUITE_P(NineAndFifteenBuses, YnodoWideTest, ::testing::Values(9, 15));
 
 TEST_F(YnodoTest, NoBusesPrintsTheHeadingAlone) {
-  testing::ReportCapture capture;
+  test::ReportCapture capture;
   print_ybus(0);
   const auto out = capture.lines();
   const std::vector<std::string> expected = {"", " LA MATRIZ DE ADMITANCIAS ES:", ""};
