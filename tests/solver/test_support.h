@@ -29,7 +29,8 @@ inline void add_line(integer l, integer from, integer to, Complex zl, Complex ys
   c7.inte = l;
 }
 
-/// The two-bus network of the worked iteration, its matrix given directly:
+/// The two-bus network of the hand-computed iteration (gauss_test.cpp), its matrix given
+/// directly:
 ///   ybus = | 2-j6   -2+j6 |
 ///          | -2+j6   2-j6 |
 inline void set_two_bus_ybus() {
