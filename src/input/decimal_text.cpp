@@ -39,6 +39,8 @@ real DecimalText::to_real() const {
   if (sticky_)
     text[used++] = '1';
   text[used++] = 'e';
+  // The exponent has at most four characters here (exponent_ within -46..39, used at most
+  // kKeep + 2), so the text always takes it.
   const auto scale = exponent_ - used + 1;
   const auto done = std::to_chars(text + used, text + sizeof text, scale);
   real value = 0.0f;

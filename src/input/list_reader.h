@@ -63,6 +63,6 @@ class ListReader {
 
 /// The text of a real value converted to the nearest 32-bit float (exposed for tests): the
 /// whole text must be one real value. Returns nothing when it breaks the real syntax.
-std::optional<real> parse_real_text(std::string_view text);
+[[nodiscard]] std::optional<real> parse_real_text(std::string_view text);
 
 }  // namespace lf

@@ -26,7 +26,7 @@ void form_quotients(integer n);
 void update_bus(integer i, integer n);
 
 /// |sum over buses of nonzero type, in increasing order, of v(i) - vo(i)|.
-real sweep_measure(integer n);
+[[nodiscard]] real sweep_measure(integer n);
 
 /// vo(i) = v(i) for every bus 1..n, slack buses included.
 void copy_back(integer n);
@@ -54,7 +54,8 @@ struct GaussOutcome {
 /// The whole iteration: v(icom) = vo(icom), err = 10, and sweeps while err > tol. After each sweep
 /// the new voltages of the swept buses are checked: a part that is NaN or infinite ends the
 /// iteration there.
-GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps = kMaxSweeps);
+[[nodiscard]] GaussOutcome iterate(integer n, real tol, integer icom,
+                                   integer max_sweeps = kMaxSweeps);
 
 /// Iterates, prints the voltage report and halts at pause point 3. A negative or NaN tol,
 /// kMaxSweeps sweeps without convergence, or a sweep that breaks down ends the run with a
