@@ -42,7 +42,8 @@ struct Start {
 Start g_start;
 
 void prepare() {
-  fix_floating_point_environment();
+  if (!fix_floating_point_environment())
+    std::abort();  // the figures would not be the program's
   clear_storage();
   read_network(kNetwork15);
   for (integer i = 1; i <= g_n; ++i) {

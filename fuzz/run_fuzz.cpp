@@ -78,7 +78,8 @@ void check_lines(std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace lf;
-  fix_floating_point_environment();
+  if (!fix_floating_point_environment())
+    std::abort();  // the figures would not be the program's
   clear_storage();
   const int console = memory_console();
   connect_console(console);

@@ -22,25 +22,26 @@ struct OpenedFile {
 /// Opens /dev/null on each of descriptors 0, 1 and 2 that is closed (0 for reading, 1 and 2 for
 /// writing), so that no file opened later can take a standard stream's place. Returns 0, or the
 /// errno value of a refused open.
-int open_closed_standard_streams();
+[[nodiscard]] int open_closed_standard_streams();
 
 /// Whether the open `fd` and the file that `name` names (links followed) are one file: same
 /// device and inode. False when `name` does not exist.
-bool same_file(int fd, const char* name);
+[[nodiscard]] bool same_file(int fd, const char* name);
 
 /// Opens `name` with creation and without truncation: for reading and writing; when that is
 /// refused (access denied, read-only file system), for reading only; when that is refused for
 /// access, for writing only. A created file gets `new_file_mode` (less the umask).
-OpenedFile open_with_fallbacks(const char* name, mode_t new_file_mode);
+[[nodiscard]] OpenedFile open_with_fallbacks(const char* name, mode_t new_file_mode);
 
 /// The reason text of a failed open:
 ///   EACCES -> "Permission denied trying to open file 'x'"   EISDIR -> "'x' is a directory"
 ///   ENOENT -> "File 'x' does not exist" when `name_missing_file`, else the system's text
 ///   anything else -> the operating system's text for the error
-std::string open_failure_reason(int error_number, std::string_view name, bool name_missing_file);
+[[nodiscard]] std::string open_failure_reason(int error_number, std::string_view name,
+                                              bool name_missing_file);
 
 /// Writes all `size` bytes, retrying interrupted and partial writes. Returns 0, or the errno
 /// value of the refused write (EIO for a descriptor that takes nothing).
-int write_all(int fd, const char* data, std::size_t size);
+[[nodiscard]] int write_all(int fd, const char* data, std::size_t size);
 
 }  // namespace lf

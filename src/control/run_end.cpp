@@ -42,7 +42,9 @@ void write_stderr_line(std::string_view text) {
   line.reserve(text.size() + 1);
   line.append(text);
   line.push_back('\n');
-  write_all(STDERR_FILENO, line.data(), line.size());
+  // Best effort: standard error is where the run tells its end; a refusal there has nowhere
+  // else to go.
+  static_cast<void>(write_all(STDERR_FILENO, line.data(), line.size()));
 }
 
 void end_run(int status) {
@@ -77,10 +79,11 @@ void memory_failure(int error_number) {
   // Nothing here may allocate: build the lines in fixed storage.
   const char* text = std::strerror(error_number);
   static const char kPrefix[] = "Operating system error: ";
-  write_all(STDERR_FILENO, kPrefix, sizeof kPrefix - 1);
-  write_all(STDERR_FILENO, text, std::strlen(text));
   static const char kTail[] = "\nMemory allocation failed\n";
-  write_all(STDERR_FILENO, kTail, sizeof kTail - 1);
+  // Best effort, as in write_stderr_line.
+  static_cast<void>(write_all(STDERR_FILENO, kPrefix, sizeof kPrefix - 1));
+  static_cast<void>(write_all(STDERR_FILENO, text, std::strlen(text)));
+  static_cast<void>(write_all(STDERR_FILENO, kTail, sizeof kTail - 1));
   end_run(kExitMemory);
 }
 

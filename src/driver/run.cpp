@@ -29,14 +29,21 @@ void real_main() {
     end_run(kExitFileFailure);
   }
   // A write beyond the file-size limit then fails with EFBIG and ends the run like a full disk,
-  // with a failure report, instead of killing the process without a word.
+  // with a failure report, instead of killing the process without a word. Best effort: signal
+  // refuses only a signal number that does not exist, which SIGXFSZ is not.
   ::signal(SIGXFSZ, SIG_IGN);
-  fix_floating_point_environment();
+  // Every figure of the report depends on it: a run that cannot fix it does not start.
+  if (!fix_floating_point_environment()) {
+    write_stderr_line(
+        "loadflow: the floating-point environment cannot be fixed: round to "
+        "nearest with every exception masked");
+    end_run(kExitFileFailure);
+  }
   install_memory_failure_handler();
   connect_console();
   // The rule that a negative zero prints with its minus sign is a constant of the field
   // renderer, so there is nothing to set here.
-  open_channel(kResultsChannel, "dbarnode.res", kDataFileName);
+  open_results_channel("dbarnode.res", kDataFileName);
   encabe();
 
   integer n = 0;

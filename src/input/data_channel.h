@@ -4,7 +4,7 @@
 #include <source_location>
 #include <string>
 
-#include "input/list_reader.h"
+#include "input/byte_source.h"
 
 namespace lf {
 
@@ -25,7 +25,7 @@ class DataChannel : public ByteSource {
   /// Opens `file_name` in the working directory. Returns the reason text of a failure
   /// ("Permission denied trying to open file 'x'", "'x' is a directory", or the operating
   /// system's text), or an empty string.
-  std::string open(const char* file_name);
+  [[nodiscard]] std::string open(const char* file_name);
 
   const std::string& file_name() const { return file_name_; }
 

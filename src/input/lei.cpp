@@ -12,6 +12,7 @@
 #include "control/run_end.h"
 #include "input/data_channel.h"
 #include "input/echo.h"
+#include "input/list_reader.h"
 #include "network/complex.h"
 #include "network/storage.h"
 #include "report/channel.h"
@@ -56,9 +57,14 @@ Fault header_fault(integer n, integer inte, real pbase, integer icom) {
   if (inte > kMaxLine)
     return "Number of lines " + std::to_string(inte) + " exceeds the capacity of 15";
   if (!(std::isfinite(pbase) && pbase > 0.0f)) {
+    // The longest %.6E of a float, "-3.402823E+38", leaves room to spare; should the text not
+    // fit all the same, the reason goes without the figure rather than cut.
     char text[80];
-    std::snprintf(text, sizeof text, "Base power %.6E is not a positive finite number",
-                  static_cast<double>(pbase));
+    const int length =
+        std::snprintf(text, sizeof text, "Base power %.6E is not a positive finite number",
+                      static_cast<double>(pbase));
+    if (length < 0 || length >= static_cast<int>(sizeof text))
+      return "Base power is not a positive finite number";
     return text;
   }
   if (icom < 1 || icom > n)

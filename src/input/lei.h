@@ -4,7 +4,7 @@
 #include <source_location>
 #include <string>
 
-#include "input/list_reader.h"
+#include "input/byte_source.h"
 #include "network/numeric.h"
 
 namespace lf {

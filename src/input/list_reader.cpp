@@ -1,12 +1,11 @@
 #include "input/list_reader.h"
 
 #include <algorithm>
-#include <cfloat>
-#include <charconv>
-#include <cmath>
 #include <limits>
 #include <string>
-#include <system_error>
+#include <type_traits>
+
+#include "input/decimal_text.h"
 
 namespace lf {
 
@@ -66,98 +65,50 @@ std::string repeat_overflow(int k) {
   return item_text("Repeat count overflow in item ", k, " of list input");
 }
 
-const char* type_name(std::size_t index) {
-  static const char* const kNames[] = {"INTEGER", "REAL", "COMPLEX"};
-  return kNames[index];
+// ---- Item types ------------------------------------------------------------------------------
+
+// The type of an item (ListItem) or of a scanned value (ListReader::Value).
+enum class ItemType { kInteger, kReal, kComplex };
+
+template <class T>
+constexpr ItemType type_of() {
+  if constexpr (std::is_same_v<T, integer>) {
+    return ItemType::kInteger;
+  } else if constexpr (std::is_same_v<T, real>) {
+    return ItemType::kReal;
+  } else {
+    static_assert(std::is_same_v<T, Complex>);
+    return ItemType::kComplex;
+  }
 }
 
-// ---- Decimal digits of a real ---------------------------------------------------------------
+// An item's pointer or a value: either way the type it holds.
+template <class... Alternatives>
+ItemType type_of(const std::variant<Alternatives...>& v) {
+  return std::visit(
+      [](const auto& x) {
+        return type_of<std::remove_pointer_t<std::remove_cvref_t<decltype(x)>>>();
+      },
+      v);
+}
 
-// The significant digits of a real's mantissa and its decimal exponent: value = 0.d1d2... x
-// 10^exponent. A binary32 halfway point has at most 112 significant digits, so keeping 120 and
-// one sticky digit standing for every dropped nonzero one rounds exactly like the full text.
-class Decimal {
- public:
-  void integer_digit(int c) {
-    if (count_ == 0 && c == '0')
-      return;
-    push(c);
-    ++exponent_;
+const char* type_name(ItemType type) {
+  switch (type) {
+  case ItemType::kInteger:
+    return "INTEGER";
+  case ItemType::kReal:
+    return "REAL";
+  case ItemType::kComplex:
+    break;
   }
-  void fraction_digit(int c) {
-    if (count_ == 0 && c == '0') {
-      --exponent_;
-      return;
-    }
-    push(c);
-  }
-  void add_exponent(std::int64_t e) { exponent_ += e; }
-
-  // Rounds once to the nearest binary32, ties to even; out of range gives an infinity or zero.
-  real to_real() const {
-    constexpr real kInf = std::numeric_limits<real>::infinity();
-    if (count_ == 0)
-      return 0.0f;
-    // 0.d x 10^e lies in [10^(e-1), 10^e): from e = 40 on above the largest float, up to
-    // e = -46 below half the smallest subnormal.
-    if (exponent_ > 39)
-      return kInf;
-    if (exponent_ < -46)
-      return 0.0f;
-    // Short numbers, the common case: at most 8 digits make an integer D of at most 2^24 and
-    // 10^q for q <= 10 is a float too (5^10 < 2^24), so D * 10^q or D / 10^q in float is one
-    // correctly rounded operation on two exact operands.
-    if (count_ <= 8 && !sticky_ && FLT_EVAL_METHOD == 0) {
-      std::int32_t d = 0;
-      for (int i = 0; i < count_; ++i)
-        d = d * 10 + (digits_[i] - '0');
-      const std::int64_t q = exponent_ - count_;  // value = D x 10^q
-      if (d <= (1 << 24) && q >= -10 && q <= 10) {
-        static constexpr float kPowers[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
-                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-        const float whole = static_cast<float>(d);
-        return q >= 0 ? whole * kPowers[q] : whole / kPowers[-q];
-      }
-    }
-    char text[kKeep + 16];
-    int used = 0;
-    for (int i = 0; i < count_; ++i)
-      text[used++] = digits_[i];
-    if (sticky_)
-      text[used++] = '1';
-    text[used++] = 'e';
-    const auto scale = exponent_ - used + 1;
-    const auto done = std::to_chars(text + used, text + sizeof text, scale);
-    real value = 0.0f;
-    const auto result = std::from_chars(text, done.ptr, value, std::chars_format::scientific);
-    // from_chars leaves the value alone on overflow to infinity and underflow to zero.
-    if (result.ec == std::errc::result_out_of_range)
-      return exponent_ > 0 ? kInf : 0.0f;
-    return value;
-  }
-
- private:
-  static constexpr int kKeep = 120;
-
-  void push(int c) {
-    if (count_ < kKeep) {
-      digits_[count_++] = static_cast<char>(c);
-    } else if (c != '0') {
-      sticky_ = true;
-    }
-  }
-
-  char digits_[kKeep];
-  int count_ = 0;
-  bool sticky_ = false;
-  std::int64_t exponent_ = 0;
-};
+  return "COMPLEX";
+}
 
 // A run of decimal digits, taken both as a (saturating) count and as a real's integer part.
 struct DigitRun {
   std::int64_t value = 0;
   bool any = false;
-  Decimal mantissa;
+  DecimalText mantissa;
 };
 
 void scan_digits(ByteSource& in, DigitRun& run) {
@@ -364,7 +315,7 @@ std::optional<std::string> ListReader::skip_line() {
 // One value for item k at the current character: r*c, r*, or a plain value of the item's type.
 // A repeat count leaves the remaining repetitions in repeat_left_.
 std::optional<std::string> ListReader::scan_value(const ListItem& item, int k, Value& value) {
-  const std::size_t type = item.index();
+  const ItemType type = type_of(item);
   DigitRun run;
   if (is_digit(in_.peek())) {
     scan_digits(in_, run);
@@ -381,12 +332,12 @@ std::optional<std::string> ListReader::scan_value(const ListItem& item, int k, V
       }
       repeat_null_ = false;
       run = DigitRun{};
-    } else if (type == 2) {
+    } else if (type == ItemType::kComplex) {
       return bad_repeat(k);
     }
   }
   switch (type) {
-  case 0: {
+  case ItemType::kInteger: {
     bool negative = false;
     if (!run.any) {
       const int c = in_.peek();
@@ -406,24 +357,24 @@ std::optional<std::string> ListReader::scan_value(const ListItem& item, int k, V
     value = negative ? -magnitude : magnitude;
     return std::nullopt;
   }
-  case 1: {
+  case ItemType::kReal: {
     real x = 0.0f;
     if (!scan_real(in_, run, x) || !is_terminator(in_.peek()))
       return bad_real(k);
     value = x;
     return std::nullopt;
   }
-  default: {
-    if (in_.peek() != '(')
-      return is_digit(in_.peek()) ? bad_repeat(k) : bad_complex(k);
-    in_.get();
-    Complex z;
-    if (auto e = scan_complex(in_, k, z))
-      return e;
-    value = z;
-    return std::nullopt;
+  case ItemType::kComplex:
+    break;
   }
-  }
+  if (in_.peek() != '(')
+    return is_digit(in_.peek()) ? bad_repeat(k) : bad_complex(k);
+  in_.get();
+  Complex z;
+  if (auto e = scan_complex(in_, k, z))
+    return e;
+  value = z;
+  return std::nullopt;
 }
 
 std::optional<std::string> ListReader::next_item(const ListItem& item, int k, bool& slash) {
@@ -431,9 +382,9 @@ std::optional<std::string> ListReader::next_item(const ListItem& item, int k, bo
     --repeat_left_;
     if (repeat_null_)
       return std::nullopt;
-    if (repeat_value_.index() != item.index()) {
-      return std::string("Read type ") + type_name(repeat_value_.index()) + " where " +
-             type_name(item.index()) + " was expected for item " + std::to_string(k);
+    if (type_of(repeat_value_) != type_of(item)) {
+      return std::string("Read type ") + type_name(type_of(repeat_value_)) + " where " +
+             type_name(type_of(item)) + " was expected for item " + std::to_string(k);
     }
   } else {
     if (auto e = find_token(slash))

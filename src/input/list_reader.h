@@ -13,92 +13,18 @@
 // The reader never ends the run: a bad value comes back as its reason text, so that the caller
 // decides (the data file reader turns it into the failure report).
 
-#include <algorithm>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <variant>
 
+#include "input/byte_source.h"
 #include "network/complex.h"
 #include "network/numeric.h"
 
 namespace lf {
-
-/// Bytes read one at a time through a buffer that the concrete source refills.
-class ByteSource {
- public:
-  static constexpr int kEnd = -1;
-
-  virtual ~ByteSource() = default;
-
-  int peek() {
-    if (pos_ == end_ && !fill())
-      return kEnd;
-    return *pos_;
-  }
-  int get() {
-    const int c = peek();
-    if (c != kEnd)
-      ++pos_;
-    return c;
-  }
-
-  /// The reason text of a failed refill (empty while none failed); a failed source reads as
-  /// ended from then on.
-  const std::string& failure() const { return failure_; }
-
- protected:
-  /// Makes [pos_, end_) the next bytes; false at the end (or after a failure).
-  virtual bool refill() = 0;
-  void set_window(const unsigned char* begin, const unsigned char* end) {
-    pos_ = begin;
-    end_ = end;
-  }
-  void set_failure(std::string reason) { failure_ = std::move(reason); }
-
- private:
-  bool fill() {
-    if (ended_)
-      return false;
-    if (refill() && pos_ != end_)
-      return true;
-    ended_ = true;
-    return false;
-  }
-
-  const unsigned char* pos_ = nullptr;
-  const unsigned char* end_ = nullptr;
-  bool ended_ = false;
-  std::string failure_;
-};
-
-/// A source over bytes in memory (tests, benchmarks and the fuzz target), handed over whole or
-/// `chunk` bytes at a time, as the data channel's buffer hands over a file at its seams.
-class StringSource : public ByteSource {
- public:
-  explicit StringSource(std::string_view text, std::size_t chunk = 0)
-      : text_(text), chunk_(chunk == 0 ? text.size() : chunk) {}
-
- protected:
-  bool refill() override {
-    if (at_ >= text_.size())
-      return false;
-    const std::size_t size = std::min(chunk_, text_.size() - at_);
-    const auto* begin = reinterpret_cast<const unsigned char*>(text_.data()) + at_;
-    set_window(begin, begin + size);
-    at_ += size;
-    return true;
-  }
-
- private:
-  std::string_view text_;
-  std::size_t chunk_;
-  std::size_t at_ = 0;
-};
 
 /// One item of a read: where its value goes; the pointer's type is the item's type.
 using ListItem = std::variant<integer*, real*, Complex*>;
@@ -137,6 +63,6 @@ class ListReader {
 
 /// The text of a real value converted to the nearest 32-bit float (exposed for tests): the
 /// whole text must be one real value. Returns nothing when it breaks the real syntax.
-std::optional<real> parse_real_text(std::string_view text);
+[[nodiscard]] std::optional<real> parse_real_text(std::string_view text);
 
 }  // namespace lf

@@ -20,19 +20,19 @@ struct Complex {
 };
 
 /// z + w = (a + c, b + d)
-inline Complex operator+(Complex z, Complex w) {
+[[nodiscard]] inline Complex operator+(Complex z, Complex w) {
   const extended a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a + c), static_cast<real>(b + d)};
 }
 
 /// z - w = (a - c, b - d)
-inline Complex operator-(Complex z, Complex w) {
+[[nodiscard]] inline Complex operator-(Complex z, Complex w) {
   const extended a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a - c), static_cast<real>(b - d)};
 }
 
 /// z * w = (a*c - b*d, a*d + b*c); the four products are exact in the extended format.
-inline Complex operator*(Complex z, Complex w) {
+[[nodiscard]] inline Complex operator*(Complex z, Complex w) {
   const extended a = z.re, b = z.im, c = w.re, d = w.im;
   const extended ac = a * c, bd = b * d, ad = a * d, bc = b * c;
   return {static_cast<real>(ac - bd), static_cast<real>(ad + bc)};
@@ -44,7 +44,7 @@ inline Complex operator*(Complex z, Complex w) {
 ///   otherwise:  r = d/c, t = c + d*r, ((a + b*r)/t, (b - a*r)/t)
 /// The comparison is false when a part of w is NaN, so NaN divisors take the second form;
 /// (1, +0) / (0, 0) gives (NaN, NaN).
-inline Complex operator/(Complex z, Complex w) {
+[[nodiscard]] inline Complex operator/(Complex z, Complex w) {
   const extended a = z.re, b = z.im, c = w.re, d = w.im;
   if (std::fabs(d) > std::fabs(c)) {
     const extended r = c / d;
@@ -67,17 +67,17 @@ inline Complex operator/(Complex z, Complex w) {
 }
 
 /// conj(z) = (a, -b); exact, flips only the sign bit.
-inline Complex conj(Complex z) {
+[[nodiscard]] inline Complex conj(Complex z) {
   return {z.re, -z.im};
 }
 
 /// |z|: both parts widened exactly to binary64, the library hypotenuse, rounded to 32 bits.
-inline real cabs(Complex z) {
+[[nodiscard]] inline real cabs(Complex z) {
   return static_cast<real>(std::hypot(static_cast<double>(z.re), static_cast<double>(z.im)));
 }
 
 /// The real operand x as a complex operand: (x, +0).
-inline Complex as_complex(real x) {
+[[nodiscard]] inline Complex as_complex(real x) {
   return {x, 0.0f};
 }
 

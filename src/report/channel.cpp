@@ -20,8 +20,8 @@ namespace {
 struct Stream {
   int fd = -1;
   bool terminal = false;
-  bool console = false;  // write errors are ignored
-  bool broken = false;   // a refused write was reported; nothing more is written
+  bool drop_write_errors = false;  // a refused write silences the stream instead of failing
+  bool broken = false;             // a refused write was reported; nothing more is written
   FileAccess access = FileAccess::kWriteOnly;
   bool cut_pending = false;
   std::string file_name;
@@ -45,7 +45,7 @@ void emit(Stream& s, const char* data, std::size_t size) {
   const int error = write_all(s.fd, data, size);
   if (error == 0)
     return;
-  if (s.console) {
+  if (s.drop_write_errors) {
     s.broken = true;  // a closed console drops the rest of the report; the file goes on
     return;
   }
@@ -76,17 +76,17 @@ void put(Stream& s, const char* data, std::size_t size) {
 }  // namespace
 
 void connect_console(int fd) {
+  // Best effort: signal refuses only a signal number that does not exist, which SIGPIPE is not.
   ::signal(SIGPIPE, SIG_IGN);
   g_console.fd = fd;
   g_console.terminal = ::isatty(fd) == 1;
-  g_console.console = true;
+  g_console.drop_write_errors = true;
   g_console.access = FileAccess::kWriteOnly;
   set_channel_hooks({&flush_results_channel, &close_all_channels});
 }
 
-void open_channel(int id, const char* file_name, const char* data_file_name,
-                  std::source_location where) {
-  (void)id;  // only the results channel is opened by name
+void open_results_channel(const char* file_name, const char* data_file_name,
+                          std::source_location where) {
   const std::string name = file_name;
   const OpenedFile file = open_with_fallbacks(file_name, S_IRUSR | S_IWUSR);
   if (file.fd < 0)
@@ -94,7 +94,7 @@ void open_channel(int id, const char* file_name, const char* data_file_name,
   // The descriptor itself is compared, so whatever the results name leads to is what is
   // checked; the data file is still unread and must stay so.
   if (data_file_name != nullptr && same_file(file.fd, data_file_name)) {
-    ::close(file.fd);
+    ::close(file.fd);  // best effort: nothing was written, and the run ends here
     failure_report(kResultsChannel, "",
                    "'" + name + "' is the data file '" + std::string(data_file_name) + "'", where);
   }
@@ -103,12 +103,17 @@ void open_channel(int id, const char* file_name, const char* data_file_name,
   g_results.file_name = name;
   g_results.access = file.access;
   g_results.terminal = ::isatty(fd) == 1;
-  g_results.console = false;
+  g_results.drop_write_errors = false;
   g_results.broken = false;
   g_results.used = 0;
+  // A file that cannot seek (a FIFO, a terminal) has no older content to cut and is written as
+  // a stream from where it stands: a refused probe of its end means just that.
   const off_t end = ::lseek(fd, 0, SEEK_END);
   g_results.cut_pending = end > 0;
-  ::lseek(fd, 0, SEEK_SET);
+  // Back to the start of an older content, which the report overwrites; left at the end, the
+  // report would follow it instead.
+  if (end > 0 && ::lseek(fd, 0, SEEK_SET) != 0)
+    failure_report(kResultsChannel, name, std::strerror(errno), where);
 }
 
 void set_statement_locus(std::source_location where) {
@@ -153,14 +158,18 @@ void close_all_channels() {
   flush(g_console);
   flush(g_results);
   if (g_results.fd >= 0) {
-    ::close(g_results.fd);
+    const int fd = g_results.fd;
     g_results.fd = -1;
+    // A refused close may be the file system telling of bytes it could not keep: a write
+    // failure like any other. EINTR is not: the descriptor is closed all the same.
+    if (::close(fd) != 0 && errno != EINTR)
+      results_failure(errno);
   }
 }
 
 void reset_channels_for_test() {
   if (g_results.fd >= 0)
-    ::close(g_results.fd);
+    ::close(g_results.fd);  // best effort: a test's scratch file
   g_console = Stream{};
   g_results = Stream{};
   set_channel_hooks({});

@@ -25,8 +25,8 @@ void connect_console(int fd = 1);
 /// write with creation, falling back to read only and then write only; never truncated here.
 /// A failure ends the run with the failure report; so does a file that is the data file
 /// `data_file_name` (through any link), before a byte of it is written or cut.
-void open_channel(int id, const char* file_name, const char* data_file_name = nullptr,
-                  std::source_location where = std::source_location::current());
+void open_results_channel(const char* file_name, const char* data_file_name = nullptr,
+                          std::source_location where = std::source_location::current());
 
 /// Remembers the output statement in progress, which a failure report on the channel names.
 void set_statement_locus(std::source_location where);

@@ -144,10 +144,10 @@ bool run_to_field() {
     case Kind::kSkip:
       // Bounded, so that no run of skips can overflow before place() refuses the line.
       s.pending =
-          std::min(kMaxLineLength + 1, (s.pending != 0 ? s.pending : s.position) + item.count);
+          std::min(kMaxLineLength + 1, (s.pending != 0 ? s.pending : s.position) + item.columns);
       break;
     case Kind::kColumn:
-      s.pending = item.count;
+      s.pending = item.column;
       break;
     case Kind::kLineEnd:
       end_line();
@@ -156,12 +156,12 @@ bool run_to_field() {
       return true;
     case Kind::kGroup:
       if (item.size == 1 && items[frame.index + 1].kind == Kind::kLiteral) {
-        place_repeated(s.tree->literal(items[frame.index + 1]), item.count);
+        place_repeated(s.tree->literal(items[frame.index + 1]), item.repeat);
         frame.index += 2;
         continue;
       }
       s.stack.push_back(
-          Frame{frame.index + 1, frame.index + 1 + item.size, frame.index + 1, item.count});
+          Frame{frame.index + 1, frame.index + 1 + item.size, frame.index + 1, item.repeat});
       continue;  // the group's own index moves on when its frame is popped
     }
     ++frame.index;
@@ -202,7 +202,7 @@ const LayoutItem& next_field() {
 // Moves on to the field item after the one just written.
 void field_written(const LayoutItem& item) {
   RunningStatement& s = g_statement;
-  if (++s.copies_placed == item.count) {
+  if (++s.copies_placed == item.repeat) {
     s.copies_placed = 0;
     ++s.stack.back().index;
   }

@@ -48,7 +48,9 @@ struct TemplateItem {
   enum class Kind : unsigned char { kLiteral, kSkip, kColumn, kLineEnd, kField, kGroup };
   Kind kind = Kind::kLineEnd;
   TemplateChars text;  // kLiteral: its characters, doubled delimiters reduced to one
-  int count = 1;     // kSkip: columns; kColumn: the column; kField, kGroup: repeat count
+  int repeat = 1;    // kField, kGroup: repeat count
+  int columns = 0;   // kSkip: columns skipped
+  int column = 0;    // kColumn: the column moved to, counted from 1
   char field = 'F';  // kField: 'I' or 'F'
   int w = 0;         // kField: width
   int d = 0;         // kField 'F': decimals
@@ -57,7 +59,7 @@ struct TemplateItem {
   constexpr bool operator==(const TemplateItem&) const = default;
 };
 
-/// A parsed template: the outer item list, which behaves as a group with count 1.
+/// A parsed template: the outer item list, which behaves as a group with repeat count 1.
 struct Template {
   TemplateChars text;  // as written
   std::vector<TemplateItem> items;
@@ -209,7 +211,7 @@ class Parser {
     case '(':
       ++pos_;
       item.kind = TemplateItem::Kind::kGroup;
-      item.count = n > 0 ? n : 1;
+      item.repeat = n > 0 ? n : 1;
       item.items = parse_list();
       return item;
     case 'X':
@@ -217,21 +219,21 @@ class Parser {
         fail("a skip needs its number of columns");
       ++pos_;
       item.kind = TemplateItem::Kind::kSkip;
-      item.count = n;
+      item.columns = n;
       return item;
     case 'T':
       if (n > 0)
         fail("a column item takes no repeat count");
       ++pos_;
       item.kind = TemplateItem::Kind::kColumn;
-      item.count = positive("a column item needs a column of at least 1");
+      item.column = positive("a column item needs a column of at least 1");
       return item;
     case 'I':
     case 'F':
       ++pos_;
       item.kind = TemplateItem::Kind::kField;
       item.field = c;
-      item.count = n > 0 ? n : 1;
+      item.repeat = n > 0 ? n : 1;
       item.w = positive("a field needs a width of at least 1");
       if (c == 'F') {
         expect('.', "a decimal field needs '.' and its decimals");
@@ -291,7 +293,9 @@ constexpr bool template_is_well_formed(std::string_view text) {
 struct LayoutItem {
   TemplateItem::Kind kind = TemplateItem::Kind::kLineEnd;
   char field = 'F';        // kField: 'I' or 'F'
-  int count = 1;           // as in TemplateItem
+  int repeat = 1;          // as in TemplateItem
+  int columns = 0;         // as in TemplateItem
+  int column = 0;          // as in TemplateItem
   int w = 0;               // kField: width
   int d = 0;               // kField 'F': decimals
   std::uint32_t text = 0;  // kLiteral: its first character in the layout's characters
@@ -342,7 +346,9 @@ constexpr void flatten_item(const TemplateItem& item, LayoutItem* items, std::si
   LayoutItem& flat = items[n++];
   flat.kind = item.kind;
   flat.field = item.field;
-  flat.count = item.count;
+  flat.repeat = item.repeat;
+  flat.columns = item.columns;
+  flat.column = item.column;
   flat.w = item.w;
   flat.d = item.d;
   if (item.kind == TemplateItem::Kind::kLiteral) {

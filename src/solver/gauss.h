@@ -20,13 +20,13 @@ inline constexpr integer kMaxSweeps = 100000;
 /// ybus of now; iterate() forms them, and a sweep run on its own needs them formed first.
 void form_quotients(integer n);
 
-/// Step 5 of a sweep for bus i (of nonzero type): the new voltage v(i) from vo; at a regulated
-/// bus also the new reactive generation Im sg(i) and the voltage scaled back to |vo(i)|.
+/// The update of bus i (of nonzero type) within a sweep: the new voltage v(i) from vo; at a
+/// regulated bus also the new reactive generation Im sg(i) and the voltage scaled back to |vo(i)|.
 /// Reads nothing that another bus's update writes, so the order of the buses does not matter.
 void update_bus(integer i, integer n);
 
 /// |sum over buses of nonzero type, in increasing order, of v(i) - vo(i)|.
-real sweep_measure(integer n);
+[[nodiscard]] real sweep_measure(integer n);
 
 /// vo(i) = v(i) for every bus 1..n, slack buses included.
 void copy_back(integer n);
@@ -51,10 +51,11 @@ struct GaussOutcome {
   integer bus = 0;  ///< kBreakdown: the lowest swept bus whose new voltage is not finite
 };
 
-/// Steps 1 to 8: v(icom) = vo(icom), err = 10, and sweeps while err > tol. After each sweep
+/// The whole iteration: v(icom) = vo(icom), err = 10, and sweeps while err > tol. After each sweep
 /// the new voltages of the swept buses are checked: a part that is NaN or infinite ends the
 /// iteration there.
-GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps = kMaxSweeps);
+[[nodiscard]] GaussOutcome iterate(integer n, real tol, integer icom,
+                                   integer max_sweeps = kMaxSweeps);
 
 /// Iterates, prints the voltage report and halts at pause point 3. A negative or NaN tol,
 /// kMaxSweeps sweeps without convergence, or a sweep that breaks down ends the run with a

@@ -40,9 +40,9 @@ std::vector<std::string> report(std::vector<std::string> rows, const std::string
 }
 
 //   1 (1 + j0) ----[0.02 + j0.06, ysh j0.03]---- 2 (0.95 - j0.05)
-// x = (1, -0.47), s(1) = (100.00002, 47.00002); x1 = (-0.9985, 0.5285),
+// Hand-computed: x = (1, -0.47), s(1) = (100.00002, 47.00002); x1 = (-0.9985, 0.5285),
 // sb(1) = (-97.50001, -45.21502); losses 2.5000076 and 1.7850037.
-TEST_F(PotenTest, WorkedLine) {
+TEST_F(PotenTest, HandComputedLine) {
   add_line(1, 1, 2, {0.02f, 0.06f}, {0.0f, 0.03f});
   c5.vo(1) = {1.0f, 0.0f};
   c5.vo(2) = {0.95f, -0.05f};

@@ -196,7 +196,7 @@ void expect_same(const char* op, Parts z, Parts w, Complex got, Parts want, int&
 }
 
 TEST(ComplexDifferentialTest, AgreesWithExactModelOnRandomOperands) {
-  fix_floating_point_environment();
+  ASSERT_TRUE(fix_floating_point_environment());
   Operands operands(20261222);
   int failures = 0;
   constexpr int kCases = 40000;

@@ -27,7 +27,7 @@ constexpr real kInf = std::numeric_limits<real>::infinity();
 
 class ComplexTest : public ::testing::Test {
  protected:
-  void SetUp() override { fix_floating_point_environment(); }
+  void SetUp() override { ASSERT_TRUE(fix_floating_point_environment()); }
 };
 
 struct Case {

@@ -37,7 +37,7 @@ void spoil_environment() {
 
 TEST(FpenvTest, RoundsToNearestWithoutTrappingAtFullExtendedPrecision) {
   spoil_environment();
-  fix_floating_point_environment();
+  ASSERT_TRUE(fix_floating_point_environment());
   EXPECT_EQ(std::fegetround(), FE_TONEAREST);
 
   volatile real one = 1.0f, zero = 0.0f;

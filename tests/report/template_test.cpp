@@ -19,21 +19,21 @@ void PrintTo(const TemplateItem& item, std::ostream* os) {
     *os << "'" << item.text.view() << "'";
     break;
   case TemplateItem::Kind::kSkip:
-    *os << item.count << "X";
+    *os << item.columns << "X";
     break;
   case TemplateItem::Kind::kColumn:
-    *os << "T" << item.count;
+    *os << "T" << item.column;
     break;
   case TemplateItem::Kind::kLineEnd:
     *os << "/";
     break;
   case TemplateItem::Kind::kField:
-    *os << item.count << item.field << item.w;
+    *os << item.repeat << item.field << item.w;
     if (item.field == 'F')
       *os << "." << item.d;
     break;
   case TemplateItem::Kind::kGroup:
-    *os << item.count << "(";
+    *os << item.repeat << "(";
     for (const TemplateItem& inner : item.items) {
       PrintTo(inner, os);
       *os << " ";
@@ -57,13 +57,13 @@ TemplateItem lit(std::string text) {
 TemplateItem skip(int n) {
   TemplateItem item;
   item.kind = Kind::kSkip;
-  item.count = n;
+  item.columns = n;
   return item;
 }
 TemplateItem col(int c) {
   TemplateItem item;
   item.kind = Kind::kColumn;
-  item.count = c;
+  item.column = c;
   return item;
 }
 TemplateItem slash() {
@@ -74,7 +74,7 @@ TemplateItem ifield(int w, int repeat = 1) {
   item.kind = Kind::kField;
   item.field = 'I';
   item.w = w;
-  item.count = repeat;
+  item.repeat = repeat;
   return item;
 }
 TemplateItem ffield(int w, int d, int repeat = 1) {
@@ -83,13 +83,13 @@ TemplateItem ffield(int w, int d, int repeat = 1) {
   item.field = 'F';
   item.w = w;
   item.d = d;
-  item.count = repeat;
+  item.repeat = repeat;
   return item;
 }
 TemplateItem group(int repeat, Items items) {
   TemplateItem item;
   item.kind = Kind::kGroup;
-  item.count = repeat;
+  item.repeat = repeat;
   item.items = std::move(items);
   return item;
 }
@@ -207,7 +207,7 @@ TEST(TemplateLayout, GroupsAreLaidOutFlat) {
   ASSERT_EQ(matrix.size, 4u);
   EXPECT_EQ(matrix.items[0].kind, Kind::kSkip);
   EXPECT_EQ(matrix.items[1].kind, Kind::kGroup);
-  EXPECT_EQ(matrix.items[1].count, 8);
+  EXPECT_EQ(matrix.items[1].repeat, 8);
   EXPECT_EQ(matrix.items[1].size, 2u);
   EXPECT_EQ(matrix.items[2].kind, Kind::kField);
   EXPECT_EQ(matrix.items[2].w, 9);

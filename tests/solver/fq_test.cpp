@@ -23,9 +23,9 @@ class FqTest : public ::testing::Test {
   Array1<Complex, kMaxBus> v;
 };
 
-// v(1) = 1, v(2) = 1 - j0.1: terms (-2.6, 5.8) and (2.02, -6.06), pq (-0.58, -0.26), so
-// qrk(2) = 0.26, which the rounded products leave at 0.25999975 (0x3e851eb0).
-TEST_F(FqTest, WorkedExample) {
+// Hand-computed: v(1) = 1, v(2) = 1 - j0.1: terms (-2.6, 5.8) and (2.02, -6.06), pq (-0.58, -0.26),
+// so qrk(2) = 0.26, which the rounded products leave at 0.25999975 (0x3e851eb0).
+TEST_F(FqTest, HandComputedTwoBus) {
   v(1) = {1.0f, 0.0f};
   v(2) = {1.0f, -0.1f};
   cq.qrk(1) = 7.0f;

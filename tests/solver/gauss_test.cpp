@@ -16,7 +16,7 @@ namespace {
 using test::bits;
 using test::from_bits;
 
-// The two-bus worked network, all per unit:
+// The two-bus network of the hand-computed iteration, all per unit:
 //   1 (slack, 1 + j0) ----[ y = 2 - j6 ]---- 2 (load 0.5 + j0.2, start 1 + j0)
 // ybus is given directly: (2, -6) on the diagonal, (-2, 6) off it.
 class GaussTest : public ::testing::Test {
@@ -34,11 +34,11 @@ class GaussTest : public ::testing::Test {
   real tol = 0.0001f;
 };
 
-// Sweep by sweep: v(2) and err as worked, the fourth sweep below tol.
+// Sweep by sweep: v(2) and err hand-computed, the fourth sweep below tol.
 //   sweep 1: pot (-0.5, 0.2), s (-1, 0), v(2) (0.945, -0.065), err 0.0851469
 //   sweep 2: v(2) (0.9373642, -0.0644748), err 0.0076539
 //   sweep 4: err 0.0000707
-TEST_F(GaussTest, LoadBusWorkedExample) {
+TEST_F(GaussTest, LoadBusHandComputed) {
   c6.v(1) = c5.vo(1);
   struct Step {
     std::uint32_t re, im, err;
@@ -71,11 +71,11 @@ TEST_F(GaussTest, LoadBusWorkedExample) {
   EXPECT_EQ(decimal_field(cabs(c6.v(2)), 10, 5), "   0.93904");
 }
 
-// Bus 2 regulated with sg(2) = (0.3, 0): the first sweep gives (0.96, -0.02), fq finds
-// qrk(2) = -0 at the flat start, sg(2) becomes (0.3, 0.2), and the voltage is scaled back to
+// Bus 2 regulated with sg(2) = (0.3, 0), hand-computed: the first sweep gives (0.96, -0.02), fq
+// finds qrk(2) = -0 at the flat start, sg(2) becomes (0.3, 0.2), and the voltage is scaled back to
 // |vo(2)| = 1: (0.9997831, -0.0208288), err 0.0208299. The second sweep's pot uses the new
 // generation: (-0.2, -0). Seven sweeps in all; Im sg(2) ends at 0.2703230.
-TEST_F(GaussTest, RegulatedBusWorkedExample) {
+TEST_F(GaussTest, RegulatedBusHandComputed) {
   c12.itip(2) = 2;
   c4.sg(2) = {0.3f, 0.0f};
   c6.v(1) = c5.vo(1);

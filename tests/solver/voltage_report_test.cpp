@@ -45,7 +45,7 @@ TEST(PrintVoltages, RowsOnBothChannels) {
   clear_storage();
   Array1<Complex, kMaxBus> volts;
   volts(1) = {1.0f, 0.0f};
-  volts(2) = {0.9367834f, -0.0649951f};  // the two-bus example after four sweeps
+  volts(2) = {0.9367834f, -0.0649951f};  // the two-bus network of gauss_test.cpp after four sweeps
   volts(3) = {-1.0f, -0.0f};
   volts(4) = {0.0f, 0.0f};
   test::ReportCapture capture;

@@ -24,8 +24,8 @@ class YnodoTest : public ::testing::Test {
 };
 
 //   1 ----[0.02 + j0.06]---- 2      ysh j0.03 at each end
-// 1/zl = 5 - j15; diagonal 5 - j15 + j0.03 = 5 - j14.97; off-diagonal -5 + j15.
-TEST_F(YnodoTest, TwoBusLineGivesTheWorkedAdmittances) {
+// Hand-computed: 1/zl = 5 - j15; diagonal 5 - j15 + j0.03 = 5 - j14.97; off-diagonal -5 + j15.
+TEST_F(YnodoTest, TwoBusLineGivesTheHandComputedAdmittances) {
   add_line(1, 1, 2, {0.02f, 0.06f}, {0.0f, 0.03f});
   build_ybus(2);
   // 0x40a00000 = 5, 0xc16f851f = -14.97 (nearest float), 0xc0a00000 = -5, 0x41700000 = 15

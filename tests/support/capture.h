@@ -34,7 +34,7 @@ class ChannelCapture {
     if (old_results)
       std::ofstream("dbarnode.res", std::ios::binary) << *old_results;
     if (results)
-      open_channel(kResultsChannel, "dbarnode.res");
+      open_results_channel("dbarnode.res");
   }
   ChannelCapture(const ChannelCapture&) = delete;
   ChannelCapture& operator=(const ChannelCapture&) = delete;
