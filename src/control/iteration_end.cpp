@@ -1,5 +1,6 @@
 #include "control/iteration_end.h"
 
+#include <cstdarg>
 #include <cstdio>
 
 #include "control/exit_status.h"
@@ -12,7 +13,13 @@ namespace {
 // Every message fits: the longest is about 160 characters with the widest %d and %.6E values.
 constexpr int kMessageCapacity = 256;
 
-[[noreturn]] void end_with(const char* message, int length) {
+// Writes the message that `format` makes of the values and ends the run with exit status 3.
+[[noreturn, gnu::format(printf, 1, 2)]] void end_with(const char* format, ...) {
+  char message[kMessageCapacity];
+  std::va_list values;
+  va_start(values, format);
+  const int length = std::vsnprintf(message, sizeof message, format, values);
+  va_end(values);
   // A message that did not fit would be cut, never overrun.
   if (length < 0 || length >= kMessageCapacity)
     write_stderr_line("loadflow: the iteration ended without a solution");
@@ -24,41 +31,30 @@ constexpr int kMessageCapacity = 256;
 }  // namespace
 
 void end_negative_tolerance(float tol) {
-  char message[kMessageCapacity];
-  const int length = std::snprintf(message, sizeof message,
-                                   "loadflow: the iteration was not started: the tolerance %.6E "
-                                   "is negative, and no convergence measure can meet it",
-                                   static_cast<double>(tol));
-  end_with(message, length);
+  end_with(
+      "loadflow: the iteration was not started: the tolerance %.6E is negative, and no "
+      "convergence measure can meet it",
+      static_cast<double>(tol));
 }
 
 void end_no_convergence(int sweeps, float err, float tol) {
-  char message[kMessageCapacity];
-  const int length = std::snprintf(message, sizeof message,
-                                   "loadflow: the iteration did not converge: %d sweeps made, the "
-                                   "last convergence measure %.6E is still greater than the "
-                                   "tolerance %.6E",
-                                   sweeps, static_cast<double>(err), static_cast<double>(tol));
-  end_with(message, length);
+  end_with(
+      "loadflow: the iteration did not converge: %d sweeps made, the last convergence measure "
+      "%.6E is still greater than the tolerance %.6E",
+      sweeps, static_cast<double>(err), static_cast<double>(tol));
 }
 
 void end_nan_tolerance(float tol) {
-  char message[kMessageCapacity];
   // %e, not %E: the tolerance reads "nan" (or "-nan"), as the data file may spell it.
-  const int length = std::snprintf(message, sizeof message,
-                                   "loadflow: the iteration was not started: the tolerance %.6e "
-                                   "is not a number, and no convergence measure can meet it",
-                                   static_cast<double>(tol));
-  end_with(message, length);
+  end_with(
+      "loadflow: the iteration was not started: the tolerance %.6e is not a number, and no "
+      "convergence measure can meet it",
+      static_cast<double>(tol));
 }
 
 void end_breakdown(int sweep, int bus) {
-  char message[kMessageCapacity];
-  const int length = std::snprintf(message, sizeof message,
-                                   "loadflow: the iteration broke down: sweep %d left bus %d "
-                                   "without a finite voltage",
-                                   sweep, bus);
-  end_with(message, length);
+  end_with("loadflow: the iteration broke down: sweep %d left bus %d without a finite voltage",
+           sweep, bus);
 }
 
 }  // namespace lf
