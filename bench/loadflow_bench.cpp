@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "bench/network15.h"
+#include "input/echo.h"
 #include "input/lei.h"
 #include "input/list_reader.h"
 #include "network/complex.h"

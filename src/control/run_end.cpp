@@ -87,6 +87,19 @@ void memory_failure(int error_number) {
   end_run(kExitMemory);
 }
 
+void end_without_standard_stream(int error_number) {
+  write_stderr_line(std::string("loadflow: cannot open /dev/null for a closed standard stream: ") +
+                    std::strerror(error_number));
+  end_run(kExitFileFailure);
+}
+
+void end_without_floating_point_environment() {
+  write_stderr_line(
+      "loadflow: the floating-point environment cannot be fixed: round to nearest with every "
+      "exception masked");
+  end_run(kExitFileFailure);
+}
+
 void install_memory_failure_handler() {
   std::set_new_handler(on_new_failure);
 }

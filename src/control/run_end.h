@@ -35,6 +35,14 @@ void write_stderr_line(std::string_view text);
 /// "Memory allocation failed"; exit status 1.
 [[noreturn]] void memory_failure(int error_number);
 
+/// The ends of a run that cannot be set up, each with one line on standard error and exit
+/// status 2:
+///   "loadflow: cannot open /dev/null for a closed standard stream: <the system's text>"
+///   "loadflow: the floating-point environment cannot be fixed: round to nearest with every
+///    exception masked"
+[[noreturn]] void end_without_standard_stream(int error_number);
+[[noreturn]] void end_without_floating_point_environment();
+
 /// Makes a refused allocation end the run through memory_failure.
 void install_memory_failure_handler();
 

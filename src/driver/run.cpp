@@ -2,10 +2,6 @@
 
 #include <signal.h>
 
-#include <cstring>
-#include <string>
-
-#include "control/exit_status.h"
 #include "control/pause.h"
 #include "control/posix_file.h"
 #include "control/run_end.h"
@@ -23,22 +19,15 @@ namespace lf {
 void real_main() {
   // A closed standard stream would be taken by the next file opened: the results or the data
   // file would then receive the console copy or the pause prompts.
-  if (const int error = open_closed_standard_streams(); error != 0) {
-    write_stderr_line(std::string("Cannot open /dev/null for a closed standard stream: ") +
-                      std::strerror(error));
-    end_run(kExitFileFailure);
-  }
+  if (const int error = open_closed_standard_streams(); error != 0)
+    end_without_standard_stream(error);
   // A write beyond the file-size limit then fails with EFBIG and ends the run like a full disk,
   // with a failure report, instead of killing the process without a word. Best effort: signal
   // refuses only a signal number that does not exist, which SIGXFSZ is not.
   ::signal(SIGXFSZ, SIG_IGN);
   // Every figure of the report depends on it: a run that cannot fix it does not start.
-  if (!fix_floating_point_environment()) {
-    write_stderr_line(
-        "loadflow: the floating-point environment cannot be fixed: round to "
-        "nearest with every exception masked");
-    end_run(kExitFileFailure);
-  }
+  if (!fix_floating_point_environment())
+    end_without_floating_point_environment();
   install_memory_failure_handler();
   connect_console();
   // The rule that a negative zero prints with its minus sign is a constant of the field

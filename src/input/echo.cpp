@@ -1,6 +1,5 @@
 #include "input/echo.h"
 
-#include "input/lei.h"
 #include "network/complex.h"
 #include "network/storage.h"
 #include "report/output.h"
@@ -34,6 +33,12 @@ constexpr const TemplateLayout& kBusTableRow =
 static_assert(template_is_well_formed(kBusTableRow.text));
 
 }  // namespace
+
+void per_unit(integer bus) {
+  const Complex base = as_complex(c7.pbase);
+  c4.sg(bus) = c4.sg(bus) / base;
+  c4.sc(bus) = c4.sc(bus) / base;
+}
 
 void print_line_table() {
   const integer inte = c7.inte;

@@ -11,4 +11,7 @@ void print_line_table();
 /// powers sg and sc are converted from MVA to per unit of pbase.
 void print_bus_table(integer n);
 
+/// Converts the powers sg(bus) and sc(bus) from MVA to per unit of pbase.
+void per_unit(integer bus);
+
 }  // namespace lf

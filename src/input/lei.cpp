@@ -13,9 +13,7 @@
 #include "input/data_channel.h"
 #include "input/echo.h"
 #include "input/list_reader.h"
-#include "network/complex.h"
 #include "network/storage.h"
-#include "report/channel.h"
 
 namespace lf {
 
@@ -158,12 +156,6 @@ std::optional<NetworkReadFailure> read_network(ByteSource& source, integer& n, r
       return failure_at(record, *fault, true);
   }
   return std::nullopt;
-}
-
-void per_unit(integer bus) {
-  const Complex base = as_complex(c7.pbase);
-  c4.sg(bus) = c4.sg(bus) / base;
-  c4.sc(bus) = c4.sc(bus) / base;
 }
 
 void lei(integer& n, real& tol, integer& icom) {

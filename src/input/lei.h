@@ -27,12 +27,9 @@ struct NetworkReadFailure {
 ///   header  1 <= n <= 15, 0 <= inte <= 15, pbase positive and finite, 1 <= icom <= n
 ///   line    both ends within 1..n, two different ends, zl not (0, 0)
 ///   bus     icom of type 0 and no other bus of type 0, vo not (0, 0), a path of lines to icom
-/// Powers stay in MVA; per_unit converts them.
+/// Powers stay in MVA; per_unit (echo.h) converts them.
 [[nodiscard]] std::optional<NetworkReadFailure> read_network(ByteSource& source, integer& n,
                                                              real& tol, integer& icom);
-
-/// Converts the powers sg(bus) and sc(bus) from MVA to per unit of pbase.
-void per_unit(integer bus);
 
 /// Reads "ddidaMOX.dat" into n, tol, icom and the storage areas, prints the line table after
 /// the line records and the bus table after the bus records (converting powers to per unit),
