@@ -395,7 +395,6 @@ struct TemplateText {
     for (std::size_t i = 0; i < N; ++i)
       chars[i] = text[i];
   }
-  constexpr std::string_view view() const { return {chars, N - 1}; }
 };
 
 namespace template_detail {
