@@ -4,8 +4,9 @@
 // and that every data file the importer would write reads back through the program's reader
 // with exactly the buses, lines and values the mapping gave.
 //
-// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz-import; the seed
-// corpus in fuzz/import-corpus/ is replayed through the same entry point by the import tests.
+// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz-import; the seeds in
+// fuzz/import-corpus/ and tests/import/cases/ are replayed through the same entry point by the
+// fuzz replay tests.
 
 #include <algorithm>
 #include <bit>
