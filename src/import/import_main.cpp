@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "control/posix_file.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
 #include "import/data_writer.h"
@@ -109,21 +110,6 @@ std::optional<std::string> read_whole(const std::string& path, std::string& text
   return std::nullopt;
 }
 
-// 0, or the error that stopped the writes.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put < 0)
-      return errno;
-    if (put == 0)
-      return EIO;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return 0;
-}
-
 // Writes the text beside the target and renames it into place, so that the target is either
 // left as it was or holds the whole text.
 std::optional<std::string> write_in_place(const std::string& target, std::string_view text) {
@@ -140,7 +126,7 @@ std::optional<std::string> write_in_place(const std::string& target, std::string
     if (fd < 0 && (errno != EEXIST || attempt == 100))
       return std::string(std::strerror(errno));
   }
-  int error = write_all(fd, text);
+  int error = write_all(fd, text.data(), text.size());
   if (::close(fd) != 0 && error == 0)
     error = errno;
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
@@ -195,7 +181,7 @@ int import_main(int argc, char** argv) {
   } else {
     // A closed pipe is a write error to report, as loadflow does, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
-    if (const int error = write_all(STDOUT_FILENO, data)) {
+    if (const int error = write_all(STDOUT_FILENO, data.data(), data.size())) {
       say(std::string("loadflow-import: cannot write standard output: ") + std::strerror(error) +
           "\n");
       return kImportBadInput;
