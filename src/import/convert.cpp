@@ -8,6 +8,8 @@
 #include <numbers>
 #include <optional>
 
+#include "input/list_reader.h"
+
 namespace lf::importer {
 
 namespace {
@@ -32,6 +34,13 @@ bool representable(const Row& row, std::initializer_list<int> columns) {
       return false;
   }
   return true;
+}
+
+// Whether the program reads `text` as zero: it rounds every real to a 32-bit float, so a value
+// as small as 1e-50 is zero there and would be refused where the program needs a nonzero one.
+bool reads_as_zero(const std::string& text) {
+  const std::optional<real> value = parse_real_text(text);
+  return value && *value == 0;
 }
 
 std::string joined(const std::vector<std::size_t>& rows) {
@@ -75,7 +84,8 @@ class Mapper {
 
   void check_base() {
     const Number& base = data_.base_mva;
-    if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max())) {
+    if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max()) ||
+        reads_as_zero(base.text)) {
       refuse("mpc.baseMVA (line " + std::to_string(data_.base_mva_line) + "): the base power " +
              base.text + " is not a positive number within single precision");
     }
@@ -200,7 +210,8 @@ class Mapper {
       }
       if (!representable(branch.rows[r], {kBrR, kBrX, kBrB})) {
         reject("r, x and b must be finite numbers within single precision");
-      } else if (cell(branch, r, kBrR).value == 0 && cell(branch, r, kBrX).value == 0) {
+      } else if (reads_as_zero(cell(branch, r, kBrR).text) &&
+                 reads_as_zero(cell(branch, r, kBrX).text)) {
         reject("r = x = 0; the program needs a nonzero series impedance");
       }
       if (!fits)
@@ -304,6 +315,11 @@ class Mapper {
         const double rad = angle * std::numbers::pi / 180.0;
         b.vre = shortest_text(magnitude->value * std::cos(rad));
         b.vim = shortest_text(magnitude->value * std::sin(rad));
+      }
+      if (reads_as_zero(b.vre) && reads_as_zero(b.vim)) {
+        refuse(row_name("bus", bus, r) + ": bus " + std::to_string(b.case_bus) +
+               " starts at voltage magnitude " + magnitude->text +
+               "; the program needs a nonzero initial voltage");
       }
       net.buses.push_back(std::move(b));
     }
