@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "input/list_reader.h"
+#include "network/storage.h"
 
 namespace lf::importer {
 
@@ -100,7 +101,8 @@ class Mapper {
     for (std::size_t r = 0; r < bus.rows.size(); ++r) {
       const std::string name = row_name("bus", bus, r);
       if (r == kMaxBus)
-        refuse(name + ": more than 15 buses, the capacity of the program");
+        refuse(name + ": more than " + std::to_string(kMaxBus) +
+               " buses, the capacity of the program");
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
         refuse(name + ": bus number " + cell(bus, r, kBusI).text +
@@ -182,7 +184,8 @@ class Mapper {
         continue;
       }
       if (++in_service == kMaxLine + 1)
-        refuse(name + ": more than 15 in-service branches, the capacity of the program");
+        refuse(name + ": more than " + std::to_string(kMaxLine) +
+               " in-service branches, the capacity of the program");
       const std::optional<std::size_t> from = find_bus(cell(branch, r, kFBus));
       const std::optional<std::size_t> to = find_bus(cell(branch, r, kTBus));
       bool fits = true;
