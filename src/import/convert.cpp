@@ -67,13 +67,17 @@ class Mapper {
   }
 
  private:
+  struct Line {
+    std::size_t row, from, to;  // branch row and the bus rows of its ends
+  };
+
   const CaseData& data_;
   const Options& options_;
   Conversion& out_;
   std::map<long long, std::size_t> index_;       // case bus number -> bus row
   std::vector<std::size_t> refs_;                // bus rows of type 3
   std::vector<std::vector<std::size_t>> gens_;   // per bus row, its in-service generator rows
-  std::vector<std::size_t> lines_;               // in-service branch rows that fit the model
+  std::vector<Line> lines_;                      // in-service branches that fit the model
   std::vector<std::vector<std::size_t>> links_;  // per bus row, the bus rows of its branches
 
   void refuse(std::string message) { out_.refusals.push_back(std::move(message)); }
@@ -219,7 +223,7 @@ class Mapper {
       }
       if (!fits)
         continue;
-      lines_.push_back(r);
+      lines_.push_back({r, *from, *to});
     }
     if (in_service == 0) {
       refuse("mpc.branch (line " + std::to_string(branch.line) +
@@ -327,10 +331,10 @@ class Mapper {
       net.buses.push_back(std::move(b));
     }
     const Matrix& branch = data_.branch;
-    for (std::size_t r : lines_) {
+    for (const auto& [r, from, to] : lines_) {
       DataLine l;
-      l.pl = static_cast<int>(*find_bus(cell(branch, r, kFBus))) + 1;
-      l.ql = static_cast<int>(*find_bus(cell(branch, r, kTBus))) + 1;
+      l.pl = static_cast<int>(from) + 1;
+      l.ql = static_cast<int>(to) + 1;
       l.r = cell(branch, r, kBrR).text;
       l.x = cell(branch, r, kBrX).text;
       l.b_half = shortest_text(cell(branch, r, kBrB).value / 2);
