@@ -20,6 +20,7 @@
 #include "import/data_writer.h"
 #include "import/exit_status.h"
 #include "import/summary.h"
+#include "input/list_reader.h"
 
 namespace lf::importer {
 
@@ -73,11 +74,14 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
       have_tol = true;
       double tol = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tol);
-      if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(tol) ||
-          !(tol > 0)) {
-        return "--tol needs a positive number, not '" + std::string(value) + "'";
-      }
       cl.options.tol = shortest_text(tol);
+      // The program reads the tolerance as a 32-bit float: 1e-50 would be 0 there, 1e39 infinite.
+      const std::optional<real> read = parse_real_text(cl.options.tol);
+      if (ec != std::errc() || end != value.data() + value.size() || !read ||
+          !std::isfinite(*read) || !(*read > 0)) {
+        return "--tol needs a positive number within single precision, not '" + std::string(value) +
+               "'";
+      }
     } else {
       return "unknown option '" + std::string(arg) + "'";
     }

@@ -184,9 +184,17 @@ TEST(ImportRun, BadCommandLinesAndUnreadableCasesFailWithStatusTwo) {
       {{"case.m", "-o"}, "loadflow-import: bad command line: -o needs a value"},
       {{"case.m", "-o", "a", "-o", "b"}, "loadflow-import: bad command line: -o given twice"},
       {{"case.m", "--tol", "0"},
-       "loadflow-import: bad command line: --tol needs a positive number, not '0'"},
+       "loadflow-import: bad command line: --tol needs a positive number within single precision, "
+       "not '0'"},
       {{"case.m", "--tol", "1e-6x"},
-       "loadflow-import: bad command line: --tol needs a positive number, not '1e-6x'"},
+       "loadflow-import: bad command line: --tol needs a positive number within single precision, "
+       "not '1e-6x'"},
+      {{"case.m", "--tol", "1e-50"},
+       "loadflow-import: bad command line: --tol needs a positive number within single precision, "
+       "not '1e-50'"},
+      {{"case.m", "--tol", "1e39"},
+       "loadflow-import: bad command line: --tol needs a positive number within single precision, "
+       "not '1e39'"},
       {{"none.m"}, "loadflow-import: cannot read case file none.m: No such file or directory"},
       {{"."}, "loadflow-import: cannot read case file .: Is a directory"},
   };
