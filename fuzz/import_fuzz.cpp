@@ -1,11 +1,12 @@
 // Fuzz target for the case file importer: the reader, the mapping and the data file writer over
 // arbitrary bytes. Checks that nothing crashes, that a malformed file is reported with a line of
 // the file, that a read case has whole matrices whose numbers the program's own reader accepts,
-// and that every data file the importer would write reads back through the program's reader
-// with exactly the buses, lines and values the mapping gave.
+// and that the program's own reader, with all its checks, takes every data file the importer
+// would write, with exactly the buses, lines and values the mapping gave.
 //
-// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz-import; the seed
-// corpus in fuzz/import-corpus/ is replayed through the same entry point by the import tests.
+// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz-import; the seeds in
+// fuzz/import-corpus/ and tests/import/cases/ are replayed through the same entry point by the
+// fuzz replay tests.
 
 #include <algorithm>
 #include <bit>
@@ -21,7 +22,9 @@
 #include "import/convert.h"
 #include "import/data_writer.h"
 #include "import/summary.h"
+#include "input/lei.h"
 #include "input/list_reader.h"
+#include "network/storage.h"
 
 namespace {
 
@@ -52,39 +55,37 @@ void check_matrix(const Matrix& m, std::size_t columns) {
   }
 }
 
-// The data file through the program's reader: header, lines, buses.
+// The data file through the program's own reader with all its checks: the program must take
+// every file the importer writes, with exactly the buses, lines and values the mapping gave.
 void check_data_file(const DataNetwork& net) {
   const std::string text = write_data_file(net);
   lf::StringSource source(text);
-  lf::ListReader reader(source);
-  lf::integer n = 0, inte = 0, icom = 0;
-  lf::real tol = 0, pbase = 0;
-  check(!reader.read(std::vector<lf::ListItem>{&n, &inte, &tol, &pbase, &icom}), "header");
-  check(n == static_cast<int>(net.buses.size()) && n >= 1 && n <= kMaxBus, "n");
-  check(inte == static_cast<int>(net.lines.size()) && inte >= 1 && inte <= kMaxLine, "inte");
-  check(icom == net.icom && icom >= 1 && icom <= n, "icom");
-  check(same(tol, net.tol) && same(pbase, net.pbase), "header reals");
-  for (const DataLine& l : net.lines) {
-    lf::integer pl = 0, ql = 0;
-    lf::Complex zl, ysh;
-    check(!reader.read(std::vector<lf::ListItem>{&pl, &ql, &zl, &ysh}), "line read");
-    check(pl == l.pl && ql == l.ql && pl != ql && pl >= 1 && pl <= n && ql >= 1 && ql <= n,
-          "line ends");
-    check(same(zl.re, l.r) && same(zl.im, l.x) && same(ysh.re, "0") && same(ysh.im, l.b_half),
+  lf::clear_storage();
+  lf::integer n = 0, icom = 0;
+  lf::real tol = 0;
+  if (const auto failure = lf::read_network(source, n, tol, icom)) {
+    std::fprintf(stderr, "import_fuzz: %s\n", failure->reason.c_str());
+    check(false, "the program refuses a data file the importer wrote");
+  }
+  check(n == static_cast<int>(net.buses.size()), "n");
+  check(lf::c7.inte == static_cast<int>(net.lines.size()), "inte");
+  check(icom == net.icom, "icom");
+  check(same(tol, net.tol) && same(lf::c7.pbase, net.pbase), "header reals");
+  for (int l = 1; l <= lf::c7.inte; ++l) {
+    const DataLine& d = net.lines[static_cast<std::size_t>(l - 1)];
+    check(lf::c2.pl(l) == d.pl && lf::c2.ql(l) == d.ql, "line ends");
+    check(same(lf::c2a.zl(l).re, d.r) && same(lf::c2a.zl(l).im, d.x) &&
+              same(lf::c2a.ysh(l).re, "0") && same(lf::c2a.ysh(l).im, d.b_half),
           "line values");
   }
-  int slack = 0;
-  for (const DataBus& b : net.buses) {
-    lf::Complex sg, sc, vo;
-    lf::integer itip = -1;
-    check(!reader.read(std::vector<lf::ListItem>{&sg, &sc, &vo, &itip}), "bus read");
-    check(itip == b.itip && itip >= 0 && itip <= 2, "itip");
-    slack += itip == 0;
-    check(same(sg.re, b.pg) && same(sg.im, b.qg) && same(sc.re, b.pd) && same(sc.im, b.qd) &&
-              same(vo.re, b.vre) && same(vo.im, b.vim),
+  for (int i = 1; i <= n; ++i) {
+    const DataBus& b = net.buses[static_cast<std::size_t>(i - 1)];
+    check(lf::c12.itip(i) == b.itip, "itip");
+    check(same(lf::c4.sg(i).re, b.pg) && same(lf::c4.sg(i).im, b.qg) &&
+              same(lf::c4.sc(i).re, b.pd) && same(lf::c4.sc(i).im, b.qd) &&
+              same(lf::c5.vo(i).re, b.vre) && same(lf::c5.vo(i).im, b.vim),
           "bus values");
   }
-  check(slack == 1 && net.buses[static_cast<std::size_t>(icom - 1)].itip == 0, "one slack bus");
 }
 
 }  // namespace

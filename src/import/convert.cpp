@@ -8,6 +8,9 @@
 #include <numbers>
 #include <optional>
 
+#include "input/list_reader.h"
+#include "network/storage.h"
+
 namespace lf::importer {
 
 namespace {
@@ -34,6 +37,13 @@ bool representable(const Row& row, std::initializer_list<int> columns) {
   return true;
 }
 
+// Whether the program reads `text` as zero: it rounds every real to a 32-bit float, so a value
+// as small as 1e-50 is zero there and would be refused where the program needs a nonzero one.
+bool reads_as_zero(const std::string& text) {
+  const std::optional<real> value = parse_real_text(text);
+  return value && *value == 0;
+}
+
 std::string joined(const std::vector<std::size_t>& rows) {
   std::string s;
   for (std::size_t r : rows)
@@ -57,13 +67,17 @@ class Mapper {
   }
 
  private:
+  struct Line {
+    std::size_t row, from, to;  // branch row and the bus rows of its ends
+  };
+
   const CaseData& data_;
   const Options& options_;
   Conversion& out_;
   std::map<long long, std::size_t> index_;       // case bus number -> bus row
   std::vector<std::size_t> refs_;                // bus rows of type 3
   std::vector<std::vector<std::size_t>> gens_;   // per bus row, its in-service generator rows
-  std::vector<std::size_t> lines_;               // in-service branch rows that fit the model
+  std::vector<Line> lines_;                      // in-service branches that fit the model
   std::vector<std::vector<std::size_t>> links_;  // per bus row, the bus rows of its branches
 
   void refuse(std::string message) { out_.refusals.push_back(std::move(message)); }
@@ -75,7 +89,8 @@ class Mapper {
 
   void check_base() {
     const Number& base = data_.base_mva;
-    if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max())) {
+    if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max()) ||
+        reads_as_zero(base.text)) {
       refuse("mpc.baseMVA (line " + std::to_string(data_.base_mva_line) + "): the base power " +
              base.text + " is not a positive number within single precision");
     }
@@ -90,7 +105,8 @@ class Mapper {
     for (std::size_t r = 0; r < bus.rows.size(); ++r) {
       const std::string name = row_name("bus", bus, r);
       if (r == kMaxBus)
-        refuse(name + ": more than 15 buses, the capacity of the program");
+        refuse(name + ": more than " + std::to_string(kMaxBus) +
+               " buses, the capacity of the program");
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
         refuse(name + ": bus number " + cell(bus, r, kBusI).text +
@@ -172,7 +188,8 @@ class Mapper {
         continue;
       }
       if (++in_service == kMaxLine + 1)
-        refuse(name + ": more than 15 in-service branches, the capacity of the program");
+        refuse(name + ": more than " + std::to_string(kMaxLine) +
+               " in-service branches, the capacity of the program");
       const std::optional<std::size_t> from = find_bus(cell(branch, r, kFBus));
       const std::optional<std::size_t> to = find_bus(cell(branch, r, kTBus));
       bool fits = true;
@@ -200,12 +217,13 @@ class Mapper {
       }
       if (!representable(branch.rows[r], {kBrR, kBrX, kBrB})) {
         reject("r, x and b must be finite numbers within single precision");
-      } else if (cell(branch, r, kBrR).value == 0 && cell(branch, r, kBrX).value == 0) {
+      } else if (reads_as_zero(cell(branch, r, kBrR).text) &&
+                 reads_as_zero(cell(branch, r, kBrX).text)) {
         reject("r = x = 0; the program needs a nonzero series impedance");
       }
       if (!fits)
         continue;
-      lines_.push_back(r);
+      lines_.push_back({r, *from, *to});
     }
     if (in_service == 0) {
       refuse("mpc.branch (line " + std::to_string(branch.line) +
@@ -305,13 +323,18 @@ class Mapper {
         b.vre = shortest_text(magnitude->value * std::cos(rad));
         b.vim = shortest_text(magnitude->value * std::sin(rad));
       }
+      if (reads_as_zero(b.vre) && reads_as_zero(b.vim)) {
+        refuse(row_name("bus", bus, r) + ": bus " + std::to_string(b.case_bus) +
+               " starts at voltage magnitude " + magnitude->text +
+               "; the program needs a nonzero initial voltage");
+      }
       net.buses.push_back(std::move(b));
     }
     const Matrix& branch = data_.branch;
-    for (std::size_t r : lines_) {
+    for (const auto& [r, from, to] : lines_) {
       DataLine l;
-      l.pl = static_cast<int>(*find_bus(cell(branch, r, kFBus))) + 1;
-      l.ql = static_cast<int>(*find_bus(cell(branch, r, kTBus))) + 1;
+      l.pl = static_cast<int>(from) + 1;
+      l.ql = static_cast<int>(to) + 1;
       l.r = cell(branch, r, kBrR).text;
       l.x = cell(branch, r, kBrX).text;
       l.b_half = shortest_text(cell(branch, r, kBrB).value / 2);

@@ -17,10 +17,6 @@
 
 namespace lf::importer {
 
-/// The program's capacity: buses and lines.
-inline constexpr int kMaxBus = 15;
-inline constexpr int kMaxLine = 15;
-
 struct Options {
   std::string tol = "1e-06";  ///< tolerance text, written as it is
   bool flat = false;          ///< flat start: (1, 0) at load buses, (Vg, 0) at generator buses

@@ -14,11 +14,13 @@
 #include <string>
 #include <string_view>
 
+#include "control/posix_file.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
 #include "import/data_writer.h"
 #include "import/exit_status.h"
 #include "import/summary.h"
+#include "input/list_reader.h"
 
 namespace lf::importer {
 
@@ -72,11 +74,14 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
       have_tol = true;
       double tol = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tol);
-      if (ec != std::errc() || end != value.data() + value.size() || !std::isfinite(tol) ||
-          !(tol > 0)) {
-        return "--tol needs a positive number, not '" + std::string(value) + "'";
-      }
       cl.options.tol = shortest_text(tol);
+      // The program reads the tolerance as a 32-bit float: 1e-50 would be 0 there, 1e39 infinite.
+      const std::optional<real> read = parse_real_text(cl.options.tol);
+      if (ec != std::errc() || end != value.data() + value.size() || !read ||
+          !std::isfinite(*read) || !(*read > 0)) {
+        return "--tol needs a positive number within single precision, not '" + std::string(value) +
+               "'";
+      }
     } else {
       return "unknown option '" + std::string(arg) + "'";
     }
@@ -109,21 +114,6 @@ std::optional<std::string> read_whole(const std::string& path, std::string& text
   return std::nullopt;
 }
 
-// 0, or the error that stopped the writes.
-int write_all(int fd, std::string_view text) {
-  while (!text.empty()) {
-    const ssize_t put = ::write(fd, text.data(), text.size());
-    if (put < 0 && errno == EINTR)
-      continue;
-    if (put < 0)
-      return errno;
-    if (put == 0)
-      return EIO;
-    text.remove_prefix(static_cast<std::size_t>(put));
-  }
-  return 0;
-}
-
 // Writes the text beside the target and renames it into place, so that the target is either
 // left as it was or holds the whole text.
 std::optional<std::string> write_in_place(const std::string& target, std::string_view text) {
@@ -140,7 +130,7 @@ std::optional<std::string> write_in_place(const std::string& target, std::string
     if (fd < 0 && (errno != EEXIST || attempt == 100))
       return std::string(std::strerror(errno));
   }
-  int error = write_all(fd, text);
+  int error = write_all(fd, text.data(), text.size());
   if (::close(fd) != 0 && error == 0)
     error = errno;
   if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
@@ -195,7 +185,7 @@ int import_main(int argc, char** argv) {
   } else {
     // A closed pipe is a write error to report, as loadflow does, not a signal to die of.
     std::signal(SIGPIPE, SIG_IGN);
-    if (const int error = write_all(STDOUT_FILENO, data)) {
+    if (const int error = write_all(STDOUT_FILENO, data.data(), data.size())) {
       say(std::string("loadflow-import: cannot write standard output: ") + std::strerror(error) +
           "\n");
       return kImportBadInput;

@@ -32,11 +32,4 @@ std::string write_summary(const Conversion& conversion) {
   return text;
 }
 
-std::string write_refusals(const Conversion& conversion) {
-  std::string text;
-  for (const std::string& refusal : conversion.refusals)
-    text += "refused: " + refusal + "\n";
-  return text;
-}
-
 }  // namespace lf::importer

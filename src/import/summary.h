@@ -10,7 +10,4 @@ namespace lf::importer {
 
 std::string write_summary(const Conversion& conversion);
 
-/// The refusals, one line each.
-std::string write_refusals(const Conversion& conversion);
-
 }  // namespace lf::importer

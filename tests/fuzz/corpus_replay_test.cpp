@@ -1,14 +1,16 @@
 // Replays a fuzz seed corpus through its fuzz target's own entry point, so that every seed is
 // checked on each test run and not only while fuzzing. Built once per target, with the target's
-// corpus folder and the fewest seeds it must hold.
+// seed folders ("|" between them) and the fewest seeds they must hold.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -17,9 +19,14 @@ namespace {
 
 TEST(FuzzCorpus, EverySeedPasses) {
   std::vector<std::filesystem::path> seeds;
-  for (const auto& entry : std::filesystem::directory_iterator(LOADFLOW_FUZZ_CORPUS)) {
-    if (entry.is_regular_file())
-      seeds.push_back(entry.path());
+  const std::string_view folders = LOADFLOW_FUZZ_CORPUS;
+  for (std::size_t at = 0; at <= folders.size();) {
+    const std::size_t end = std::min(folders.find('|', at), folders.size());
+    for (const auto& entry : std::filesystem::directory_iterator(folders.substr(at, end - at))) {
+      if (entry.is_regular_file())
+        seeds.push_back(entry.path());
+    }
+    at = end + 1;
   }
   ASSERT_GE(seeds.size(), std::size_t{LOADFLOW_FUZZ_SEEDS_AT_LEAST});
   for (const auto& seed : seeds) {

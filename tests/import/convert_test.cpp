@@ -223,6 +223,18 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
        [](CaseText& c) { c.branch[0] = "1 2 0 0.0 0.06 0 0 0 0 0 1"; },
        {"mpc.branch row 1 (line 14), branch 1-2: r = x = 0; the program needs a nonzero "
         "series impedance"}},
+      {"impedance below single precision",
+       [](CaseText& c) { c.branch[0] = "1 2 1e-50 0 0.06 0 0 0 0 0 1"; },
+       {"mpc.branch row 1 (line 14), branch 1-2: r = x = 0; the program needs a nonzero "
+        "series impedance"}},
+      {"zero initial voltage",
+       [](CaseText& c) { c.bus[2] = "3 1 45 15 0 0 1 0 0 230 1 1.1 0.9"; },
+       {"mpc.bus row 3 (line 7): bus 3 starts at voltage magnitude 0; the program needs a "
+        "nonzero initial voltage"}},
+      {"zero Vg, below single precision",
+       [](CaseText& c) { c.gen[1] = "2 40 30 300 -300 1e-50 100 1 300 10"; },
+       {"mpc.bus row 2 (line 6): bus 2 starts at voltage magnitude 1e-50; the program needs a "
+        "nonzero initial voltage"}},
       {"generator on a missing bus",
        [](CaseText& c) { c.gen.push_back("7 10 0 300 -300 1 100 1 300 10"); },
        {"mpc.gen row 3 (line 12): generator at bus 7, which mpc.bus does not hold"}},
@@ -251,6 +263,10 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
       {"beyond single precision",
        [](CaseText& c) { c.branch[1] = "2 3 0.01 4e38 0.04 250 250 250 0 0 1"; },
        {"mpc.branch row 2 (line 15), branch 2-3: r, x and b must be finite numbers within single "
+        "precision"}},
+      {"base power below single precision",
+       [](CaseText& c) { c.base = "1e-50"; },
+       {"mpc.baseMVA (line 3): the base power 1e-50 is not a positive number within single "
         "precision"}},
       {"base power beyond single precision",
        [](CaseText& c) { c.base = "1e39"; },

@@ -9,6 +9,7 @@
 
 #include "import/case_text.h"
 #include "import/import_program.h"
+#include "support/text.h"
 #include "support/unprivileged.h"
 
 namespace lf::importer::test {
@@ -53,6 +54,26 @@ TEST(ImportRun, WritesStandardOutputAndTheSummaryOnStandardError) {
             "  regulated buses: 2\n"
             "  bus map (data file -> case): 1->1 2->2 3->7\n"
             "  skipped mpc.branch row 3 (line 16), branch 1-7: out of service\n");
+}
+
+// A case saved with CR LF line ends imports to the same data file and summary.
+TEST(ImportRun, CrLfLineEndsImportAlike) {
+  ScratchDir scratch;
+  const std::string lf_text = read_file(kImportCases / "three-bus.m");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < lf_text.size();) {
+    const std::size_t end = lf_text.find('\n', at);
+    lines.push_back(lf_text.substr(at, end - at));
+    at = end + 1;
+  }
+  write_file(scratch.run() / "lf.m", lf_text);
+  write_file(scratch.run() / "crlf.m", ::lf::test::crlf_lines(lines));
+  const Outcome lf_run = run_import(scratch, scratch.run(), {"lf.m"});
+  const Outcome crlf_run = run_import(scratch, scratch.run(), {"crlf.m"});
+  EXPECT_EQ(lf_run.status, 0) << lf_run.err;
+  EXPECT_EQ(crlf_run.status, 0) << crlf_run.err;
+  EXPECT_EQ(crlf_run.out, lf_run.out);
+  EXPECT_EQ(crlf_run.err.substr(crlf_run.err.find('\n')), lf_run.err.substr(lf_run.err.find('\n')));
 }
 
 TEST(ImportRun, OutputFileAppearsWholeOrNotAtAll) {
@@ -163,9 +184,17 @@ TEST(ImportRun, BadCommandLinesAndUnreadableCasesFailWithStatusTwo) {
       {{"case.m", "-o"}, "loadflow-import: bad command line: -o needs a value"},
       {{"case.m", "-o", "a", "-o", "b"}, "loadflow-import: bad command line: -o given twice"},
       {{"case.m", "--tol", "0"},
-       "loadflow-import: bad command line: --tol needs a positive number, not '0'"},
+       "loadflow-import: bad command line: --tol needs a positive number within single precision, "
+       "not '0'"},
       {{"case.m", "--tol", "1e-6x"},
-       "loadflow-import: bad command line: --tol needs a positive number, not '1e-6x'"},
+       "loadflow-import: bad command line: --tol needs a positive number within single precision, "
+       "not '1e-6x'"},
+      {{"case.m", "--tol", "1e-50"},
+       "loadflow-import: bad command line: --tol needs a positive number within single precision, "
+       "not '1e-50'"},
+      {{"case.m", "--tol", "1e39"},
+       "loadflow-import: bad command line: --tol needs a positive number within single precision, "
+       "not '1e39'"},
       {{"none.m"}, "loadflow-import: cannot read case file none.m: No such file or directory"},
       {{"."}, "loadflow-import: cannot read case file .: Is a directory"},
   };
