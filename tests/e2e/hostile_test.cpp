@@ -149,10 +149,6 @@ TEST(HostileRunTest, EndsOnItsOwnAndLeavesTheDataFileAsItWas) {
   const std::string results_is_data =
       "At line # of file run.cpp (unit = 3, file = '')\n"
       "Fatal run-time error: 'dbarnode.res' is the data file 'ddidaMOX.dat'\n";
-  const auto data_failure = [](const std::string& file, const std::string& reason) {
-    return "At line # of file lei.cpp (unit = 1, file = '" + file + "')\n" +
-           "Fatal run-time error: " + reason + "\n";
-  };
   const auto results_failure = [](const std::string& reason) {
     return "At line # of file [a-z_]+\\.cpp \\(unit = 3, file = 'dbarnode\\.res'\\)\n"
            "Fatal run-time error: " +

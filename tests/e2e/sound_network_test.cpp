@@ -127,18 +127,15 @@ TEST_F(SoundNetworkTest, EachFaultEndsWithItsReason) {
        Echo::kMatrix},
       {"one bus, no line", "1 0 0.0001 100 1\n" + kBus1, 0, "RESUMED", Echo::kWhole},
   };
-  const std::string banner = run("").out;  // the run ends with "End of file" after the banner
-  ASSERT_NE(banner.find("DATOS DE LA RED"), std::string::npos);
+  const std::string banner = test::banner_bytes();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const Outcome o = run(row.data);
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, row.status);
     if (row.status == 2) {
-      EXPECT_EQ(mask_locus_lines(o.err).substr(o.err.find("At line")),
-                "At line # of file lei.cpp (unit = 1, file = 'ddidaMOX.dat')\n"
-                "Fatal run-time error: " +
-                    row.last + "\n");
+      // The reader stops before the first pause: the failure report is all there is.
+      EXPECT_EQ(mask_locus_lines(o.err), data_failure("ddidaMOX.dat", row.last));
     } else {
       EXPECT_EQ(last_line(o.err), row.last);
     }
