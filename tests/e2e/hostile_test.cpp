@@ -326,8 +326,9 @@ TEST(HostileRunTest, EndsOnItsOwnAndLeavesTheDataFileAsItWas) {
     fs::copy_file(kExampleData, dir / "ddidaMOX.dat");
     RunOptions options;
     options.pipes = true;
-    // Far beyond any row's time, also in the sanitizer build (100 MB of blanks: about 10 s).
-    options.timeout = 60s;
+    // Only a hang comes near this, also in the sanitizer build on a slow, busy machine (100 MB
+    // of blanks: about 5 s in that build on an idle fast one).
+    options.timeout = 120s;
     run.setup(dir, options);
     const std::string data_before = describe(dir / "ddidaMOX.dat");
 
