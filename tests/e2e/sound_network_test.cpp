@@ -107,6 +107,8 @@ TEST_F(SoundNetworkTest, EachFaultEndsWithItsReason) {
        "Base power -1.000000E+02 is not a positive finite number", Echo::kBanner},
       {"pbase NaN", "3 2 0.0001 nan 1\n", 2, "Base power NAN is not a positive finite number",
        Echo::kBanner},
+      {"pbase infinite", "3 2 0.0001 inf 1\n", 2, "Base power INF is not a positive finite number",
+       Echo::kBanner},
       {"NaN load", kHeader + kLines + kBus1 + kBus2 + "(0,0) (nan,15) (1,0) 1\n", 3,
        "loadflow: the iteration broke down: sweep 1 left bus 3 without a finite voltage",
        Echo::kMatrix},
