@@ -121,8 +121,6 @@ TEST_F(SoundNetworkTest, EachFaultEndsWithItsReason) {
       {"infinite voltage", kHeader + kLines + kBus1 + kBus2 + "(0,0) (45,15) (inf,0) 1\n", 3,
        "loadflow: the iteration broke down: sweep 1 left bus 2 without a finite voltage",
        Echo::kMatrix},
-      {"NaN slack powers", kHeader + kLines + "(nan,inf) (-inf,nan) (1.06,0) 0\n" + kBus2 + kBus3,
-       0, "RESUMED", Echo::kWhole},
       {"tol NaN", "3 2 nan 100 1\n" + kLines + kBuses, 3,
        "loadflow: the iteration was not started: the tolerance nan is not a number, and no "
        "convergence measure can meet it",
@@ -160,6 +158,23 @@ TEST_F(SoundNetworkTest, EachFaultEndsWithItsReason) {
       break;
     }
   }
+}
+
+// The slack bus's powers reach no swept voltage: the run is the example's but for their echo,
+// the F9.4 fields of NaN and of the infinities.
+TEST_F(SoundNetworkTest, NonFiniteSlackPowersChangeOnlyTheirEcho) {
+  const Outcome o = run(kHeader + kLines + "(nan,inf) (-inf,nan) (1.06,0) 0\n" + kBus2 + kBus3);
+  const fs::path example = kCasesDir / "three-bus";
+  std::string out = read_file(example / "expected.stdout");
+  const std::string row =
+      "     1    0.0000    0.0000    0.0000    0.0000     1.06     0.00     0\r\n";
+  const std::size_t at = out.find(row);
+  ASSERT_NE(at, std::string::npos);
+  out.replace(at, row.size(),
+              "     1       NaN +Infinity -Infinity       NaN     1.06     0.00     0\r\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, read_file(example / "expected.stderr"));
+  EXPECT_EQ(o.out, out);
 }
 
 // The section of the report from the matrix heading to the line flows: the matrix, the sweep
