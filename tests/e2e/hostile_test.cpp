@@ -104,14 +104,11 @@ struct Reference {
   std::string results;
 };
 
-// A plain run of `data` in a regular file, answering `input`.
-Reference reference(const std::string& data, const std::string& input) {
-  ScratchDir scratch;
-  write_file(scratch.run() / "ddidaMOX.dat", data);
-  RunOptions options;
-  options.input = input;
-  const Outcome o = run_program(scratch, scratch.run(), options);
-  return {o.out, o.err, read_file(scratch.run() / "dbarnode.res")};
+// The expected bytes of a golden case of tests/cases/.
+Reference golden(const std::string& name) {
+  const fs::path folder = kCasesDir / name;
+  return {read_file(folder / "expected.stdout"), read_file(folder / "expected.stderr"),
+          read_file(folder / "expected.res")};
 }
 
 void link_results_to_data(const fs::path& dir, RunOptions&) {
@@ -137,22 +134,32 @@ void data_links_to(const fs::path& dir, const fs::path& target) {
 
 TEST(HostileRunTest, EndsOnItsOwnAndLeavesTheDataFileAsItWas) {
   const std::string example = read_file(kExampleData);
-  const Reference complete = reference(example, kFourGo);
-  const Reference at_pause1 = reference(example, "no\n");
-  const Reference at_pause2 = reference(example, "go\nno\n");
-  const Reference banner_only = reference("", kFourGo);  // "End of file" at the header
-  ASSERT_EQ(banner_only.out, banner_only.results);
+  // The example answered with four "go" and with a refusal at the first pause.
+  const Reference complete = golden("three-bus");
+  const Reference at_pause1 = golden("refuse-at-first-pause");
   ASSERT_GT(at_pause1.results.size(), 512u);
+  // The example refused at the second pause: what the results file holds at that pause has no
+  // golden case, so a plain run of the example supplies it.
+  Reference at_pause2;
+  {
+    ScratchDir scratch;
+    fs::copy_file(kExampleData, scratch.run() / "ddidaMOX.dat");
+    RunOptions options;
+    options.input = "go\nno\n";
+    const Outcome o = run_program(scratch, scratch.run(), options);
+    ASSERT_EQ(o.status, 0);
+    ASSERT_EQ(o.err, kPause + "RESUMED\n" + kPause);
+    ASSERT_TRUE(complete.results.starts_with(o.out));
+    at_pause2 = {o.out, o.err, read_file(scratch.run() / "dbarnode.res")};
+  }
+  // A data file that ends at the header or before: the banner, then "End of file".
+  const Reference banner_only = {test::banner_bytes(), data_failure("ddidaMOX.dat", "End of file"),
+                                 test::banner_bytes()};
   const std::string header = "3 2 0.0001 100 1\n";
-  const Reference header_only = reference(header, kFourGo);
 
   const std::string results_is_data =
       "At line # of file run.cpp (unit = 3, file = '')\n"
       "Fatal run-time error: 'dbarnode.res' is the data file 'ddidaMOX.dat'\n";
-  const auto data_failure = [](const std::string& file, const std::string& reason) {
-    return "At line # of file lei.cpp (unit = 1, file = '" + file + "')\n" +
-           "Fatal run-time error: " + reason + "\n";
-  };
   const auto results_failure = [](const std::string& reason) {
     return "At line # of file [a-z_]+\\.cpp \\(unit = 3, file = 'dbarnode\\.res'\\)\n"
            "Fatal run-time error: " +
@@ -219,7 +226,7 @@ TEST(HostileRunTest, EndsOnItsOwnAndLeavesTheDataFileAsItWas) {
          options.input = kFourGo;
          data_is_a_fifo(dir, options, header, 0ms);
        },
-       2, 0, exact(header_only.out), exact(header_only.err), exact(header_only.results)},
+       2, 0, exact(banner_only.out), exact(banner_only.err), exact(banner_only.results)},
       {"data file a FIFO whose writer comes after a second",
        [&](const fs::path& dir, RunOptions& options) {
          options.input = kFourGo;
@@ -319,8 +326,9 @@ TEST(HostileRunTest, EndsOnItsOwnAndLeavesTheDataFileAsItWas) {
     fs::copy_file(kExampleData, dir / "ddidaMOX.dat");
     RunOptions options;
     options.pipes = true;
-    // Far beyond any row's time, also in the sanitizer build (100 MB of blanks: about 10 s).
-    options.timeout = 60s;
+    // Only a hang comes near this, also in the sanitizer build on a slow, busy machine (100 MB
+    // of blanks: about 5 s in that build on an idle fast one).
+    options.timeout = 120s;
     run.setup(dir, options);
     const std::string data_before = describe(dir / "ddidaMOX.dat");
 

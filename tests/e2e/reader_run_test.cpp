@@ -29,18 +29,11 @@ const char kLineRows[] =
     "      1     2      0.0200    0.0600     0.0000   0.0300\r\n"
     "      2     3      0.0100    0.0400     0.0000   0.0200\r\n";
 
+using lf::e2e::data_failure;
+using lf::e2e::mask_locus_lines;
 using lf::e2e::Outcome;
 using lf::e2e::read_file;
 using lf::e2e::write_file;
-
-std::string mask_locus(const std::string& text) {
-  return lf::e2e::mask_locus_lines(text);
-}
-
-std::string failure(const std::string& file, const std::string& reason) {
-  return "At line # of file lei.cpp (unit = 1, file = '" + file + "')\n" +
-         "Fatal run-time error: " + reason + "\n";
-}
 
 // A scratch directory that the program runs in, open to every user; the captured streams lie
 // beside it.
@@ -78,12 +71,11 @@ class ReaderRun : public ::testing::Test {
 TEST_F(ReaderRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
   const Outcome o = run();
   EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", "End of file"));
+  EXPECT_EQ(mask_locus_lines(o.err), data_failure("ddidaMOX.dat", "End of file"));
   ASSERT_TRUE(fs::is_regular_file(data()));
   EXPECT_EQ(fs::file_size(data()), 0u);
   // The banner and nothing after it, on both channels.
-  EXPECT_NE(o.out.find("DATOS DE LA RED"), std::string::npos);
-  EXPECT_EQ(o.out.find("NUMERO"), std::string::npos);
+  EXPECT_EQ(o.out, lf::test::banner_bytes());
   EXPECT_EQ(read_file(results()), o.out);
 }
 
@@ -112,8 +104,8 @@ TEST_F(ReaderRun, CapacityAndRangeChecks) {
     write_file(data(), row.text);
     const Outcome o = run();
     EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(mask_locus(o.err), failure("ddidaMOX.dat", row.reason));
-    EXPECT_EQ(o.out.find("NUMERO"), std::string::npos);
+    EXPECT_EQ(mask_locus_lines(o.err), data_failure("ddidaMOX.dat", row.reason));
+    EXPECT_EQ(o.out, lf::test::banner_bytes());
   }
 }
 
@@ -152,7 +144,7 @@ TEST_F(ReaderRun, DataFileIsADirectory) {
   fs::create_directory(data());
   const Outcome o = run();
   EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(mask_locus(o.err), failure("", "'ddidaMOX.dat' is a directory"));
+  EXPECT_EQ(mask_locus_lines(o.err), data_failure("", "'ddidaMOX.dat' is a directory"));
 }
 
 // What the data file's permissions leave the program: no open at all, a write-only channel that
@@ -169,9 +161,9 @@ TEST_F(ReaderRun, DataFilePermissions) {
   };
   const Row rows[] = {
       {"no permission", perms::none, 2,
-       failure("", "Permission denied trying to open file 'ddidaMOX.dat'"), false},
+       data_failure("", "Permission denied trying to open file 'ddidaMOX.dat'"), false},
       {"write only", perms::owner_write | perms::others_write, 2,
-       failure("ddidaMOX.dat", "Cannot read from file opened for WRITE"), false},
+       data_failure("ddidaMOX.dat", "Cannot read from file opened for WRITE"), false},
       {"read only", perms::owner_read | perms::group_read | perms::others_read, 0,
        lf::test::kPausePrompt, true},
   };
@@ -185,7 +177,7 @@ TEST_F(ReaderRun, DataFilePermissions) {
     if (o.status == 126 || o.status == 127)
       GTEST_SKIP() << "cannot run as an unprivileged user";
     EXPECT_EQ(o.status, row.status);
-    EXPECT_EQ(mask_locus(o.err), row.err);
+    EXPECT_EQ(mask_locus_lines(o.err), row.err);
     EXPECT_EQ(o.out.find(kLineRows) != std::string::npos, row.line_rows);
     fs::permissions(data(), perms::owner_all);
     EXPECT_EQ(read_file(data()), kThreeBus);

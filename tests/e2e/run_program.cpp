@@ -414,4 +414,13 @@ std::string mask_locus_lines(std::string_view text) {
   return masked;
 }
 
+std::string data_failure(std::string_view file, std::string_view reason) {
+  std::string text = "At line # of file lei.cpp (unit = 1, file = '";
+  text.append(file);
+  text += "')\nFatal run-time error: ";
+  text.append(reason);
+  text += '\n';
+  return text;
+}
+
 }  // namespace lf::e2e

@@ -110,4 +110,8 @@ void write_file(const fs::path& path, std::string_view bytes);
 /// failing statement moves with every edit of its source file.
 std::string mask_locus_lines(std::string_view text);
 
+/// Standard error of a run that the data channel ended, its locus line masked: `file` is the
+/// channel's file name (empty when the open failed), `reason` the error line's text.
+std::string data_failure(std::string_view file, std::string_view reason);
+
 }  // namespace lf::e2e

@@ -107,6 +107,8 @@ TEST_F(SoundNetworkTest, EachFaultEndsWithItsReason) {
        "Base power -1.000000E+02 is not a positive finite number", Echo::kBanner},
       {"pbase NaN", "3 2 0.0001 nan 1\n", 2, "Base power NAN is not a positive finite number",
        Echo::kBanner},
+      {"pbase infinite", "3 2 0.0001 inf 1\n", 2, "Base power INF is not a positive finite number",
+       Echo::kBanner},
       {"NaN load", kHeader + kLines + kBus1 + kBus2 + "(0,0) (nan,15) (1,0) 1\n", 3,
        "loadflow: the iteration broke down: sweep 1 left bus 3 without a finite voltage",
        Echo::kMatrix},
@@ -119,26 +121,21 @@ TEST_F(SoundNetworkTest, EachFaultEndsWithItsReason) {
       {"infinite voltage", kHeader + kLines + kBus1 + kBus2 + "(0,0) (45,15) (inf,0) 1\n", 3,
        "loadflow: the iteration broke down: sweep 1 left bus 2 without a finite voltage",
        Echo::kMatrix},
-      {"NaN slack powers", kHeader + kLines + "(nan,inf) (-inf,nan) (1.06,0) 0\n" + kBus2 + kBus3,
-       0, "RESUMED", Echo::kWhole},
       {"tol NaN", "3 2 nan 100 1\n" + kLines + kBuses, 3,
        "loadflow: the iteration was not started: the tolerance nan is not a number, and no "
        "convergence measure can meet it",
        Echo::kMatrix},
       {"one bus, no line", "1 0 0.0001 100 1\n" + kBus1, 0, "RESUMED", Echo::kWhole},
   };
-  const std::string banner = run("").out;  // the run ends with "End of file" after the banner
-  ASSERT_NE(banner.find("DATOS DE LA RED"), std::string::npos);
+  const std::string banner = test::banner_bytes();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const Outcome o = run(row.data);
     EXPECT_EQ(o.signal, 0);
     EXPECT_EQ(o.status, row.status);
     if (row.status == 2) {
-      EXPECT_EQ(mask_locus_lines(o.err).substr(o.err.find("At line")),
-                "At line # of file lei.cpp (unit = 1, file = 'ddidaMOX.dat')\n"
-                "Fatal run-time error: " +
-                    row.last + "\n");
+      // The reader stops before the first pause: the failure report is all there is.
+      EXPECT_EQ(mask_locus_lines(o.err), data_failure("ddidaMOX.dat", row.last));
     } else {
       EXPECT_EQ(last_line(o.err), row.last);
     }
@@ -161,6 +158,23 @@ TEST_F(SoundNetworkTest, EachFaultEndsWithItsReason) {
       break;
     }
   }
+}
+
+// The slack bus's powers reach no swept voltage: the run is the example's but for their echo,
+// the F9.4 fields of NaN and of the infinities.
+TEST_F(SoundNetworkTest, NonFiniteSlackPowersChangeOnlyTheirEcho) {
+  const Outcome o = run(kHeader + kLines + "(nan,inf) (-inf,nan) (1.06,0) 0\n" + kBus2 + kBus3);
+  const fs::path example = kCasesDir / "three-bus";
+  std::string out = read_file(example / "expected.stdout");
+  const std::string row =
+      "     1    0.0000    0.0000    0.0000    0.0000     1.06     0.00     0\r\n";
+  const std::size_t at = out.find(row);
+  ASSERT_NE(at, std::string::npos);
+  out.replace(at, row.size(),
+              "     1       NaN +Infinity -Infinity       NaN     1.06     0.00     0\r\n");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.err, read_file(example / "expected.stderr"));
+  EXPECT_EQ(o.out, out);
 }
 
 // The section of the report from the matrix heading to the line flows: the matrix, the sweep

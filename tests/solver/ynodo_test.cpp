@@ -51,18 +51,19 @@ TEST_F(YnodoTest, ParallelLinesSumOnAndOffTheDiagonal) {
   EXPECT_EQ(c1.ybus(2, 1), (Complex{-6.0f, 0.0f}));
 }
 
-// The sum is rounded after each line, in line order: 1/3 + 1/3 + 1/3 of (-1, -0)/3 each.
-//   lines 1, 3: 1 -> 2, zl 3      line 2: 2 -> 3, zl 1      line 4: 2 -> 1, zl 3
+// The sum is rounded after each line, in line order, with terms whose order shows:
+//   line 1: 1 -> 2, zl 1      line 2: 2 -> 3, zl 1      lines 3, 4: 2 -> 1 and 1 -> 2, zl 2^24
+// Hand-computed: -1 - 2^-24 is a tie that rounds to even, -1, and so again: -1 (0xbf800000).
+// The last two lines first would give -2^-23 - 1 (0xbf800001), as would one rounding at the end.
 TEST_F(YnodoTest, ParallelSumsRoundInLineOrder) {
-  add_line(1, 1, 2, {3.0f, 0.0f}, {});
+  add_line(1, 1, 2, {1.0f, 0.0f}, {});
   add_line(2, 2, 3, {1.0f, 0.0f}, {});
-  add_line(3, 1, 2, {3.0f, 0.0f}, {});
-  add_line(4, 2, 1, {3.0f, 0.0f}, {});
+  add_line(3, 2, 1, {0x1p24f, 0.0f}, {});
+  add_line(4, 1, 2, {0x1p24f, 0.0f}, {});
   build_ybus(3);
-  const real third = (Complex{-1.0f, -0.0f} / Complex{3.0f, 0.0f}).re;
-  const real sum = (third + third) + third;
-  EXPECT_EQ(bits(c1.ybus(1, 2).re), bits(sum));
-  EXPECT_EQ(bits(c1.ybus(2, 1).re), bits(sum));
+  EXPECT_EQ(bits(c1.ybus(1, 2).re), 0xbf800000u);
+  EXPECT_EQ(bits(c1.ybus(2, 1).re), 0xbf800000u);
+  EXPECT_EQ(c1.ybus(1, 2).im, 0.0f);
   EXPECT_EQ(c1.ybus(2, 3), (Complex{-1.0f, 0.0f}));
 }
 
