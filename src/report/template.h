@@ -47,13 +47,13 @@ struct TemplateChars : std::vector<char> {
 struct TemplateItem {
   enum class Kind : unsigned char { kLiteral, kSkip, kColumn, kLineEnd, kField, kGroup };
   Kind kind = Kind::kLineEnd;
-  TemplateChars text;  // kLiteral: its characters, doubled delimiters reduced to one
-  int repeat = 1;    // kField, kGroup: repeat count
-  int columns = 0;   // kSkip: columns skipped
-  int column = 0;    // kColumn: the column moved to, counted from 1
-  char field = 'F';  // kField: 'I' or 'F'
-  int w = 0;         // kField: width
-  int d = 0;         // kField 'F': decimals
+  TemplateChars text;               // kLiteral: its characters, doubled delimiters reduced to one
+  int repeat = 1;                   // kField, kGroup: repeat count
+  int columns = 0;                  // kSkip: columns skipped
+  int column = 0;                   // kColumn: the column moved to, counted from 1
+  char field = 'F';                 // kField: 'I' or 'F'
+  int w = 0;                        // kField: width
+  int d = 0;                        // kField 'F': decimals
   std::vector<TemplateItem> items;  // kGroup: its item list
 
   constexpr bool operator==(const TemplateItem&) const = default;
