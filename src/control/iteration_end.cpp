@@ -3,8 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "control/exit_status.h"
 #include "control/run_end.h"
+#include "control/run_status.h"
 
 namespace lf {
 

@@ -8,8 +8,8 @@
 #include <new>
 #include <string>
 
-#include "control/exit_status.h"
-#include "control/posix_file.h"
+#include "control/run_status.h"
+#include "files/posix_file.h"
 
 namespace lf {
 

@@ -3,9 +3,9 @@
 #include <signal.h>
 
 #include "control/pause.h"
-#include "control/posix_file.h"
 #include "control/run_end.h"
 #include "driver/encabe.h"
+#include "files/posix_file.h"
 #include "flows/poten.h"
 #include "input/lei.h"
 #include "network/fpenv.h"

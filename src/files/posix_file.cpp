@@ -1,4 +1,4 @@
-#include "control/posix_file.h"
+#include "files/posix_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

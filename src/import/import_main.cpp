@@ -14,11 +14,11 @@
 #include <string>
 #include <string_view>
 
-#include "control/posix_file.h"
+#include "files/posix_file.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
 #include "import/data_writer.h"
-#include "import/exit_status.h"
+#include "import/import_status.h"
 #include "import/summary.h"
 #include "input/list_reader.h"
 

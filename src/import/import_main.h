@@ -3,7 +3,7 @@
 namespace lf::importer {
 
 /// The whole importer: command line, case file, mapping, data file, summary. Returns the exit
-/// status (import/exit_status.h).
+/// status (import/import_status.h).
 ///
 ///   loadflow-import CASE.m [-o FILE] [--tol X] [--flat]
 int import_main(int argc, char** argv);

@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "control/posix_file.h"
+#include "files/posix_file.h"
 
 namespace lf {
 

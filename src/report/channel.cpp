@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string>
 
-#include "control/posix_file.h"
 #include "control/run_end.h"
+#include "files/posix_file.h"
 
 namespace lf {
 
