@@ -167,12 +167,16 @@ std::optional<std::string> write_output_file(const std::string& path, std::strin
       return std::string("cannot write standard output: ") + std::strerror(error);
     return std::nullopt;
   }
-  struct stat input {};
+  // "-" as the input is standard input, but it may also be a file of that name (the importer
+  // opens it as one): both are checked.
   struct stat output {};
-  const bool have_input = input_path == "-" ? ::fstat(STDIN_FILENO, &input) == 0
-                                            : ::stat(input_path.c_str(), &input) == 0;
-  if (have_input && ::stat(path.c_str(), &output) == 0 && input.st_dev == output.st_dev &&
-      input.st_ino == output.st_ino) {
+  struct stat input {};
+  const auto is_input = [&output, &input] {
+    return input.st_dev == output.st_dev && input.st_ino == output.st_ino;
+  };
+  if (::stat(path.c_str(), &output) == 0 &&
+      ((::stat(input_path.c_str(), &input) == 0 && is_input()) ||
+       (input_path == "-" && ::fstat(STDIN_FILENO, &input) == 0 && is_input()))) {
     return "the output " + path + " is the " + std::string(input_kind) + " " + input_path;
   }
   Target target;

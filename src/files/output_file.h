@@ -11,8 +11,9 @@ namespace lf {
 /// Writes `text` to the file a user named with -o, never destroying what must not be:
 /// - PATH "-" is standard output; SIGPIPE is ignored from then on, so that a closed pipe is a
 ///   failure ("Broken pipe") to report, not a signal to die of.
-/// - PATH naming the input itself (`input_path`, "-" for standard input) by any name or link,
-///   hard or symbolic (same device and inode), is refused and nothing is changed.
+/// - PATH naming the input itself by any name or link, hard or symbolic (same device and
+///   inode), is refused and nothing is changed. An `input_path` of "-" is checked both as
+///   standard input and as a file of that name.
 /// - A symbolic link stays a link: the chain of links is followed (relative targets against the
 ///   folder of the link that holds them, at most 40 links) to the file it names, which is the
 ///   one written, and created when the last link dangles.

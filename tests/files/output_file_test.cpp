@@ -96,12 +96,13 @@ enum class How {
 
 struct Row {
   const char* name;
-  const char* output;                 // the -o argument; the input is always "case.m"
+  const char* output;                 // the -o argument
   std::function<void()> make;         // makes the row's files in the scratch folder
   std::optional<std::string> result;  // what the writer returns
   std::vector<std::string> after;     // every entry of the scratch folder afterwards
   How how = How::kPlain;
   std::string text = "the data\n";
+  std::string input = "case.m";  // "-": standard input, on case.m
 };
 
 // Failures name the row, not its bytes.
@@ -129,6 +130,14 @@ std::vector<Row> rows() {
        [] { ASSERT_EQ(::link("case.m", "hard.m"), 0); },
        refusal("hard.m"),
        {kCaseEntry, "hard.m: file 0644 \"the case\\n\""}},
+      {"InputOnStandardInput",
+       "case.m",
+       [] {},
+       "the output case.m is the case file -",
+       {kCaseEntry},
+       How::kPlain,
+       "the data\n",
+       "-"},
       {"DeviceNodeIsWrittenIntoNotReplaced",
        "full",
        [] {
@@ -309,6 +318,12 @@ TEST_P(OutputFileTest, LeavesEveryFileAsItShould) {
       if (out[0] >= 0)
         ::close(out[0]);
     }
+    if (row.input == "-") {
+      const int input = ::open("case.m", O_RDONLY);
+      if (input < 0 || ::dup2(input, STDIN_FILENO) < 0)
+        ::_exit(3);
+      ::close(input);
+    }
     std::string report;
     if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(test::kNobody) != 0 ||
                  ::setuid(test::kNobody) != 0)) {
@@ -316,7 +331,7 @@ TEST_P(OutputFileTest, LeavesEveryFileAsItShould) {
                ": " + std::strerror(errno);
     } else {
       const std::optional<std::string> why =
-          write_output_file(row.output, row.text, "case.m", "case file");
+          write_output_file(row.output, row.text, row.input, "case file");
       report = why ? kFailed + *why : std::string(1, kWrote);
     }
     (void)!::write(result[1], report.data(), report.size());
