@@ -3,9 +3,9 @@
 # scdoc 1.11 writes paragraph macros where roff has no paragraph (right after a heading, before
 # another paragraph or heading); mandoc lints them, so they are dropped here. A paragraph break
 # just before the end of an indented block is moved after it, where it makes the same space.
+cmake_minimum_required(VERSION 3.25)
 file(READ ${SOURCE} text)
-string(REPLACE "@VERSION@" "${VERSION}" text "${text}")
-get_filename_component(name ${OUTPUT} NAME)
+string(CONFIGURE "${text}" text @ONLY)
 set(configured ${OUTPUT}.scd)
 file(WRITE ${configured} "${text}")
 # The page's date is the release's, not the build's, so that two builds give the same bytes.
