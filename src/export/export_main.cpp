@@ -19,6 +19,7 @@
 #include "export/report_reader.h"
 #include "export/solution.h"
 #include "export/svg_writer.h"
+#include "files/output_file.h"
 #include "files/posix_file.h"
 
 namespace lf::exporter {
@@ -210,12 +211,16 @@ int export_main(int argc, char** argv) {
     out = *svg;
   }
 
+  if (cl.output) {
+    if (const std::optional<std::string> why =
+            write_output_file(*cl.output, out, cl.report, "report")) {
+      say("loadflow-export: " + *why + "\n");
+      return kExportBadInput;
+    }
+    return kExportOk;
+  }
   // A closed pipe is a write error to report, not a signal to die of.
   std::signal(SIGPIPE, SIG_IGN);
-  if (cl.output && *cl.output != "-") {
-    say("loadflow-export: bad command line: -o is not available yet\n");
-    return kExportBadInput;
-  }
   if (const int error = write_all(STDOUT_FILENO, out.data(), out.size())) {
     say(std::string("loadflow-export: cannot write standard output: ") + std::strerror(error) +
         "\n");

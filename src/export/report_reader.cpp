@@ -374,6 +374,10 @@ class Reader {
       bad(k_line, "the voltage report");
     if (v[0])
       r.sweeps = static_cast<int>(*v[0]);
+    if (r.sweeps == 0)
+      notes_.push_back({k_line.number,
+                        "no sweep was made (a tolerance of 10 or more): the "
+                        "voltages and flows are those of the initial voltages"});
     expect("", "the voltage report");
     expect(blanks(4) + "Nodo    Magnitud    Angulo", "the voltage report");
     const int n = static_cast<int>(r.buses.size());
