@@ -68,23 +68,10 @@ std::string write_json(const Solution& s) {
     lines.push_back(std::move(line));
   }
 
-  ordered_json g = ordered_json::array(), b = ordered_json::array();
-  const std::size_t n = r.buses.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    ordered_json grow = ordered_json::array(), brow = ordered_json::array();
-    for (std::size_t j = 0; j < n; ++j) {
-      grow.push_back(number(r.matrix.g[i * n + j]));
-      brow.push_back(number(r.matrix.b[i * n + j]));
-    }
-    g.push_back(std::move(grow));
-    b.push_back(std::move(brow));
-  }
-
   ordered_json doc;
   doc["run"] = std::move(run);
   doc["buses"] = std::move(buses);
   doc["lines"] = std::move(lines);
-  doc["admittance_matrix"] = {{"g_pu", std::move(g)}, {"b_pu", std::move(b)}};
   return doc.dump(2) + "\n";
 }
 

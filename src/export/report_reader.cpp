@@ -1,9 +1,10 @@
 #include "export/report_reader.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <utility>
 
 namespace lf::exporter {
@@ -85,7 +86,12 @@ Parsed parse_field(std::string_view f, int decimals, double& out) {
   }
   if (at != t.size())
     return Parsed::kBad;
-  out = std::strtod(std::string(t).c_str(), nullptr);
+  // The decimal text as the nearest double: what the report prints, not the float behind it.
+  const char* begin = t.data() + (t[0] == '-' ? 1 : 0);
+  if (std::from_chars(begin, t.data() + t.size(), out).ec != std::errc())
+    return Parsed::kBad;
+  if (t[0] == '-')
+    out = -out;
   return Parsed::kValue;
 }
 
@@ -182,6 +188,12 @@ class Reader {
   bool read_row(const TextLine& line, const std::vector<Field>& fields,
                 const std::vector<std::string>& names, std::vector<std::optional<double>>& out,
                 std::size_t text_columns = 0) {
+    return read_row_named(line, fields, names, out, text_columns);
+  }
+
+  template <typename Names>
+  bool read_row_named(const TextLine& line, const std::vector<Field>& fields, const Names& names,
+                      std::vector<std::optional<double>>& out, std::size_t text_columns = 0) {
     const std::string& t = line.text;
     const Field& last = fields.back();
     if (t.size() != static_cast<std::size_t>(last.column - 1 + last.width))
@@ -201,8 +213,8 @@ class Reader {
         break;
       case Parsed::kAsterisks:
         out.emplace_back();
-        notes_.push_back({line.number, names[i] + " is printed as asterisks (too wide for its "
-                                                  "field): it is left missing"});
+        notes_.push_back({line.number, name_of(names, i) + " is printed as asterisks (too wide "
+                                                           "for its field): it is left missing"});
         break;
       case Parsed::kBad:
         return false;
@@ -210,6 +222,15 @@ class Reader {
       covered = begin + static_cast<std::size_t>(f.width);
     }
     return true;
+  }
+
+  // The name of field `i`: from a list, or made by a function only when a note needs it.
+  template <typename Names>
+  static std::string name_of(const Names& names, std::size_t i) {
+    if constexpr (std::is_invocable_v<Names, std::size_t>)
+      return names(i);
+    else
+      return names[i];
   }
 
   // A bus or line number of a row, which the layout cannot do without.
@@ -350,13 +371,13 @@ class Reader {
     for (int first = 0; first < n; first += 8) {
       const TextLine& line = next();
       std::vector<Field> fields;
-      std::vector<std::string> names;
-      for (int j = first; j < n && j < first + 8; ++j) {
+      for (int j = first; j < n && j < first + 8; ++j)
         fields.push_back({(first == 0 ? 2 : 1) + 10 * (j - first), 9, 4});
-        names.push_back("the " + part + " of the admittance (" + std::to_string(i + 1) + ", " +
-                        std::to_string(j + 1) + ")");
-      }
-      if (!read_row(line, fields, names, v))
+      const auto names = [&](std::size_t k) {
+        return "the " + part + " of the admittance (" + std::to_string(i + 1) + ", " +
+               std::to_string(first + static_cast<int>(k) + 1) + ")";
+      };
+      if (!read_row_named(line, fields, names, v))
         bad(line, "a row of the admittance matrix");
       for (std::size_t k = 0; k < v.size(); ++k)
         out[static_cast<std::size_t>(i) * n + first + k] = v[k];

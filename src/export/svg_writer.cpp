@@ -1,8 +1,5 @@
 #include "export/svg_writer.h"
 
-#include <graphviz/cgraph.h>
-#include <graphviz/gvc.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -10,6 +7,8 @@
 #include <deque>
 #include <string>
 #include <vector>
+
+#include "export/graphviz.h"
 
 namespace lf::exporter {
 
@@ -90,47 +89,53 @@ std::string escape(const std::string& s) {
   return out;
 }
 
-void set(void* object, const char* name, const std::string& value) {
-  agsafeset(object, const_cast<char*>(name), const_cast<char*>(value.c_str()),
-            const_cast<char*>(""));
-}
-
 // Owns the Graphviz context and graph for one layout.
 class Layout {
  public:
-  Layout() : gvc_(gvContext()) {}
+  explicit Layout(const Graphviz& gv) : gv_(gv), gvc_(gv.gvContext()) {}
   ~Layout() {
     if (graph_) {
       if (laid_out_)
-        gvFreeLayout(gvc_, graph_);
-      agclose(graph_);
+        gv_.gvFreeLayout(gvc_, graph_);
+      gv_.agclose(graph_);
     }
-    gvFreeContext(gvc_);
+    gv_.gvFreeContext(gvc_);
   }
   Layout(const Layout&) = delete;
   Layout& operator=(const Layout&) = delete;
 
   Agraph_t* graph() {
     if (!graph_)
-      graph_ = agopen(const_cast<char*>("network"), Agdirected, nullptr);
+      graph_ = gv_.agopen(const_cast<char*>("network"), gv_.directed, nullptr);
     return graph_;
+  }
+  Agnode_t* node(const std::string& name) {
+    return gv_.agnode(graph(), const_cast<char*>(name.c_str()), 1);
+  }
+  Agedge_t* edge(Agnode_t* tail, Agnode_t* head, const std::string& name) {
+    return gv_.agedge(graph(), tail, head, const_cast<char*>(name.c_str()), 1);
+  }
+  void set(void* object, const char* name, const std::string& value) {
+    gv_.agsafeset(object, const_cast<char*>(name), const_cast<char*>(value.c_str()),
+                  const_cast<char*>(""));
   }
 
   // The laid-out graph as SVG, or nothing.
   std::optional<std::string> render(const char* engine) {
-    if (gvLayout(gvc_, graph_, engine) != 0)
+    if (gv_.gvLayout(gvc_, graph_, engine) != 0)
       return std::nullopt;
     laid_out_ = true;
     char* data = nullptr;
     unsigned int size = 0;
-    if (gvRenderData(gvc_, graph_, "svg", &data, &size) != 0 || !data)
+    if (gv_.gvRenderData(gvc_, graph_, "svg", &data, &size) != 0 || !data)
       return std::nullopt;
     std::string svg(data, size);
-    gvFreeRenderData(data);
+    gv_.gvFreeRenderData(data);
     return svg;
   }
 
  private:
+  const Graphviz& gv_;
   GVC_t* gvc_;
   Agraph_t* graph_ = nullptr;
   bool laid_out_ = false;
@@ -310,40 +315,44 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
   for (const int d : depth)
     tree = tree && d >= 0;
 
-  Layout layout;
+  const Graphviz* gv = load_graphviz(error);
+  if (!gv)
+    return std::nullopt;
+  Layout layout(*gv);
   Agraph_t* g = layout.graph();
-  set(g, "rankdir", "TB");
-  set(g, "nodesep", "0.5");
-  set(g, "ranksep", tree ? "0.7" : "0.9");
-  set(g, "fontname", "Helvetica");
-  set(g, "bgcolor", "transparent");
+  layout.set(g, "rankdir", "TB");
+  layout.set(g, "nodesep", "0.5");
+  layout.set(g, "ranksep", tree ? "0.7" : "0.9");
+  layout.set(g, "fontname", "Helvetica");
+  layout.set(g, "bgcolor", "transparent");
   std::vector<Agnode_t*> nodes;
   for (std::size_t i = 0; i < n; ++i) {
     const EchoBus& bus = r.buses[i];
     const Voltage& v = r.voltages[i];
     const std::string name = std::to_string(bus_name(s, bus.number));
-    Agnode_t* node = agnode(g, const_cast<char*>(("bus" + std::to_string(i + 1)).c_str()), 1);
+    Agnode_t* node = layout.node("bus" + std::to_string(i + 1));
     const Rgb fill = colour(v.vm);
-    set(node, "label",
+    layout.set(
+        node, "label",
         "bus " + name + "\n" + text_of(v.vm, 5, " pu") + "\n" + text_of(v.va, 3, "\xc2\xb0"));
-    set(node, "fontname", "Helvetica");
-    set(node, "fontsize", "11");
-    set(node, "fillcolor", hex(fill));
-    set(node, "fontcolor", dark(fill) ? "#ffffff" : "#000000");
+    layout.set(node, "fontname", "Helvetica");
+    layout.set(node, "fontsize", "11");
+    layout.set(node, "fillcolor", hex(fill));
+    layout.set(node, "fontcolor", dark(fill) ? "#ffffff" : "#000000");
     const std::string kind = bus_kind(bus.type);
-    set(node, "tooltip", kind + " bus " + name);
+    layout.set(node, "tooltip", kind + " bus " + name);
     if (kind == "slack") {
-      set(node, "shape", "box");
-      set(node, "peripheries", "2");
-      set(node, "style", "filled");
-      set(node, "penwidth", "1.5");
+      layout.set(node, "shape", "box");
+      layout.set(node, "peripheries", "2");
+      layout.set(node, "style", "filled");
+      layout.set(node, "penwidth", "1.5");
     } else if (kind == "regulated") {
-      set(node, "shape", "box");
-      set(node, "style", "rounded,filled");
-      set(node, "penwidth", "1.5");
+      layout.set(node, "shape", "box");
+      layout.set(node, "style", "rounded,filled");
+      layout.set(node, "penwidth", "1.5");
     } else {
-      set(node, "shape", "ellipse");
-      set(node, "style", "filled");
+      layout.set(node, "shape", "ellipse");
+      layout.set(node, "style", "filled");
     }
     nodes.push_back(node);
   }
@@ -364,26 +373,25 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
     const bool outward = depth[a] <= depth[b];
     Agnode_t* tail = nodes[outward ? a : b];
     Agnode_t* head = nodes[outward ? b : a];
-    Agedge_t* edge =
-        agedge(g, tail, head, const_cast<char*>(("line" + std::to_string(i + 1)).c_str()), 1);
+    Agedge_t* edge = layout.edge(tail, head, "line" + std::to_string(i + 1));
     // The end where active power enters the line, and what enters there.
     const bool from_sends = !f.p_from || !(*f.p_from < 0);
     const Value& p = from_sends ? f.p_from : f.p_to;
     const Value& q = from_sends ? f.q_from : f.q_to;
     std::string label = " ";
     label.append(text_of(p, 2, " MW")).append(" \n ").append(text_of(q, 2, " Mvar")).append(" ");
-    set(edge, "label", label);
-    set(edge, "fontname", "Helvetica");
-    set(edge, "fontsize", "9");
-    set(edge, "dir", from_sends == outward ? "forward" : "back");
+    layout.set(edge, "label", label);
+    layout.set(edge, "fontname", "Helvetica");
+    layout.set(edge, "fontsize", "9");
+    layout.set(edge, "dir", from_sends == outward ? "forward" : "back");
     const double width =
         1.0 + (max_p > 0 && p && std::isfinite(*p) ? 5.0 * std::abs(*p) / max_p : 0.0);
-    set(edge, "penwidth", fixed(width, 2));
-    set(edge, "arrowsize", fixed(0.6 + 0.1 * width, 2));
-    set(edge, "color", "#404040");
-    set(edge, "tooltip", "line " + std::to_string(i + 1));
+    layout.set(edge, "penwidth", fixed(width, 2));
+    layout.set(edge, "arrowsize", fixed(0.6 + 0.1 * width, 2));
+    layout.set(edge, "color", "#404040");
+    layout.set(edge, "tooltip", "line " + std::to_string(i + 1));
     if (depth[a] == depth[b])
-      set(edge, "constraint", "false");
+      layout.set(edge, "constraint", "false");
   }
   const std::optional<std::string> diagram = layout.render("dot");
   if (!diagram) {
