@@ -24,11 +24,11 @@ std::string fixed(double value, int decimals) {
 
 std::string text_of(const Value& v, int decimals, const char* unit = "") {
   if (!v)
-    return "?";
+    return std::string("?") + unit;
   if (std::isnan(*v))
-    return "NaN";
+    return std::string("NaN") + unit;
   if (std::isinf(*v))
-    return *v > 0 ? "+inf" : "-inf";
+    return std::string(*v > 0 ? "+inf" : "-inf") + unit;
   return fixed(*v, decimals) + unit;
 }
 
@@ -238,20 +238,26 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
     out += "<text x=\"" + fixed(left + plot_w + 4, 1) + "\" y=\"" + fixed(y + 4, 1) +
            "\" font-size=\"10\" fill=\"#cb181d\">" + fixed(limit, 2) + "</text>\n";
   }
+  // The profile is broken where a magnitude is missing rather than drawn across it.
   std::string path;
+  bool gap = true;
   for (std::size_t i = 0; i < n; ++i) {
     const Value& vm = r.voltages[i].vm;
     const double x = x_of(i);
     out += "<text x=\"" + fixed(x, 1) + "\" y=\"" + fixed(top + plot_h + 14, 1) +
            "\" font-size=\"10\" text-anchor=\"middle\">" +
            std::to_string(bus_name(s, r.buses[i].number)) + "</text>\n";
-    if (!vm || !std::isfinite(*vm))
+    if (!vm || !std::isfinite(*vm)) {
+      gap = true;
       continue;
+    }
     const double y = y_of(*vm);
-    path += (path.empty() ? "M" : " L") + fixed(x, 1) + "," + fixed(y, 1);
+    path += (gap ? " M" : " L") + fixed(x, 1) + "," + fixed(y, 1);
+    gap = false;
   }
   if (!path.empty())
-    out += "<path d=\"" + path + "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1.2\"/>\n";
+    out += "<path d=\"" + path.substr(1) +
+           "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1.2\"/>\n";
   for (std::size_t i = 0; i < n; ++i) {
     const Value& vm = r.voltages[i].vm;
     if (!vm || !std::isfinite(*vm))
@@ -281,7 +287,7 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
   }
   y += 30;
   out += "<text x=\"" + fixed(left, 1) + "\" y=\"" + fixed(y, 1) + "\" font-size=\"10\">" +
-         "blue below 0.95, green within, red above 1.05</text>\n";
+         "blue below 0.95, green within, red above 1.05, grey unknown</text>\n";
   y += 22;
   out += "<rect x=\"" + fixed(left, 1) + "\" y=\"" + fixed(y - 11, 1) +
          "\" width=\"22\" height=\"14\" fill=\"none\" stroke=\"#000000\"/><rect x=\"" +
@@ -300,8 +306,8 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
   out += "<text x=\"" + fixed(left + 30, 1) + "\" y=\"" + fixed(y, 1) +
          "\" font-size=\"10\">load bus</text>\n";
   out += "</g>\n";
-  // The widest legend text is about 270 points.
-  box = {std::max(left + plot_w + 40, left + 280), y + 10};
+  // The widest legend text is about 300 points.
+  box = {std::max(left + plot_w + 40, left + 310), y + 10};
   return out;
 }
 
@@ -407,13 +413,14 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
   double width = margin + gw + 24 + chart.width + margin;
   const double body_h = std::max(gh, chart.height);
   std::vector<std::string> caption;
-  caption.push_back(
-      (r.sweeps ? "Solved in " + std::to_string(*r.sweeps) + " sweeps"
-                : std::string("Solved in more than 9999 sweeps")) +
-      "; losses " + text_of(r.loss_p, 5, " MW") + ", " + text_of(r.loss_q, 5, " Mvar") +
-      (s.base_mva
-           ? "; base " + fixed(*s.base_mva, *s.base_mva == std::floor(*s.base_mva) ? 0 : 2) + " MVA"
-           : std::string()));
+  std::string run = !r.sweeps        ? std::string("Solved in more than 9999 sweeps")
+                    : *r.sweeps == 0 ? std::string("No sweep made: the initial voltages")
+                    : *r.sweeps == 1 ? std::string("Solved in 1 sweep")
+                                     : "Solved in " + std::to_string(*r.sweeps) + " sweeps";
+  run += "; losses " + text_of(r.loss_p, 5, " MW") + ", " + text_of(r.loss_q, 5, " Mvar");
+  if (s.base_mva)
+    run += "; base " + fixed(*s.base_mva, *s.base_mva == std::floor(*s.base_mva) ? 0 : 2) + " MVA";
+  caption.push_back(run);
   caption.push_back("Arrows point where active power flows; width grows with |P|.");
   caption.push_back("Each line is labelled with the P and Q entering it at its sending end.");
   // About 6.5 points a character at 12 points Helvetica.
@@ -431,7 +438,8 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
   out += "<text x=\"" + fixed(margin, 1) + "\" y=\"" + fixed(margin + 16, 1) +
          "\" font-family=\"Helvetica,Arial,sans-serif\" font-size=\"16\" font-weight=\"bold\">"
          "Load flow: " +
-         std::to_string(n) + " buses, " + std::to_string(r.lines.size()) + " lines</text>\n";
+         std::to_string(n) + (n == 1 ? " bus, " : " buses, ") + std::to_string(r.lines.size()) +
+         (r.lines.size() == 1 ? " line" : " lines") + "</text>\n";
   out += graph_svg;
   if (out.back() != '\n')
     out += '\n';
