@@ -13,8 +13,8 @@ namespace {
 
 struct TextLine {
   int number = 0;
-  std::string text;     ///< without its line end and without trailing blanks
-  bool has_end = true;  ///< false for a last line without a line end
+  std::string_view text;  ///< without its line end and without trailing blanks
+  bool has_end = true;    ///< false for a last line without a line end
 };
 
 const std::string kPrompt = "To resume execution, type go.  Other input will terminate the job.";
@@ -127,13 +127,13 @@ class Reader {
       const bool has_end = end != std::string_view::npos;
       if (!has_end)
         end = text.size();
-      std::string line(text.substr(at, end - at));
+      std::string_view line = text.substr(at, end - at);
       at = end + 1;
       ++number;
       if (!line.empty() && line.back() == '\r')
-        line.pop_back();
+        line.remove_suffix(1);
       const std::size_t last = line.find_last_not_of(' ');
-      line.resize(last == std::string::npos ? 0 : last + 1);
+      line = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
       // The operator dialogue and the program's messages of a console copy.
       const bool answer = after_prompt && line.size() <= 3 && !line.empty() &&
                           line.find_first_of("-.0123456789") == std::string::npos;
@@ -141,12 +141,12 @@ class Reader {
       if (line == "PAUSE" || line == kPrompt || line == "RESUMED" || answer)
         continue;
       if (line.rfind("loadflow: ", 0) == 0 || line.rfind("Fatal run-time error: ", 0) == 0) {
-        run_end_ = line;
+        run_end_ = std::string(line);
         continue;
       }
       if (line.rfind("At line ", 0) == 0 && line.find(" of file ") != std::string::npos)
         continue;
-      lines_.push_back({number, std::move(line), has_end});
+      lines_.push_back({number, line, has_end});
     }
   }
 
@@ -194,7 +194,7 @@ class Reader {
   template <typename Names>
   bool read_row_named(const TextLine& line, const std::vector<Field>& fields, const Names& names,
                       std::vector<std::optional<double>>& out, std::size_t text_columns = 0) {
-    const std::string& t = line.text;
+    const std::string_view t = line.text;
     const Field& last = fields.back();
     if (t.size() != static_cast<std::size_t>(last.column - 1 + last.width))
       return false;
@@ -234,9 +234,11 @@ class Reader {
   }
 
   // A bus or line number of a row, which the layout cannot do without.
-  int number(const TextLine& line, const std::optional<double>& v, const std::string& what) {
+  template <typename Names>
+  int number(const TextLine& line, const std::optional<double>& v, const Names& names,
+             std::size_t i) {
     if (!v)
-      refuse(line.number, what + " is printed as asterisks: the row cannot be placed");
+      refuse(line.number, name_of(names, i) + " is printed as asterisks: the row cannot be placed");
     return static_cast<int>(*v);
   }
 
@@ -282,16 +284,18 @@ class Reader {
     expect(blanks(5) + repeat('-', 50), "the line table");
     const std::vector<Field> row = {{5, 3, -1},  {11, 3, -1}, {16, 10, 4},
                                     {26, 10, 4}, {38, 9, 4},  {47, 9, 4}};
+    static constexpr const char* kLineFields[] = {"'s first end",         "'s second end",
+                                                  "'s resistance",        "'s reactance",
+                                                  "'s shunt conductance", "'s shunt susceptance"};
     for (int i = 1; i <= count; ++i) {
       const TextLine& line = next();
-      const std::string l = "line " + std::to_string(i);
-      if (!read_row(line, row,
-                    {l + "'s first end", l + "'s second end", l + "'s resistance",
-                     l + "'s reactance", l + "'s shunt conductance", l + "'s shunt susceptance"},
-                    v))
+      const auto names = [i](std::size_t k) {
+        return "line " + std::to_string(i) + kLineFields[k];
+      };
+      if (!read_row_named(line, row, names, v))
         bad(line, "a row of the line table");
-      r.lines.push_back({number(line, v[0], l + "'s first end"),
-                         number(line, v[1], l + "'s second end"), v[2], v[3], v[4], v[5]});
+      r.lines.push_back(
+          {number(line, v[0], names, 0), number(line, v[1], names, 1), v[2], v[3], v[4], v[5]});
     }
     if (at_end()) {
       refuse(last_line(),
@@ -309,17 +313,23 @@ class Reader {
     expect(rule, "the bus table");
     const std::vector<Field> bus_row = {{4, 3, -1}, {8, 9, 4},  {18, 9, 4}, {28, 9, 4},
                                         {38, 9, 4}, {48, 8, 2}, {57, 8, 2}, {68, 3, -1}};
+    static constexpr const char* kBusFields[] = {"'s number",
+                                                 "'s active generation",
+                                                 "'s reactive generation",
+                                                 "'s active load",
+                                                 "'s reactive load",
+                                                 "'s initial voltage (real part)",
+                                                 "'s initial voltage (imaginary part)",
+                                                 "'s type"};
     while (!at_end() && !lines_[pos_].text.empty()) {
       const TextLine& line = next();
-      const std::string b = "bus " + std::to_string(r.buses.size() + 1);
-      if (!read_row(
-              line, bus_row,
-              {b + "'s number", b + "'s active generation", b + "'s reactive generation",
-               b + "'s active load", b + "'s reactive load", b + "'s initial voltage (real part)",
-               b + "'s initial voltage (imaginary part)", b + "'s type"},
-              v))
+      const std::size_t index = r.buses.size() + 1;
+      const auto names = [index](std::size_t k) {
+        return "bus " + std::to_string(index) + kBusFields[k];
+      };
+      if (!read_row_named(line, bus_row, names, v))
         bad(line, "a row of the bus table");
-      EchoBus bus{number(line, v[0], b + "'s number"), v[1], v[2], v[3], v[4], v[5], v[6], {}};
+      EchoBus bus{number(line, v[0], names, 0), v[1], v[2], v[3], v[4], v[5], v[6], {}};
       if (v[7])
         bus.type = static_cast<int>(*v[7]);
       if (bus.number != static_cast<int>(r.buses.size()) + 1)
@@ -402,13 +412,17 @@ class Reader {
     expect("", "the voltage report");
     expect(blanks(4) + "Nodo    Magnitud    Angulo", "the voltage report");
     const int n = static_cast<int>(r.buses.size());
+    static constexpr const char* kVoltageFields[] = {"'s number", "'s voltage magnitude",
+                                                     "'s voltage angle"};
+    const std::vector<Field> row = {{5, 3, -1}, {10, 10, 5}, {22, 8, 3}};
     for (int i = 1; i <= n; ++i) {
       const TextLine& line = next();
-      const std::string b = "bus " + std::to_string(i);
-      if (!read_row(line, {{5, 3, -1}, {10, 10, 5}, {22, 8, 3}},
-                    {b + "'s number", b + "'s voltage magnitude", b + "'s voltage angle"}, v))
+      const auto names = [i](std::size_t k) {
+        return "bus " + std::to_string(i) + kVoltageFields[k];
+      };
+      if (!read_row_named(line, row, names, v))
         bad(line, "a row of the voltage report");
-      const int bus = number(line, v[0], b + "'s number");
+      const int bus = number(line, v[0], names, 0);
       if (bus != i)
         refuse(line.number, "the voltage report lists bus " + std::to_string(bus) + " where bus " +
                                 std::to_string(i) + " is due");
@@ -429,17 +443,20 @@ class Reader {
     expect(" " + repeat('-', 55), what);
     const std::vector<Field> row = {{1, 3, -1},  {5, 3, -1},  {8, 10, 4},  {18, 10, 4},
                                     {29, 3, -1}, {33, 3, -1}, {37, 10, 4}, {47, 10, 4}};
+    static constexpr const char* kFlowFields[] = {"'s first end",
+                                                  "'s second end",
+                                                  "'s active power in at its first end",
+                                                  "'s reactive power in at its first end",
+                                                  "'s second end",
+                                                  "'s first end",
+                                                  "'s active power in at its second end",
+                                                  "'s reactive power in at its second end"};
     std::vector<std::optional<double>> v;
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
       const TextLine& line = next();
       const std::string l = "line " + std::to_string(i + 1);
-      if (!read_row(
-              line, row,
-              {l + "'s first end", l + "'s second end", l + "'s active power in at its first end",
-               l + "'s reactive power in at its first end", l + "'s second end", l + "'s first end",
-               l + "'s active power in at its second end",
-               l + "'s reactive power in at its second end"},
-              v))
+      const auto names = [&l](std::size_t k) { return l + kFlowFields[k]; };
+      if (!read_row_named(line, row, names, v))
         bad(line, "a row of the line flows");
       const EchoLine& echo = r.lines[i];
       if (!v[0] || !v[1] || !v[4] || !v[5] || *v[0] != echo.from || *v[1] != echo.to ||
@@ -457,7 +474,7 @@ class Reader {
         line.text.substr(45) != "  (MVA)")
       bad(line, "the losses");
     TextLine fields = line;
-    fields.text.resize(45);
+    fields.text = fields.text.substr(0, 45);
     if (!read_row(fields, {{20, 12, 5}, {34, 12, 5}}, {"the active losses", "the reactive losses"},
                   v, 19))
       bad(line, "the losses");
