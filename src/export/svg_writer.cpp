@@ -172,14 +172,19 @@ std::vector<int> depths(const Report& r) {
 }
 
 // The SVG that Graphviz writes, without its prologue, placed at (x, y); its width and height
-// in points.
-std::string placed(const std::string& svg, double x, double y, double& width, double& height) {
+// in points. Nothing when it does not open with its size in points.
+std::optional<std::string> placed(const std::string& svg, double x, double y, double& width,
+                                  double& height) {
   const std::size_t start = svg.find("<svg");
-  std::string body = svg.substr(start == std::string::npos ? 0 : start);
-  width = height = 0;
-  std::sscanf(body.c_str(), "<svg width=\"%lfpt\" height=\"%lfpt\"", &width, &height);
-  const std::size_t end_of_size = body.find("pt\"", body.find("height=\"")) + 3;
-  body.replace(0, end_of_size,
+  if (start == std::string::npos)
+    return std::nullopt;
+  std::string body = svg.substr(start);
+  int end_of_size = 0;
+  if (std::sscanf(body.c_str(), "<svg width=\"%lfpt\" height=\"%lfpt\"%n", &width, &height,
+                  &end_of_size) != 2 ||
+      end_of_size == 0)
+    return std::nullopt;
+  body.replace(0, static_cast<std::size_t>(end_of_size),
                "<svg x=\"" + fixed(x, 1) + "\" y=\"" + fixed(y, 1) + "\" width=\"" +
                    fixed(width, 1) + "\" height=\"" + fixed(height, 1) + "\"");
   return body;
@@ -407,7 +412,11 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
 
   const double margin = 16, title_h = 30;
   double gw = 0, gh = 0;
-  const std::string graph_svg = placed(*diagram, margin, margin + title_h, gw, gh);
+  const std::optional<std::string> graph_svg = placed(*diagram, margin, margin + title_h, gw, gh);
+  if (!graph_svg) {
+    error = "Graphviz wrote an SVG document of an unknown form";
+    return std::nullopt;
+  }
   Box chart;
   const std::string chart_svg = profile(s, margin + gw + 24, margin + title_h, chart);
   double width = margin + gw + 24 + chart.width + margin;
@@ -440,7 +449,7 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
          "Load flow: " +
          std::to_string(n) + (n == 1 ? " bus, " : " buses, ") + std::to_string(r.lines.size()) +
          (r.lines.size() == 1 ? " line" : " lines") + "</text>\n";
-  out += graph_svg;
+  out += *graph_svg;
   if (out.back() != '\n')
     out += '\n';
   out += chart_svg;
