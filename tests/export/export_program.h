@@ -25,13 +25,15 @@ inline e2e::Outcome run_export(const e2e::ScratchDir& scratch, const e2e::fs::pa
   return e2e::run_program(scratch, dir, options);
 }
 
-/// Imports `case_file` into `dir`/ddidaMOX.dat and solves it there with four "go" answers:
-/// `dir`/dbarnode.res is then its report.
+/// Imports `case_file` (with the importer's `options`) into `dir`/ddidaMOX.dat and solves it
+/// there with four "go" answers: `dir`/dbarnode.res is then its report.
 inline void import_and_solve(const e2e::ScratchDir& scratch, const e2e::fs::path& dir,
-                             const e2e::fs::path& case_file) {
+                             const e2e::fs::path& case_file,
+                             const std::vector<std::string>& options = {}) {
   e2e::RunOptions import;
   import.program = kImportProgram;
   import.args = {case_file.string(), "-o", "ddidaMOX.dat"};
+  import.args.insert(import.args.end(), options.begin(), options.end());
   const e2e::Outcome imported = e2e::run_program(scratch, dir, import);
   if (imported.status != 0)
     throw std::runtime_error("import of " + case_file.string() + " failed: " + imported.err);

@@ -252,6 +252,24 @@ TEST(ExportRun, CaseNumbersOfARenumberedCase) {
   EXPECT_EQ(lines.at(6, "to_case_bus"), "20");
 }
 
+// A flat start changes the initial voltages of the echo (bus 50 at 1.02 pu in the case, 1.00 in
+// the data file): the case still names the buses.
+TEST(ExportRun, CaseImportedWithAFlatStartMatches) {
+  ScratchDir scratch;
+  std::string text = read_file(kExportDir / "cases" / "nine-bus.m");
+  const std::string bus = "\t50\t1\t125\t50\t0\t0\t1\t1\t0";
+  text.replace(text.find(bus), bus.size(), "\t50\t1\t125\t50\t0\t0\t1\t1.02\t0");
+  write_file(scratch.run() / "nine.m", text);
+  import_and_solve(scratch, scratch.run(), scratch.run() / "nine.m", {"--flat"});
+  EXPECT_NE(read_file(scratch.run() / "dbarnode.res")
+                .find("     5    0.0000    0.0000  125.0000   50.0000     1.00     0.00     1"),
+            std::string::npos);
+  const Outcome o =
+      run_export(scratch, scratch.run(), {"--case", "nine.m", "--format", "buses.csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(parse_csv(o.out).at(8, "case_bus"), "90");
+}
+
 // Another case, an edited one and a malformed one are refused; nothing is written.
 TEST(ExportRun, CaseThatDoesNotMatchIsRefused) {
   ScratchDir scratch;
