@@ -361,8 +361,8 @@ class Reader {
     expect(" LA MATRIZ DE ADMITANCIAS ES:", "the admittance matrix");
     expect("", "the admittance matrix");
     const int n = static_cast<int>(r.buses.size());
-    r.matrix.g.assign(static_cast<std::size_t>(n) * n, std::nullopt);
-    r.matrix.b.assign(static_cast<std::size_t>(n) * n, std::nullopt);
+    // Filled as the rows are read, in row order: a bus table longer than the text can hold a
+    // matrix for costs no memory beyond the text.
     for (int i = 0; i < n; ++i) {
       read_matrix_row(r.matrix.g, n, i, "real part");
       read_matrix_row(r.matrix.b, n, i, "imaginary part");
@@ -389,8 +389,7 @@ class Reader {
       };
       if (!read_row_named(line, fields, names, v))
         bad(line, "a row of the admittance matrix");
-      for (std::size_t k = 0; k < v.size(); ++k)
-        out[static_cast<std::size_t>(i) * n + first + k] = v[k];
+      out.insert(out.end(), v.begin(), v.end());
     }
   }
 
