@@ -338,6 +338,9 @@ class Reader {
       r.buses.push_back(bus);
     }
     const int n = static_cast<int>(r.buses.size());
+    // The program reads at least one bus; a table without one is no run's.
+    if (n == 0 && !at_end())
+      refuse(lines_[pos_].number, "the bus table lists no bus");
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
       const EchoLine& l = r.lines[i];
       if (l.from < 1 || l.from > n || l.to < 1 || l.to > n) {
