@@ -1,9 +1,9 @@
 #include "import/convert.h"
 
-#include <charconv>
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <cstdio>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -57,11 +57,14 @@ class Mapper {
       : data_(data), options_(options), out_(out) {}
 
   void run() {
+    check_capacity();
+    note_statements();
     check_base();
     check_buses();
     check_generators();
     check_branches();
     check_connected();
+    check_dclines();
     if (out_.refusals.empty())
       build();
   }
@@ -80,18 +83,90 @@ class Mapper {
   std::vector<Line> lines_;                      // in-service branches that fit the model
   std::vector<std::vector<std::size_t>> links_;  // per bus row, the bus rows of its branches
 
-  void refuse(std::string message) { out_.refusals.push_back(std::move(message)); }
+  // The buses a branch or generator may name are all in the kept rows of mpc.bus.
+  bool buses_whole() const { return data_.bus.dropped_rows == 0; }
+
+  void refuse(const char* kind, std::string message) {
+    out_.refusals.push_back(std::move(message));
+    out_.refusal_kinds.emplace_back(kind);
+  }
   void note(std::string message) { out_.notes.push_back(std::move(message)); }
 
   const Number& cell(const Matrix& m, std::size_t r, int c) const {
     return m.rows[r].cells[static_cast<std::size_t>(c)];
   }
 
+  // The capacity comes first: past it, every other refusal is beside the point.
+  void check_capacity() {
+    const std::size_t buses = data_.bus.row_count();
+    std::size_t in_service = data_.branch.dropped_rows;  // rows not kept are not looked at
+    for (const Row& row : data_.branch.rows)
+      in_service += row.cells[kBrStatus].value != 0;
+    const char* unchecked = data_.bus.dropped_rows + data_.branch.dropped_rows +
+                                        data_.gen.dropped_rows >
+                                    0
+                                ? " (rows of a matrix after its first 1024 are not checked)"
+                                : "";
+    if (buses > kMaxBus) {
+      refuse("capacity", "the case has " + std::to_string(buses) +
+                             " buses; the program holds at most " + std::to_string(kMaxBus) +
+                             unchecked);
+    } else if (in_service > kMaxLine) {
+      refuse("capacity", "the case has " + std::to_string(in_service) +
+                             (data_.branch.dropped_rows > 0 ? " branches" : " in-service branches") +
+                             "; the program holds at most " + std::to_string(kMaxLine) +
+                             unchecked);
+    } else if (data_.gen.dropped_rows > 0) {
+      refuse("capacity", "the case has " + std::to_string(data_.gen.row_count()) +
+                             " generators, more than the importer reads" + unchecked);
+    }
+  }
+
+  // What the reader evaluated and dropped, first in the summary's account.
+  void note_statements() {
+    const Evaluated& e = data_.evaluated;
+    if (e.statements > 0) {
+      std::string text = "evaluated " + std::to_string(e.statements) +
+                         (e.statements == 1 ? " statement" : " statements");
+      for (std::size_t k = 0; k < e.descriptions.size(); ++k)
+        text += (k == 0 ? ": " : "; ") + e.descriptions[k];
+      note(text);
+    }
+    if (e.computed_cells > 0)
+      note("computed " + std::to_string(e.computed_cells) + " matrix cells written as expressions");
+    auto list = [this](const char* what, const std::vector<std::string>& fields) {
+      if (fields.empty())
+        return;
+      std::string text = what;
+      for (std::size_t k = 0; k < fields.size(); ++k)
+        text += (k == 0 ? " " : ", ") + fields[k];
+      note(text);
+    };
+    list("dropped, holding no element of the network:", data_.dropped);
+    list("dropped, unknown to the importer:", data_.unknown);
+  }
+
+  // A DC line in service carries power the model has no element for: without it the voltages
+  // would be those of another network.
+  void check_dclines() {
+    const Matrix& dc = data_.dcline;
+    for (std::size_t r = 0; r < dc.rows.size(); ++r) {
+      if (cell(dc, r, kDcStatus).value == 0)
+        continue;
+      refuse("dc line", row_name("dcline", dc, r) + ": an in-service DC line from bus " +
+                            cell(dc, r, kDcFBus).text + " to bus " + cell(dc, r, kDcTBus).text +
+                            "; the program has no DC lines");
+    }
+    if (dc.dropped_rows > 0)
+      refuse("dc line", "mpc.dcline (line " + std::to_string(dc.line) + "): " +
+                            std::to_string(dc.dropped_rows) + " more rows not checked");
+  }
+
   void check_base() {
     const Number& base = data_.base_mva;
     if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max()) ||
         reads_as_zero(base.text)) {
-      refuse("mpc.baseMVA (line " + std::to_string(data_.base_mva_line) + "): the base power " +
+      refuse("base power", "mpc.baseMVA (line " + std::to_string(data_.base_mva_line) + "): the base power " +
              base.text + " is not a positive number within single precision");
     }
   }
@@ -101,44 +176,41 @@ class Mapper {
     gens_.assign(bus.rows.size(), {});
     links_.assign(bus.rows.size(), {});
     if (bus.rows.empty())
-      refuse("mpc.bus (line " + std::to_string(bus.line) + ") has no rows");
+      refuse("bus rows", "mpc.bus (line " + std::to_string(bus.line) + ") has no rows");
     for (std::size_t r = 0; r < bus.rows.size(); ++r) {
       const std::string name = row_name("bus", bus, r);
-      if (r == kMaxBus)
-        refuse(name + ": more than " + std::to_string(kMaxBus) +
-               " buses, the capacity of the program");
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
-        refuse(name + ": bus number " + cell(bus, r, kBusI).text +
+        refuse("bus number", name + ": bus number " + cell(bus, r, kBusI).text +
                " is not a positive whole number");
         continue;
       }
       const auto [it, fresh] = index_.emplace(*number, r);
       if (!fresh) {
-        refuse(name + ": bus number " + std::to_string(*number) + " is already used by " +
+        refuse("duplicate bus", name + ": bus number " + std::to_string(*number) + " is already used by " +
                row_name("bus", bus, it->second));
         continue;
       }
       const double type = cell(bus, r, kBusType).value;
       if (type == 4) {
-        refuse(name + ": bus " + std::to_string(*number) + " is isolated (type 4)");
+        refuse("isolated bus", name + ": bus " + std::to_string(*number) + " is isolated (type 4)");
       } else if (type == 3) {
         refs_.push_back(r);
       } else if (type != 1 && type != 2) {
-        refuse(name + ": bus type " + cell(bus, r, kBusType).text + " is not 1, 2, 3 or 4");
+        refuse("bus type", name + ": bus type " + cell(bus, r, kBusType).text + " is not 1, 2, 3 or 4");
       }
       if (cell(bus, r, kGs).value != 0 || cell(bus, r, kBs).value != 0) {
-        refuse(name + ": bus " + std::to_string(*number) + " has a shunt (Gs " +
+        refuse("bus shunt", name + ": bus " + std::to_string(*number) + " has a shunt (Gs " +
                cell(bus, r, kGs).text + ", Bs " + cell(bus, r, kBs).text +
                "); the program has no bus shunts");
       }
       if (!representable(bus.rows[r], {kPd, kQd, kVm, kVa}))
-        refuse(name + ": Pd, Qd, Vm and Va must be finite numbers within single precision");
+        refuse("value range", name + ": Pd, Qd, Vm and Va must be finite numbers within single precision");
     }
     if (!bus.rows.empty() && refs_.empty())
-      refuse("mpc.bus (line " + std::to_string(bus.line) + "): no reference bus (type 3)");
+      refuse("reference bus", "mpc.bus (line " + std::to_string(bus.line) + "): no reference bus (type 3)");
     for (std::size_t k = 1; k < refs_.size(); ++k) {
-      refuse(row_name("bus", bus, refs_[k]) + ": a second reference bus (type 3); the first is " +
+      refuse("reference bus", row_name("bus", bus, refs_[k]) + ": a second reference bus (type 3); the first is " +
              row_name("bus", bus, refs_[0]));
     }
   }
@@ -160,7 +232,9 @@ class Mapper {
       const std::string name = row_name("gen", gen, r);
       const std::optional<std::size_t> at = find_bus(cell(gen, r, kGenBus));
       if (!at) {
-        refuse(name + ": generator at bus " + cell(gen, r, kGenBus).text +
+        if (!buses_whole())
+          continue;
+        refuse("missing bus", name + ": generator at bus " + cell(gen, r, kGenBus).text +
                ", which mpc.bus does not hold");
         continue;
       }
@@ -170,7 +244,7 @@ class Mapper {
         continue;
       }
       if (!representable(gen.rows[r], {kPg, kQg, kVg})) {
-        refuse(name + ": Pg, Qg and Vg must be finite numbers within single precision");
+        refuse("value range", name + ": Pg, Qg and Vg must be finite numbers within single precision");
         continue;
       }
       gens_[*at].push_back(r);
@@ -187,52 +261,61 @@ class Mapper {
         note("skipped " + name + ", branch " + ends + ": out of service");
         continue;
       }
-      if (++in_service == kMaxLine + 1)
-        refuse(name + ": more than " + std::to_string(kMaxLine) +
-               " in-service branches, the capacity of the program");
+      ++in_service;
       const std::optional<std::size_t> from = find_bus(cell(branch, r, kFBus));
       const std::optional<std::size_t> to = find_bus(cell(branch, r, kTBus));
       bool fits = true;
-      auto reject = [&](const std::string& why) {
-        refuse(name + ", branch " + ends + ": " + why);
+      auto reject = [&](const char* kind, const std::string& why) {
+        refuse(kind, name + ", branch " + ends + ": " + why);
         fits = false;
       };
       if (!from || !to) {
-        reject("an end bus that mpc.bus does not hold");
+        if (buses_whole())
+          reject("missing bus", "an end bus that mpc.bus does not hold");
         continue;
       }
       // A branch refused for what it is still joins its buses: the refusal names the cause.
       links_[*from].push_back(*to);
       links_[*to].push_back(*from);
       if (*from == *to)
-        reject("both ends at the same bus");
+        reject("same-bus branch", "both ends at the same bus");
       const double tap = cell(branch, r, kTap).value;
       if (tap != 0 && tap != 1) {
-        reject("tap ratio " + cell(branch, r, kTap).text +
+        reject("tap ratio", "tap ratio " + cell(branch, r, kTap).text +
                "; the program has no off-nominal transformers");
       }
       if (cell(branch, r, kShift).value != 0) {
-        reject("phase shift " + cell(branch, r, kShift).text +
+        reject("phase shift", "phase shift " + cell(branch, r, kShift).text +
                "; the program has no phase shifters");
       }
       if (!representable(branch.rows[r], {kBrR, kBrX, kBrB})) {
-        reject("r, x and b must be finite numbers within single precision");
+        reject("value range", "r, x and b must be finite numbers within single precision");
       } else if (reads_as_zero(cell(branch, r, kBrR).text) &&
                  reads_as_zero(cell(branch, r, kBrX).text)) {
-        reject("r = x = 0; the program needs a nonzero series impedance");
+        reject("zero impedance", "r = x = 0; the program needs a nonzero series impedance");
       }
       if (!fits)
         continue;
+      // The program holds z in single precision: across a tiny impedance the voltage drop is
+      // lost in the rounding of the bus voltages, and so is the flow computed from it.
+      const double z = std::hypot(cell(branch, r, kBrR).value, cell(branch, r, kBrX).value);
+      if (z < kTinyImpedance) {
+        char magnitude[32];
+        std::snprintf(magnitude, sizeof magnitude, "%.3g", z);
+        note(name + ", branch " + ends + ": series impedance |z| = " + magnitude +
+             " pu, below the 1e-06 pu that single precision resolves; its flows will be "
+             "inaccurate");
+      }
       lines_.push_back({r, *from, *to});
     }
     if (in_service == 0) {
-      refuse("mpc.branch (line " + std::to_string(branch.line) +
+      refuse("no branch", "mpc.branch (line " + std::to_string(branch.line) +
              "): no in-service branch; the program needs at least one line");
     }
   }
 
   void check_connected() {
-    if (refs_.size() != 1)
+    if (refs_.size() != 1 || !buses_whole())
       return;
     std::vector<bool> reached(data_.bus.rows.size(), false);
     std::deque<std::size_t> queue{refs_[0]};
@@ -249,7 +332,7 @@ class Mapper {
     }
     for (const auto& [number, r] : index_) {
       if (!reached[r] && cell(data_.bus, r, kBusType).value != 4) {
-        refuse(row_name("bus", data_.bus, r) + ": bus " + std::to_string(number) +
+        refuse("not connected", row_name("bus", data_.bus, r) + ": bus " + std::to_string(number) +
                " is not connected to the reference bus");
       }
     }
@@ -276,6 +359,9 @@ class Mapper {
       }
       if (type == 3 && g.empty())
         note(which + ": reference bus without an in-service generator; voltage from Vm");
+      if (type == 1 && !g.empty())
+        note(which + ": load bus (type 1) with the generation of mpc.gen rows " + joined(g) +
+             "; its voltage is not held at Vg");
       b.pd = cell(bus, r, kPd).text;
       b.qd = cell(bus, r, kQd).text;
       if (g.empty()) {
@@ -295,7 +381,7 @@ class Mapper {
         note("summed " + which + ": generation of mpc.gen rows " + joined(g));
         if (!(std::abs(pg) <= std::numeric_limits<float>::max() &&
               std::abs(qg) <= std::numeric_limits<float>::max())) {
-          refuse(row_name("bus", bus, r) + ": the generation summed from mpc.gen rows " +
+          refuse("value range", row_name("bus", bus, r) + ": the generation summed from mpc.gen rows " +
                  joined(g) + " is beyond single precision");
         }
       }
@@ -324,7 +410,7 @@ class Mapper {
         b.vim = shortest_text(magnitude->value * std::sin(rad));
       }
       if (reads_as_zero(b.vre) && reads_as_zero(b.vim)) {
-        refuse(row_name("bus", bus, r) + ": bus " + std::to_string(b.case_bus) +
+        refuse("initial voltage", row_name("bus", bus, r) + ": bus " + std::to_string(b.case_bus) +
                " starts at voltage magnitude " + magnitude->text +
                "; the program needs a nonzero initial voltage");
       }
@@ -344,14 +430,6 @@ class Mapper {
 };
 
 }  // namespace
-
-std::string shortest_text(double value) {
-  if (value == 0)
-    return "0";
-  char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end);
-}
 
 Conversion convert(const CaseData& data, const Options& options) {
   Conversion out;

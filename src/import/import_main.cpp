@@ -1,6 +1,7 @@
 #include "import/import_main.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,6 +31,27 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage = "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n";
 
+constexpr const char* kHelp =
+    "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n"
+    "\n"
+    "Turns a case file (the case format, version 2) into the network data file of loadflow.\n"
+    "A summary of the mapping goes to standard error.\n"
+    "\n"
+    "options:\n"
+    "  -o FILE      write the data file to FILE instead of standard output\n"
+    "  --tol X      the iteration's tolerance, a positive number (default 1e-06)\n"
+    "  --flat       start load buses at (1, 0) and generator buses at (Vg, 0)\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "exit status:\n"
+    "  0  the data file was written\n"
+    "  2  bad command line, unreadable or malformed case file, or unwritable output\n"
+    "  4  the case holds something the program cannot express; nothing was written\n"
+    "\n"
+    "example:\n"
+    "  loadflow-import case9.m -o ddidaMOX.dat && printf 'go\\ngo\\ngo\\ngo\\n' | loadflow\n";
+
 void say(const std::string& text) {
   std::fputs(text.c_str(), stderr);
 }
@@ -41,7 +63,8 @@ struct CommandLine {
 };
 
 // Parses the arguments; an error text when they are wrong.
-std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& help) {
+std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& help,
+                                 bool& version) {
   bool have_case = false, have_tol = false, options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -54,6 +77,9 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
       options_done = true;
     } else if (arg == "-h" || arg == "--help") {
       help = true;
+      return std::nullopt;
+    } else if (arg == "--version") {
+      version = true;
       return std::nullopt;
     } else if (arg == "--flat") {
       cl.options.flat = true;
@@ -96,6 +122,11 @@ std::optional<std::string> read_whole(const std::string& path, std::string& text
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return std::string(std::strerror(errno));
+  // Room for a regular file at once: growing by doubling would hold two copies of a huge case
+  // at the moment of each move.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    text.reserve(static_cast<std::size_t>(st.st_size));
   char chunk[65536];
   while (true) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
@@ -146,13 +177,13 @@ std::optional<std::string> write_in_place(const std::string& target, std::string
 
 int import_main(int argc, char** argv) {
   CommandLine cl;
-  bool help = false;
-  if (const std::optional<std::string> bad = parse(argc, argv, cl, help)) {
+  bool help = false, version = false;
+  if (const std::optional<std::string> bad = parse(argc, argv, cl, help, version)) {
     say("loadflow-import: bad command line: " + *bad + "\n" + kUsage);
     return kImportBadInput;
   }
-  if (help) {
-    std::fputs(kUsage, stdout);
+  if (help || version) {
+    std::fputs(help ? kHelp : "loadflow-import " LOADFLOW_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? kImportOk : kImportBadInput;
   }
   const std::string prefix = "loadflow-import: " + cl.case_path + ":";
@@ -171,7 +202,7 @@ int import_main(int argc, char** argv) {
   }
   const Conversion conversion = convert(*read.data, cl.options);
   if (!conversion.refusals.empty()) {
-    for (const std::string& refusal : conversion.refusals)
+    for (const std::string& refusal : refusal_lines(conversion))
       say(prefix + " refused: " + refusal + "\n");
     return kImportRefused;
   }
