@@ -52,7 +52,7 @@ TEST(ImportRun, WritesStandardOutputAndTheSummaryOnStandardError) {
             "loadflow-import: case.m -> standard output\n"
             "  buses 3, lines 2, slack bus 1\n"
             "  regulated buses: 2\n"
-            "  bus map (data file -> case): 1->1 2->2 3->7\n"
+            "  bus map (data-file bus -> case bus): 1->1 2->2 3->7\n"
             "  skipped mpc.branch row 3 (line 16), branch 1-7: out of service\n");
 }
 
