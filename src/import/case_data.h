@@ -46,9 +46,9 @@ struct CaseData {
   Number base_mva;
   int base_mva_line = 0;
   Matrix bus, gen, branch;
-  Matrix dcline;                      ///< empty when the case has no DC lines
-  std::vector<std::string> dropped;   ///< fields holding no element of the network
-  std::vector<std::string> unknown;   ///< fields the importer does not know
+  Matrix dcline;                     ///< empty when the case has no DC lines
+  std::vector<std::string> dropped;  ///< fields holding no element of the network
+  std::vector<std::string> unknown;  ///< fields the importer does not know
   Evaluated evaluated;
 };
 

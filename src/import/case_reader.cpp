@@ -23,25 +23,24 @@ struct Constant {
   int value;
 };
 constexpr Constant kIdxBus[] = {
-    {"PQ", 1},        {"PV", 2},        {"REF", 3},       {"NONE", 4},     {"BUS_I", 1},
-    {"BUS_TYPE", 2},  {"PD", 3},        {"QD", 4},        {"GS", 5},       {"BS", 6},
-    {"BUS_AREA", 7},  {"VM", 8},        {"VA", 9},        {"BASE_KV", 10}, {"ZONE", 11},
-    {"VMAX", 12},     {"VMIN", 13},     {"LAM_P", 14},    {"LAM_Q", 15},   {"MU_VMAX", 16},
-    {"MU_VMIN", 17},
+    {"PQ", 1},     {"PV", 2},       {"REF", 3},      {"NONE", 4},  {"BUS_I", 1},    {"BUS_TYPE", 2},
+    {"PD", 3},     {"QD", 4},       {"GS", 5},       {"BS", 6},    {"BUS_AREA", 7}, {"VM", 8},
+    {"VA", 9},     {"BASE_KV", 10}, {"ZONE", 11},    {"VMAX", 12}, {"VMIN", 13},    {"LAM_P", 14},
+    {"LAM_Q", 15}, {"MU_VMAX", 16}, {"MU_VMIN", 17},
 };
 constexpr Constant kIdxBrch[] = {
-    {"F_BUS", 1},      {"T_BUS", 2},      {"BR_R", 3},   {"BR_X", 4},    {"BR_B", 5},
-    {"RATE_A", 6},     {"RATE_B", 7},     {"RATE_C", 8}, {"TAP", 9},     {"SHIFT", 10},
-    {"BR_STATUS", 11}, {"PF", 14},        {"QF", 15},    {"PT", 16},     {"QT", 17},
-    {"MU_SF", 18},     {"MU_ST", 19},     {"ANGMIN", 12}, {"ANGMAX", 13}, {"MU_ANGMIN", 20},
+    {"F_BUS", 1},      {"T_BUS", 2},  {"BR_R", 3},    {"BR_X", 4},    {"BR_B", 5},
+    {"RATE_A", 6},     {"RATE_B", 7}, {"RATE_C", 8},  {"TAP", 9},     {"SHIFT", 10},
+    {"BR_STATUS", 11}, {"PF", 14},    {"QF", 15},     {"PT", 16},     {"QT", 17},
+    {"MU_SF", 18},     {"MU_ST", 19}, {"ANGMIN", 12}, {"ANGMAX", 13}, {"MU_ANGMIN", 20},
     {"MU_ANGMAX", 21},
 };
 constexpr Constant kIdxGen[] = {
-    {"GEN_BUS", 1},  {"PG", 2},        {"QG", 3},        {"QMAX", 4},      {"QMIN", 5},
-    {"VG", 6},       {"MBASE", 7},     {"GEN_STATUS", 8}, {"PMAX", 9},     {"PMIN", 10},
-    {"MU_PMAX", 22}, {"MU_PMIN", 23},  {"MU_QMAX", 24},  {"MU_QMIN", 25},  {"PC1", 11},
-    {"PC2", 12},     {"QC1MIN", 13},   {"QC1MAX", 14},   {"QC2MIN", 15},   {"QC2MAX", 16},
-    {"RAMP_AGC", 17}, {"RAMP_10", 18}, {"RAMP_30", 19},  {"RAMP_Q", 20},   {"APF", 21},
+    {"GEN_BUS", 1},   {"PG", 2},       {"QG", 3},         {"QMAX", 4},     {"QMIN", 5},
+    {"VG", 6},        {"MBASE", 7},    {"GEN_STATUS", 8}, {"PMAX", 9},     {"PMIN", 10},
+    {"MU_PMAX", 22},  {"MU_PMIN", 23}, {"MU_QMAX", 24},   {"MU_QMIN", 25}, {"PC1", 11},
+    {"PC2", 12},      {"QC1MIN", 13},  {"QC1MAX", 14},    {"QC2MIN", 15},  {"QC2MAX", 16},
+    {"RAMP_AGC", 17}, {"RAMP_10", 18}, {"RAMP_30", 19},   {"RAMP_Q", 20},  {"APF", 21},
 };
 
 struct ColumnFunction {
@@ -57,15 +56,14 @@ constexpr ColumnFunction kColumnFunctions[] = {
 
 // Fields of the case that describe no element of the network: read and dropped.
 constexpr const char* kNoElementFields[] = {
-    "gencost", "dclinecost", "areas",  "bus_name", "gen_name", "branch_name", "gentype",
-    "genfuel", "A",          "l",      "u",        "N",        "Cw",          "H",
-    "fparm",   "z0",         "zl",     "zu",       "if",       "reserves",    "userfcn",
-    "softlims", "order",     "info",
+    "gencost", "dclinecost", "areas", "bus_name", "gen_name", "branch_name", "gentype", "genfuel",
+    "A",       "l",          "u",     "N",        "Cw",       "H",           "fparm",   "z0",
+    "zl",      "zu",         "if",    "reserves", "userfcn",  "softlims",    "order",   "info",
 };
 
-constexpr const char* kControlWords[] = {"if",    "elseif", "else",      "for",   "parfor",
-                                         "while", "do",     "switch",    "case",  "otherwise",
-                                         "try",   "catch",  "break",     "continue"};
+constexpr const char* kControlWords[] = {"if",    "elseif", "else",   "for",     "parfor",
+                                         "while", "do",     "switch", "case",    "otherwise",
+                                         "try",   "catch",  "break",  "continue"};
 
 // [sign] digits [. digits] [exponent], or [sign] Inf / NaN: a cell or scalar that keeps the
 // text it was written in. Anything else was computed and is written shortest.
@@ -609,8 +607,10 @@ class Parser : public Scope {
   void column_update(const std::string& field, const std::string& target, int line) {
     Matrix* m = matrix_field(field);
     if (!m) {
-      c_.fail("indexed assignment to " + target + " is read only for mpc.bus, mpc.gen, "
-              "mpc.branch and mpc.dcline after their matrix" + kUnconverted);
+      c_.fail("indexed assignment to " + target +
+              " is read only for mpc.bus, mpc.gen, "
+              "mpc.branch and mpc.dcline after their matrix" +
+              kUnconverted);
     }
     const std::string other = "only " + target + "(:, COLS) = EXPR is read, not other indexing";
     c_.take();  // '('
@@ -695,15 +695,16 @@ std::string column_name(const std::string& matrix, int column) {
       {"bus",
        {"bus_i", "type", "Pd", "Qd", "Gs", "Bs", "area", "Vm", "Va", "baseKV", "zone", "Vmax",
         "Vmin", "lam_P", "lam_Q", "mu_Vmax", "mu_Vmin"}},
-      {"gen", {"bus",      "Pg",      "Qg",     "Qmax",    "Qmin",    "Vg",      "mBase",
-               "status",   "Pmax",    "Pmin",   "Pc1",     "Pc2",     "Qc1min",  "Qc1max",
-               "Qc2min",   "Qc2max",  "ramp_agc", "ramp_10", "ramp_30", "ramp_q", "apf",
-               "mu_Pmax",  "mu_Pmin", "mu_Qmax", "mu_Qmin"}},
-      {"branch", {"fbus", "tbus", "r", "x", "b", "rateA", "rateB", "rateC", "ratio", "angle",
-                  "status", "angmin", "angmax", "Pf", "Qf", "Pt", "Qt", "mu_Sf", "mu_St",
-                  "mu_angmin", "mu_angmax"}},
-      {"dcline", {"fbus", "tbus", "status", "Pf", "Pt", "Qf", "Qt", "Vf", "Vt", "Pmin", "Pmax",
-                  "QminF", "QmaxF", "QminT", "QmaxT", "loss0", "loss1"}},
+      {"gen", {"bus",     "Pg",      "Qg",       "Qmax",    "Qmin",    "Vg",     "mBase",
+               "status",  "Pmax",    "Pmin",     "Pc1",     "Pc2",     "Qc1min", "Qc1max",
+               "Qc2min",  "Qc2max",  "ramp_agc", "ramp_10", "ramp_30", "ramp_q", "apf",
+               "mu_Pmax", "mu_Pmin", "mu_Qmax",  "mu_Qmin"}},
+      {"branch", {"fbus",  "tbus",  "r",     "x",      "b",      "rateA",     "rateB",
+                  "rateC", "ratio", "angle", "status", "angmin", "angmax",    "Pf",
+                  "Qf",    "Pt",    "Qt",    "mu_Sf",  "mu_St",  "mu_angmin", "mu_angmax"}},
+      {"dcline",
+       {"fbus", "tbus", "status", "Pf", "Pt", "Qf", "Qt", "Vf", "Vt", "Pmin", "Pmax", "QminF",
+        "QmaxF", "QminT", "QmaxT", "loss0", "loss1"}},
   };
   const auto it = kNames.find(matrix);
   if (it != kNames.end() && column >= 0 && static_cast<std::size_t>(column) < it->second.size())

@@ -1,9 +1,9 @@
 #include "import/convert.h"
 
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
-#include <cstdio>
 #include <map>
 #include <numbers>
 #include <optional>
@@ -102,20 +102,19 @@ class Mapper {
     std::size_t in_service = data_.branch.dropped_rows;  // rows not kept are not looked at
     for (const Row& row : data_.branch.rows)
       in_service += row.cells[kBrStatus].value != 0;
-    const char* unchecked = data_.bus.dropped_rows + data_.branch.dropped_rows +
-                                        data_.gen.dropped_rows >
-                                    0
-                                ? " (rows of a matrix after its first 1024 are not checked)"
-                                : "";
+    const char* unchecked =
+        data_.bus.dropped_rows + data_.branch.dropped_rows + data_.gen.dropped_rows > 0
+            ? " (rows of a matrix after its first 1024 are not checked)"
+            : "";
     if (buses > kMaxBus) {
       refuse("capacity", "the case has " + std::to_string(buses) +
                              " buses; the program holds at most " + std::to_string(kMaxBus) +
                              unchecked);
     } else if (in_service > kMaxLine) {
-      refuse("capacity", "the case has " + std::to_string(in_service) +
-                             (data_.branch.dropped_rows > 0 ? " branches" : " in-service branches") +
-                             "; the program holds at most " + std::to_string(kMaxLine) +
-                             unchecked);
+      refuse("capacity",
+             "the case has " + std::to_string(in_service) +
+                 (data_.branch.dropped_rows > 0 ? " branches" : " in-service branches") +
+                 "; the program holds at most " + std::to_string(kMaxLine) + unchecked);
     } else if (data_.gen.dropped_rows > 0) {
       refuse("capacity", "the case has " + std::to_string(data_.gen.row_count()) +
                              " generators, more than the importer reads" + unchecked);
@@ -158,16 +157,17 @@ class Mapper {
                             "; the program has no DC lines");
     }
     if (dc.dropped_rows > 0)
-      refuse("dc line", "mpc.dcline (line " + std::to_string(dc.line) + "): " +
-                            std::to_string(dc.dropped_rows) + " more rows not checked");
+      refuse("dc line", "mpc.dcline (line " + std::to_string(dc.line) +
+                            "): " + std::to_string(dc.dropped_rows) + " more rows not checked");
   }
 
   void check_base() {
     const Number& base = data_.base_mva;
     if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max()) ||
         reads_as_zero(base.text)) {
-      refuse("base power", "mpc.baseMVA (line " + std::to_string(data_.base_mva_line) + "): the base power " +
-             base.text + " is not a positive number within single precision");
+      refuse("base power", "mpc.baseMVA (line " + std::to_string(data_.base_mva_line) +
+                               "): the base power " + base.text +
+                               " is not a positive number within single precision");
     }
   }
 
@@ -182,13 +182,13 @@ class Mapper {
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
         refuse("bus number", name + ": bus number " + cell(bus, r, kBusI).text +
-               " is not a positive whole number");
+                                 " is not a positive whole number");
         continue;
       }
       const auto [it, fresh] = index_.emplace(*number, r);
       if (!fresh) {
-        refuse("duplicate bus", name + ": bus number " + std::to_string(*number) + " is already used by " +
-               row_name("bus", bus, it->second));
+        refuse("duplicate bus", name + ": bus number " + std::to_string(*number) +
+                                    " is already used by " + row_name("bus", bus, it->second));
         continue;
       }
       const double type = cell(bus, r, kBusType).value;
@@ -197,21 +197,25 @@ class Mapper {
       } else if (type == 3) {
         refs_.push_back(r);
       } else if (type != 1 && type != 2) {
-        refuse("bus type", name + ": bus type " + cell(bus, r, kBusType).text + " is not 1, 2, 3 or 4");
+        refuse("bus type",
+               name + ": bus type " + cell(bus, r, kBusType).text + " is not 1, 2, 3 or 4");
       }
       if (cell(bus, r, kGs).value != 0 || cell(bus, r, kBs).value != 0) {
         refuse("bus shunt", name + ": bus " + std::to_string(*number) + " has a shunt (Gs " +
-               cell(bus, r, kGs).text + ", Bs " + cell(bus, r, kBs).text +
-               "); the program has no bus shunts");
+                                cell(bus, r, kGs).text + ", Bs " + cell(bus, r, kBs).text +
+                                "); the program has no bus shunts");
       }
       if (!representable(bus.rows[r], {kPd, kQd, kVm, kVa}))
-        refuse("value range", name + ": Pd, Qd, Vm and Va must be finite numbers within single precision");
+        refuse("value range",
+               name + ": Pd, Qd, Vm and Va must be finite numbers within single precision");
     }
     if (!bus.rows.empty() && refs_.empty())
-      refuse("reference bus", "mpc.bus (line " + std::to_string(bus.line) + "): no reference bus (type 3)");
+      refuse("reference bus",
+             "mpc.bus (line " + std::to_string(bus.line) + "): no reference bus (type 3)");
     for (std::size_t k = 1; k < refs_.size(); ++k) {
-      refuse("reference bus", row_name("bus", bus, refs_[k]) + ": a second reference bus (type 3); the first is " +
-             row_name("bus", bus, refs_[0]));
+      refuse("reference bus", row_name("bus", bus, refs_[k]) +
+                                  ": a second reference bus (type 3); the first is " +
+                                  row_name("bus", bus, refs_[0]));
     }
   }
 
@@ -235,7 +239,7 @@ class Mapper {
         if (!buses_whole())
           continue;
         refuse("missing bus", name + ": generator at bus " + cell(gen, r, kGenBus).text +
-               ", which mpc.bus does not hold");
+                                  ", which mpc.bus does not hold");
         continue;
       }
       if (!(cell(gen, r, kGenStatus).value > 0)) {
@@ -244,7 +248,8 @@ class Mapper {
         continue;
       }
       if (!representable(gen.rows[r], {kPg, kQg, kVg})) {
-        refuse("value range", name + ": Pg, Qg and Vg must be finite numbers within single precision");
+        refuse("value range",
+               name + ": Pg, Qg and Vg must be finite numbers within single precision");
         continue;
       }
       gens_[*at].push_back(r);
@@ -282,11 +287,11 @@ class Mapper {
       const double tap = cell(branch, r, kTap).value;
       if (tap != 0 && tap != 1) {
         reject("tap ratio", "tap ratio " + cell(branch, r, kTap).text +
-               "; the program has no off-nominal transformers");
+                                "; the program has no off-nominal transformers");
       }
       if (cell(branch, r, kShift).value != 0) {
         reject("phase shift", "phase shift " + cell(branch, r, kShift).text +
-               "; the program has no phase shifters");
+                                  "; the program has no phase shifters");
       }
       if (!representable(branch.rows[r], {kBrR, kBrX, kBrB})) {
         reject("value range", "r, x and b must be finite numbers within single precision");
@@ -310,7 +315,7 @@ class Mapper {
     }
     if (in_service == 0) {
       refuse("no branch", "mpc.branch (line " + std::to_string(branch.line) +
-             "): no in-service branch; the program needs at least one line");
+                              "): no in-service branch; the program needs at least one line");
     }
   }
 
@@ -333,7 +338,7 @@ class Mapper {
     for (const auto& [number, r] : index_) {
       if (!reached[r] && cell(data_.bus, r, kBusType).value != 4) {
         refuse("not connected", row_name("bus", data_.bus, r) + ": bus " + std::to_string(number) +
-               " is not connected to the reference bus");
+                                    " is not connected to the reference bus");
       }
     }
   }
@@ -381,8 +386,9 @@ class Mapper {
         note("summed " + which + ": generation of mpc.gen rows " + joined(g));
         if (!(std::abs(pg) <= std::numeric_limits<float>::max() &&
               std::abs(qg) <= std::numeric_limits<float>::max())) {
-          refuse("value range", row_name("bus", bus, r) + ": the generation summed from mpc.gen rows " +
-                 joined(g) + " is beyond single precision");
+          refuse("value range", row_name("bus", bus, r) +
+                                    ": the generation summed from mpc.gen rows " + joined(g) +
+                                    " is beyond single precision");
         }
       }
       // A generator bus holds the voltage its generators set; the first one speaks for all.
@@ -411,8 +417,8 @@ class Mapper {
       }
       if (reads_as_zero(b.vre) && reads_as_zero(b.vim)) {
         refuse("initial voltage", row_name("bus", bus, r) + ": bus " + std::to_string(b.case_bus) +
-               " starts at voltage magnitude " + magnitude->text +
-               "; the program needs a nonzero initial voltage");
+                                      " starts at voltage magnitude " + magnitude->text +
+                                      "; the program needs a nonzero initial voltage");
       }
       net.buses.push_back(std::move(b));
     }

@@ -43,7 +43,8 @@ struct DataNetwork {
 
 struct Conversion {
   DataNetwork network;
-  std::vector<std::string> notes;     ///< what was evaluated, dropped, skipped, summed or reinterpreted
+  std::vector<std::string>
+      notes;  ///< what was evaluated, dropped, skipped, summed or reinterpreted
   std::vector<std::string> refusals;  ///< empty when the case fits the model
   /// Per refusal, a short name of its kind ("bus shunt"), to count the refusals not listed.
   std::vector<std::string> refusal_kinds;

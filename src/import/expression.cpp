@@ -70,7 +70,7 @@ class Evaluator {
   /// Where the expression just read ends, blanks after it aside.
   std::size_t end() const { return gap_from_; }
 
- std::vector<int> column_list(const std::string& target, std::size_t width, int line) {
+  std::vector<int> column_list(const std::string& target, std::size_t width, int line) {
     std::vector<int> columns;
     if (c_.peek() != '[') {
       const Value col = expression(Context::kStatement);
@@ -212,7 +212,7 @@ class Evaluator {
       space();
       if (c_.peek() != ')')
         c_.fail(c_.eof() || c_.peek() == '\n' ? std::string("')' is missing")
-                                                : "')' expected, not '" + shown(c_.peek()) + "'");
+                                              : "')' expected, not '" + shown(c_.peek()) + "'");
       c_.take();
       gap_at_ = std::string::npos;
       if (c_.peek() == '\'')
@@ -259,7 +259,8 @@ class Evaluator {
       std::string written(text);
       written.append(shown(next));
       const bool imaginary = (next == 'i' || next == 'j') && !is_name_char(c_.peek(1));
-      c_.fail("'" + written + (imaginary ? "': complex numbers are not read" : "' is not a number"));
+      c_.fail("'" + written +
+              (imaginary ? "': complex numbers are not read" : "' is not a number"));
     }
     return number(literal_value(text));
   }
@@ -442,8 +443,8 @@ class Evaluator {
     const int line = c_.line();
     if (!a.scalar() && !b.scalar()) {
       if (op == '*' || op == '/' || op == '^')
-        fail_at(line, std::string("'") + op +
-                          "' between two matrices is not evaluated; use '." + op + "'");
+        fail_at(line, std::string("'") + op + "' between two matrices is not evaluated; use '." +
+                          op + "'");
       if (a.rows != b.rows || a.cols != b.cols)
         fail_at(line, "matrices of " + std::to_string(a.rows) + "x" + std::to_string(a.cols) +
                           " and " + std::to_string(b.rows) + "x" + std::to_string(b.cols) +
@@ -491,18 +492,18 @@ class Evaluator {
 
   static double apply(double x, double y, char op, int line) {
     switch (op) {
-      case '+':
-        return x + y;
-      case '-':
-        return x - y;
-      case '*':
-      case 'm':
-        return x * y;
-      case '/':
-      case 'd':
-        return x / y;
-      default:
-        break;
+    case '+':
+      return x + y;
+    case '-':
+      return x - y;
+    case '*':
+    case 'm':
+      return x * y;
+    case '/':
+    case 'd':
+      return x / y;
+    default:
+      break;
     }
     // A negative number to a fractional power is complex in the language; the program has
     // no complex values to hold it.

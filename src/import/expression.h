@@ -48,10 +48,10 @@ struct Value {
 
   enum class Form { kConstant, kColumns, kScaled, kOther };
   Form form = Form::kConstant;
-  std::string field;                              ///< kColumns, kScaled: the matrix read
-  std::vector<int> columns;                       ///< kColumns, kScaled: its columns, 0-based
-  char op = 0;                                    ///< kScaled: '*' or '/'
-  double factor = 0;                              ///< kScaled: the number it multiplies by or divides by
+  std::string field;         ///< kColumns, kScaled: the matrix read
+  std::vector<int> columns;  ///< kColumns, kScaled: its columns, 0-based
+  char op = 0;               ///< kScaled: '*' or '/'
+  double factor = 0;         ///< kScaled: the number it multiplies by or divides by
   std::vector<std::pair<std::string, int>> read;  ///< every (matrix, column) read
 
   bool scalar() const { return rows == 1 && cols == 1; }
@@ -65,8 +65,7 @@ enum class Context { kStatement, kMatrixCell };
 /// Reads one expression at the cursor and evaluates it, leaving the cursor after the blanks
 /// that follow it; `end`, if given, receives the position just after its last character.
 /// Throws CaseFault.
-Value evaluate(Cursor& cursor, const Scope& scope, Context context,
-               std::size_t* end = nullptr);
+Value evaluate(Cursor& cursor, const Scope& scope, Context context, std::size_t* end = nullptr);
 
 /// The column list of mpc.M(:, COLS) at the cursor: one index, or a bracketed list of them
 /// (numbers or names), each checked against the matrix's `width`; 0-based.

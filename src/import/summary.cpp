@@ -38,8 +38,8 @@ std::vector<std::string> refusal_lines(const Conversion& conversion) {
   std::size_t listed = kListedRefusals;
   if (!kinds.empty() && kinds.front() == "capacity")
     ++listed;
-  std::vector<std::string> lines(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(
-                                                                std::min(listed, all.size())));
+  std::vector<std::string> lines(
+      all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(listed, all.size())));
   if (all.size() <= listed)
     return lines;
   // The rest by kind, in the order each kind first appears.

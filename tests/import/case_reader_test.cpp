@@ -119,7 +119,8 @@ TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
   const ReadResult r = read_case("function c = t\n" + text);
   ASSERT_FALSE(r.data);
   EXPECT_EQ(r.error.line, 2);
-  EXPECT_EQ(r.error.message, "only fields of 'c' are read, not of 'mpc'" + std::string(kUnconverted));
+  EXPECT_EQ(r.error.message,
+            "only fields of 'c' are read, not of 'mpc'" + std::string(kUnconverted));
 }
 
 TEST(CaseReader, OverflowReadsAsInfinityAndUnderflowAsZero) {
@@ -179,15 +180,15 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
        "a comma without a value before it"},
       {"comma at row end", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1 0.9,"), 6,
        "a value must follow the comma"},
-      {"stray letter", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1 x"), 6,
-       "'x' has no value here"},
+      {"stray letter", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1 x"), 6, "'x' has no value here"},
       {"control byte", with_bus_row(std::string("2 2 20 10 0 0 1 1 0 230 1 1.1 \x01")), 6,
        "unexpected '\\x01' in an expression"},
       {"indexed assignment", good + "mpc.bus(2, 3) = 25;\n", 17,
        "only mpc.bus(:, COLS) = EXPR is read, not other indexing" + unconverted},
       {"update of a dropped field", good + "mpc.gencost(:, 5) = 0;\n", 17,
        "indexed assignment to mpc.gencost is read only for mpc.bus, mpc.gen, mpc.branch and "
-       "mpc.dcline after their matrix" + unconverted},
+       "mpc.dcline after their matrix" +
+           unconverted},
       {"field of another variable", good + "x.y = 1;\n", 17,
        "only fields of 'mpc' are read, not of 'x'" + unconverted},
       {"function call", good + "mpc.extra = zeros(3, 4);\n", 17,
@@ -196,21 +197,26 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
        "a call of 'disp' is not evaluated" + unconverted},
       {"if", good + "if mpc.baseMVA > 50\n  mpc.baseMVA = 50;\nend\n", 17,
        "'if' (control flow) is not evaluated" + unconverted},
-      {"for", good + "for k = 1:3\nend\n", 17, "'for' (control flow) is not evaluated" + unconverted},
+      {"for", good + "for k = 1:3\nend\n", 17,
+       "'for' (control flow) is not evaluated" + unconverted},
       {"while", good + "while 0\nend\n", 17,
        "'while' (control flow) is not evaluated" + unconverted},
       {"declaration from another function", "[A, B] = idx_foo;\n" + good, 1,
        "a list of names is read only from idx_bus, idx_brch or idx_gen, not from 'idx_foo'" +
            unconverted},
-      {"too many names", "[A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V] = "
-                         "idx_bus;\n" + good, 1, "idx_bus gives 21 values, not 22"},
+      {"too many names",
+       "[A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V] = "
+       "idx_bus;\n" +
+           good,
+       1, "idx_bus gives 21 values, not 22"},
       {"matrix variable", good + "pd = mpc.bus(:, 3);\n", 17,
        "a variable holds one number; 'pd' is given a matrix"},
       {"update of another shape", good + "mpc.bus(:, [3 4]) = mpc.bus(:, 3);\n", 17,
        "mpc.bus(:, COLS) holds 3x2 values; the expression gives 3x1"},
       {"update before the matrix", "mpc.bus(:, 3) = 1;\n" + good, 1,
        "indexed assignment to mpc.bus is read only for mpc.bus, mpc.gen, mpc.branch and "
-       "mpc.dcline after their matrix" + unconverted},
+       "mpc.dcline after their matrix" +
+           unconverted},
       {"scalar of a matrix", good + "mpc.baseMVA = mpc.bus(:, 3);\n", 17,
        "mpc.baseMVA must be a single number, not a matrix"},
       {"text after value", replaced(good, "100;", "100 200;"), 3,

@@ -185,8 +185,9 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
         "shunts"}},
       {"in-service DC line",
        [](CaseText& c) {
-         c.extra = "mpc.dcline = [\n 1 3 0 10 8.9 0 0 1.01 1 1 100 -10 10 -10 10 0 0\n"
-                   " 2 3 1 10 8.9 0 0 1.01 1 1 100 -10 10 -10 10 0 0\n];\n";
+         c.extra =
+             "mpc.dcline = [\n 1 3 0 10 8.9 0 0 1.01 1 1 100 -10 10 -10 10 0 0\n"
+             " 2 3 1 10 8.9 0 0 1.01 1 1 100 -10 10 -10 10 0 0\n];\n";
        },
        {"mpc.dcline row 2 (line 19): an in-service DC line from bus 2 to bus 3; the program has "
         "no DC lines"}},
@@ -347,9 +348,12 @@ TEST(Convert, NotesWhatWasEvaluatedDroppedAndReinterpreted) {
             "1e-06 pu that single precision resolves; its flows will be inaccurate\n"
             "bus 3 (case bus 3): load bus (type 1) with the generation of mpc.gen rows 3; its "
             "voltage is not held at Vg\n");
-  EXPECT_EQ(write_data_file(conv.network).substr(write_data_file(conv.network).rfind('\n', 
-            write_data_file(conv.network).size() - 2) + 1),
-            "(5,1) (45,22.5) (1,0) 1\n");
+  EXPECT_EQ(
+      write_data_file(conv.network)
+          .substr(
+              write_data_file(conv.network).rfind('\n', write_data_file(conv.network).size() - 2) +
+              1),
+      "(5,1) (45,22.5) (1,0) 1\n");
 }
 
 TEST(RefusalLines, ListTheCapacityAndTwentyMoreThenCountTheRestByKind) {

@@ -71,11 +71,11 @@ TEST(Expression, EvaluatesEachConstructToTheLastBit) {
       {"(1 + 2) * 3", 9},
       {"1 - 2 - 3", -4},  // left to right
       {"8 / 4 / 2", 1},
-      {"2 ^ 3 ^ 2", 64},   // (2^3)^2
-      {"-2^2", -4},        // unary minus looser than ^
+      {"2 ^ 3 ^ 2", 64},  // (2^3)^2
+      {"-2^2", -4},       // unary minus looser than ^
       {"-2 ^ 0.5", -0x1.6a09e667f3bcdp+0},
-      {"2^-1", 0.5},       // a sign after ^
-      {"2^-1^2", 0.25},    // (2^-1)^2
+      {"2^-1", 0.5},     // a sign after ^
+      {"2^-1^2", 0.25},  // (2^-1)^2
       {"2 * -3", -6},
       {"- -3", 3},
       {"+4", 4},
@@ -143,8 +143,8 @@ TEST(Expression, MatrixCellsEndWhereTheLanguageEndsThem) {
     std::vector<double> cells;
   };
   const Case cases[] = {
-      {"1 -2", {1, -2}},  {"1 - 2", {-1}},  {"1-2", {-1}},    {"1 +2", {1, 2}},
-      {"1 * 2", {2}},     {"(1 -2)", {-1}}, {"2^-1 3", {0.5, 3}}, {"-2 ^2", {-4}},
+      {"1 -2", {1, -2}}, {"1 - 2", {-1}},  {"1-2", {-1}},        {"1 +2", {1, 2}},
+      {"1 * 2", {2}},    {"(1 -2)", {-1}}, {"2^-1 3", {0.5, 3}}, {"-2 ^2", {-4}},
   };
   const TestScope scope;
   for (const Case& c : cases) {
@@ -166,10 +166,12 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
   const Case cases[] = {
       {"zeros(3, 4)", "a call of 'zeros' is not evaluated"},
       {"x.y", "a field of the variable 'x' is not read"},
-      {"mpc.bus(1:2, 3)", "only mpc.bus(ROW, COL) and mpc.bus(:, COLS) are evaluated, not other "
-                          "indexing"},
-      {"mpc.bus(1)", "only mpc.bus(ROW, COL) and mpc.bus(:, COLS) are evaluated, not other "
-                     "indexing"},
+      {"mpc.bus(1:2, 3)",
+       "only mpc.bus(ROW, COL) and mpc.bus(:, COLS) are evaluated, not other "
+       "indexing"},
+      {"mpc.bus(1)",
+       "only mpc.bus(ROW, COL) and mpc.bus(:, COLS) are evaluated, not other "
+       "indexing"},
       {"mpc.bus(1, :)", "a whole row of mpc.bus is not evaluated"},
       {"vb(1)", "indexing the variable 'vb' is not evaluated"},
       {"mpc.bus", "the whole matrix mpc.bus is not evaluated; index it as mpc.bus(:, COLS)"},
@@ -201,8 +203,7 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
       {"mpc.bus(1, 5)", "column 5 of mpc.bus: it has 4 columns"},
       {"mpc.bus(:, 1) * mpc.bus(:, 2)", "'*' between two matrices is not evaluated; use '.*'"},
       {"1 / mpc.bus(:, 1)", "division by a matrix is not evaluated; use './'"},
-      {"mpc.bus(:, [1 2]) + mpc.bus(:, 1)",
-       "matrices of 2x2 and 2x1 values in one operation"},
+      {"mpc.bus(:, [1 2]) + mpc.bus(:, 1)", "matrices of 2x2 and 2x1 values in one operation"},
       {"mpc.gen(1, 1)", "mpc.gen is not a matrix read before this line"},
       {"1 // 2", "operator '//' is not evaluated"},
       {"(1)'", "a transpose (') is not evaluated"},
