@@ -7,14 +7,13 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "files/output_file.h"
 #include "files/posix_file.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
@@ -27,8 +26,6 @@ namespace lf::importer {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr const char* kUsage = "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n";
 
 constexpr const char* kHelp =
@@ -38,7 +35,7 @@ constexpr const char* kHelp =
     "A summary of the mapping goes to standard error.\n"
     "\n"
     "options:\n"
-    "  -o FILE      write the data file to FILE instead of standard output\n"
+    "  -o FILE      write the data file to FILE (\"-\": standard output, the default)\n"
     "  --tol X      the iteration's tolerance, a positive number (default 1e-06)\n"
     "  --flat       start load buses at (1, 0) and generator buses at (Vg, 0)\n"
     "  -h, --help   show this help and exit\n"
@@ -145,34 +142,6 @@ std::optional<std::string> read_whole(const std::string& path, std::string& text
   return std::nullopt;
 }
 
-// Writes the text beside the target and renames it into place, so that the target is either
-// left as it was or holds the whole text.
-std::optional<std::string> write_in_place(const std::string& target, std::string_view text) {
-  const fs::path path(target);
-  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  std::string temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    std::string name = ".";
-    name.append(path.filename().string()).append(".import-").append(std::to_string(::getpid()));
-    name.append("-").append(std::to_string(attempt));
-    temp = (dir / name).string();
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100))
-      return std::string(std::strerror(errno));
-  }
-  int error = write_all(fd, text.data(), text.size());
-  if (::close(fd) != 0 && error == 0)
-    error = errno;
-  if (error == 0 && ::rename(temp.c_str(), target.c_str()) != 0)
-    error = errno;
-  if (error != 0) {
-    ::unlink(temp.c_str());
-    return std::string(std::strerror(error));
-  }
-  return std::nullopt;
-}
-
 }  // namespace
 
 int import_main(int argc, char** argv) {
@@ -208,23 +177,14 @@ int import_main(int argc, char** argv) {
   }
 
   const std::string data = write_data_file(conversion.network);
-  if (cl.output) {
-    if (const std::optional<std::string> why = write_in_place(*cl.output, data)) {
-      say("loadflow-import: cannot write " + *cl.output + ": " + *why + "\n");
-      return kImportBadInput;
-    }
-  } else {
-    // A closed pipe is a write error to report, as loadflow does, not a signal to die of.
-    std::signal(SIGPIPE, SIG_IGN);
-    if (const int error = write_all(STDOUT_FILENO, data.data(), data.size())) {
-      say(std::string("loadflow-import: cannot write standard output: ") + std::strerror(error) +
-          "\n");
-      return kImportBadInput;
-    }
+  if (const std::optional<std::string> why =
+          write_output_file(cl.output.value_or("-"), data, cl.case_path, "case file")) {
+    say("loadflow-import: " + *why + "\n");
+    return kImportBadInput;
   }
   const std::string summary = write_summary(conversion);
   say("loadflow-import: " + cl.case_path + " -> " +
-      (cl.output ? *cl.output : std::string("standard output")) + "\n");
+      (cl.output.value_or("-") == "-" ? std::string("standard output") : *cl.output) + "\n");
   for (std::size_t at = 0; at < summary.size();) {
     const std::size_t end = summary.find('\n', at);
     say("  " + summary.substr(at, end - at + 1));

@@ -1,0 +1,56 @@
+// loadflow-import's -o end to end: the writer itself is tested in tests/files/; here, that the
+// tool hands it the case file and reports what it says.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "import/case_text.h"
+#include "import/import_program.h"
+
+namespace lf::importer::test {
+namespace {
+
+using e2e::Outcome;
+using e2e::read_file;
+using e2e::ScratchDir;
+using e2e::write_file;
+
+std::vector<std::string> names_in(const e2e::fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : e2e::fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Named another way than on the command line, the case file is still recognised.
+TEST(ImportOutput, CaseFileAsOutputIsRefusedUnchanged) {
+  ScratchDir scratch;
+  const std::string text = CaseText{}.text();
+  write_file(scratch.run() / "case.m", text);
+  const Outcome o = run_import(scratch, scratch.run(), {"case.m", "-o", "./case.m"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err, "loadflow-import: the output ./case.m is the case file case.m\n");
+  EXPECT_EQ(read_file(scratch.run() / "case.m"), text);
+  EXPECT_EQ(names_in(scratch.run()), std::vector<std::string>{"case.m"});
+}
+
+TEST(ImportOutput, DashIsStandardOutput) {
+  ScratchDir scratch;
+  write_file(scratch.run() / "case.m", CaseText{}.text());
+  const Outcome plain = run_import(scratch, scratch.run(), {"case.m"});
+  const Outcome dash = run_import(scratch, scratch.run(), {"case.m", "-o", "-"});
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_NE(dash.out, "");
+  EXPECT_EQ(dash.out, plain.out);
+  EXPECT_EQ(dash.err, plain.err);
+  EXPECT_EQ(dash.err.substr(0, dash.err.find('\n')), "loadflow-import: case.m -> standard output");
+  EXPECT_EQ(names_in(scratch.run()), std::vector<std::string>{"case.m"});
+}
+
+}  // namespace
+}  // namespace lf::importer::test
