@@ -1,3 +1,7 @@
+// The statement reader of a case file (case_reader.h): one statement at a time, each either
+// understood whole (and its values kept or evaluated) or a fault that ends the read with its
+// line. The expressions inside statements are the evaluator's (expression.h).
+
 #include "import/case_reader.h"
 
 #include <array>
@@ -106,7 +110,7 @@ class Parser : public Scope {
   explicit Parser(std::string_view text) : c_(text) {}
 
   CaseData parse() {
-    bool first = true;
+    bool first = true;  // a function header may only open the file
     while (true) {
       skip_between_statements();
       if (c_.eof())
@@ -128,10 +132,13 @@ class Parser : public Scope {
         continue;
       }
       first = false;
+      // The function's closing end and a return end nothing the reader needs.
       if (word == "end" || word == "return") {
         end_of_statement(word);
         continue;
       }
+      // Control flow could skip or repeat the statements after it: the values read would not be
+      // the case's, so the reader does not guess past it.
       for (const char* control : kControlWords) {
         if (word == control)
           c_.fail("'" + word + "' (control flow) is not evaluated" + kUnconverted);
@@ -152,7 +159,8 @@ class Parser : public Scope {
     return finish();
   }
 
-  // What expressions may read.
+  // What expressions may read: what was assigned before them, as the language runs the file
+  // top to bottom.
   const std::string& result_name() const override { return var_; }
   std::optional<double> variable(const std::string& name) const override {
     const auto it = variables_.find(name);
@@ -195,10 +203,12 @@ class Parser : public Scope {
   bool has_base_ = false, has_bus_ = false, has_gen_ = false, has_branch_ = false,
        has_dcline_ = false;
 
+  // A column update writes into the matrix the reader keeps.
   Matrix* matrix_field(const std::string& field) {
     return const_cast<Matrix*>(static_cast<const Parser*>(this)->matrix_field(field));
   }
 
+  // Empty statements, line ends and comments between statements.
   void skip_between_statements() {
     while (!c_.eof()) {
       c_.skip_blanks();
@@ -213,6 +223,8 @@ class Parser : public Scope {
     }
   }
 
+  // A statement ends at a line end, ';', ',' or a comment; anything else after it ("100 200")
+  // is a fault, not a second statement.
   void end_of_statement(const std::string& what) {
     c_.skip_blanks();
     if (c_.eof() || c_.peek() == '\n' || c_.peek() == '%')
@@ -261,6 +273,8 @@ class Parser : public Scope {
   }
 
   // [PQ, PV, REF, NONE, BUS_I, ...] = idx_bus;   names bound by position, "~" skips one.
+  // The names are the user's: a case may call the third output of idx_bus anything, and it is
+  // still 3.
   void declaration(int line) {
     c_.take();  // '['
     std::vector<std::string> names;
@@ -330,6 +344,7 @@ class Parser : public Scope {
     end_of_statement(name);
   }
 
+  // mpc.FIELD = VALUE, mpc.FIELD(:, COLS) = EXPR, or mpc.A.B = VALUE (nested, dropped).
   void field_statement(int line) {
     std::string field;
     do {
@@ -400,6 +415,7 @@ class Parser : public Scope {
     return v;
   }
 
+  // 'text' or "text"; a doubled quote stands for one. A string never spans a line.
   void string_literal() {
     const char quote = c_.peek();
     const int line = c_.line();
@@ -472,11 +488,14 @@ class Parser : public Scope {
         c_.take();
         return m;
       } else {
+        // A row past the kept ones is still read whole (its syntax and width checked) but its
+        // values are not stored: memory stays bounded by the rows kept.
         const bool keep = m.rows.size() < kKeptRows;
         if (width == 0)
           row.line = c_.line();
         ++width;
         need_value = false;
+        // A string makes the matrix one of texts (dropped, or a fault for an element matrix).
         if (c == '\'' || c == '"') {
           string_literal();
           numeric = false;
@@ -491,6 +510,7 @@ class Parser : public Scope {
           c_.fail("a matrix inside a matrix is not read");
         if (keep) {
           const std::string_view text = c_.between(start, end);
+          // A plain number keeps the text the user wrote, as the data file passes it on.
           if (plain_number(text)) {
             row.cells.push_back(Number{v.x, std::string(text)});
           } else {
@@ -549,7 +569,7 @@ class Parser : public Scope {
                        (v.kind == Kind::kNumber && v.number.value == 2);
       if (!two)
         fail_at(line, "only version 2 case files are read");
-    } else if (field == "baseMVA") {
+    } else if (field == "baseMVA") {  // a number, or a matrix of one, as some cases write it
       once(has_base_);
       if (v.kind == Kind::kNumber) {
         data_.base_mva = v.number;
@@ -592,6 +612,8 @@ class Parser : public Scope {
     list.push_back(shown_name);
   }
 
+  // An element matrix: numeric, with at least the columns the mapping reads. An empty one is
+  // fine here; the mapping says what its absence means.
   static Matrix table(Assigned v, const std::string& target, int line, std::size_t columns) {
     if (v.kind != Kind::kMatrix)
       fail_at(line, target + " must be a matrix of numbers");
@@ -640,6 +662,8 @@ class Parser : public Scope {
                         std::to_string(columns.size()) + " values; the expression gives " +
                         std::to_string(v.rows) + "x" + std::to_string(v.cols));
     }
+    // Only kept rows exist to be updated; a matrix with rows beyond them is refused for its
+    // size anyway. Each new value is written shortest: it is computed, not the case's text.
     for (std::size_t r = 0; r < m->rows.size(); ++r) {
       for (std::size_t k = 0; k < columns.size(); ++k) {
         const double x = v.at(r * columns.size() + k);
@@ -673,6 +697,7 @@ class Parser : public Scope {
     return text + " computed from " + from;
   }
 
+  // What every case needs, checked once the whole file is read: a field may come anywhere.
   CaseData finish() {
     if (!has_version_)
       fail_at(0, "no " + var_ + ".version: only version 2 case files are read");
@@ -690,6 +715,7 @@ class Parser : public Scope {
 
 }  // namespace
 
+// The names of the case format's own column headings, the ones a user sees above the matrices.
 std::string column_name(const std::string& matrix, int column) {
   static const std::map<std::string, std::vector<const char*>> kNames = {
       {"bus",

@@ -1,3 +1,7 @@
+// The mapping of a read case onto the network model. Every check runs over every row before
+// anything is built, so that one import names every row the model cannot express instead of
+// the first one; the data network is built only when no check refused.
+
 #include "import/convert.h"
 
 #include <cmath>
@@ -15,6 +19,8 @@ namespace lf::importer {
 
 namespace {
 
+// How a refusal or a note names a row: by matrix, row number as the user counts it, and the
+// line of the file where the row begins, so that it can be found in an editor.
 std::string row_name(const char* matrix, const Matrix& m, std::size_t r) {
   return std::string("mpc.") + matrix + " row " + std::to_string(r + 1) + " (line " +
          std::to_string(m.rows[r].line) + ")";
@@ -44,6 +50,7 @@ bool reads_as_zero(const std::string& text) {
   return value && *value == 0;
 }
 
+// Row numbers as the user counts them, from 1: "2, 3, 4".
 std::string joined(const std::vector<std::size_t>& rows) {
   std::string s;
   for (std::size_t r : rows)
@@ -51,6 +58,9 @@ std::string joined(const std::vector<std::size_t>& rows) {
   return s;
 }
 
+// One pass over the case. Each check adds its refusals and notes and fills the maps that the
+// checks after it and build() use: the bus index first, then the generators and branches that
+// name its buses, then the paths between them.
 class Mapper {
  public:
   Mapper(const CaseData& data, const Options& options, Conversion& out)
@@ -86,6 +96,7 @@ class Mapper {
   // The buses a branch or generator may name are all in the kept rows of mpc.bus.
   bool buses_whole() const { return data_.bus.dropped_rows == 0; }
 
+  // The kind lets refusal_lines count, by kind, the refusals it does not list.
   void refuse(const char* kind, std::string message) {
     out_.refusals.push_back(std::move(message));
     out_.refusal_kinds.emplace_back(kind);
@@ -102,10 +113,11 @@ class Mapper {
     std::size_t in_service = data_.branch.dropped_rows;  // rows not kept are not looked at
     for (const Row& row : data_.branch.rows)
       in_service += row.cells[kBrStatus].value != 0;
-    const char* unchecked =
+    const std::string unchecked =
         data_.bus.dropped_rows + data_.branch.dropped_rows + data_.gen.dropped_rows > 0
-            ? " (rows of a matrix after its first 1024 are not checked)"
-            : "";
+            ? " (rows of a matrix after its first " + std::to_string(kKeptRows) +
+                  " are not checked)"
+            : std::string();
     if (buses > kMaxBus) {
       refuse("capacity", "the case has " + std::to_string(buses) +
                              " buses; the program holds at most " + std::to_string(kMaxBus) +
@@ -179,6 +191,8 @@ class Mapper {
       refuse("bus rows", "mpc.bus (line " + std::to_string(bus.line) + ") has no rows");
     for (std::size_t r = 0; r < bus.rows.size(); ++r) {
       const std::string name = row_name("bus", bus, r);
+      // A row whose number cannot be indexed is refused for that alone: the checks after it
+      // would name a bus no other row can reach.
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
         refuse("bus number", name + ": bus number " + cell(bus, r, kBusI).text +
@@ -191,6 +205,7 @@ class Mapper {
                                     " is already used by " + row_name("bus", bus, it->second));
         continue;
       }
+      // The type column is compared as a number: "3.0" and "3" are the same reference bus.
       const double type = cell(bus, r, kBusType).value;
       if (type == 4) {
         refuse("isolated bus", name + ": bus " + std::to_string(*number) + " is isolated (type 4)");
@@ -200,6 +215,8 @@ class Mapper {
         refuse("bus type",
                name + ": bus type " + cell(bus, r, kBusType).text + " is not 1, 2, 3 or 4");
       }
+      // The program's buses carry no admittance to ground: dropping one would change every
+      // voltage, so a shunt is refused, not ignored.
       if (cell(bus, r, kGs).value != 0 || cell(bus, r, kBs).value != 0) {
         refuse("bus shunt", name + ": bus " + std::to_string(*number) + " has a shunt (Gs " +
                                 cell(bus, r, kGs).text + ", Bs " + cell(bus, r, kBs).text +
@@ -236,12 +253,16 @@ class Mapper {
       const std::string name = row_name("gen", gen, r);
       const std::optional<std::size_t> at = find_bus(cell(gen, r, kGenBus));
       if (!at) {
+        // With bus rows left unread, a bus not found may well be in them: say nothing that
+        // could be false; the capacity refusal already ends the import.
         if (!buses_whole())
           continue;
         refuse("missing bus", name + ": generator at bus " + cell(gen, r, kGenBus).text +
                                   ", which mpc.bus does not hold");
         continue;
       }
+      // Out of service is decided before the values are looked at: a placeholder (NaN, 1e99)
+      // in a generator that takes no part must not refuse the case.
       if (!(cell(gen, r, kGenStatus).value > 0)) {
         note("skipped " + name + ", generator at bus " + cell(gen, r, kGenBus).text +
              ": out of service");
@@ -262,6 +283,8 @@ class Mapper {
     for (std::size_t r = 0; r < branch.rows.size(); ++r) {
       const std::string name = row_name("branch", branch, r);
       const std::string ends = cell(branch, r, kFBus).text + "-" + cell(branch, r, kTBus).text;
+      // As for generators: an out-of-service branch is skipped before any of its values is
+      // checked, and it joins no buses.
       if (cell(branch, r, kBrStatus).value == 0) {
         note("skipped " + name + ", branch " + ends + ": out of service");
         continue;
@@ -284,6 +307,7 @@ class Mapper {
       links_[*to].push_back(*from);
       if (*from == *to)
         reject("same-bus branch", "both ends at the same bus");
+      // The case format writes 0 for "no transformer"; a ratio of exactly 1 is the same line.
       const double tap = cell(branch, r, kTap).value;
       if (tap != 0 && tap != 1) {
         reject("tap ratio", "tap ratio " + cell(branch, r, kTap).text +
@@ -295,7 +319,7 @@ class Mapper {
       }
       if (!representable(branch.rows[r], {kBrR, kBrX, kBrB})) {
         reject("value range", "r, x and b must be finite numbers within single precision");
-      } else if (reads_as_zero(cell(branch, r, kBrR).text) &&
+      } else if (reads_as_zero(cell(branch, r, kBrR).text) &&  // as the program will read them
                  reads_as_zero(cell(branch, r, kBrX).text)) {
         reject("zero impedance", "r = x = 0; the program needs a nonzero series impedance");
       }
@@ -319,6 +343,10 @@ class Mapper {
     }
   }
 
+  // Breadth first from the reference bus over every in-service branch that names two known
+  // buses, refused ones included: a bus the program could not reach would keep its start
+  // voltage whatever the sweeps do. Without one reference bus there is nowhere to start,
+  // and that is refused already.
   void check_connected() {
     if (refs_.size() != 1 || !buses_whole())
       return;
@@ -335,6 +363,8 @@ class Mapper {
         }
       }
     }
+    // In bus-number order, so that the refusals read as a list of buses; an isolated bus
+    // (type 4) has its own refusal.
     for (const auto& [number, r] : index_) {
       if (!reached[r] && cell(data_.bus, r, kBusType).value != 4) {
         refuse("not connected", row_name("bus", data_.bus, r) + ": bus " + std::to_string(number) +
@@ -343,6 +373,9 @@ class Mapper {
     }
   }
 
+  // The data network, bus rows in the case's order (the data file's bus i is the case's row i),
+  // branches in theirs. Texts pass through where a value is the case's own; computed values
+  // are the shortest text of their binary64 result.
   void build() {
     const Matrix& bus = data_.bus;
     const Matrix& gen = data_.gen;
@@ -358,6 +391,8 @@ class Mapper {
       const double type = cell(bus, r, kBusType).value;
       const std::vector<std::size_t>& g = gens_[r];
       b.itip = type == 3 ? 0 : type == 2 ? 2 : 1;
+      // A regulated bus holds its voltage by its generator's reactive power: without one in
+      // service nothing holds it, so it is a load bus.
       if (type == 2 && g.empty()) {
         b.itip = 1;
         note(which + ": type 2 without an in-service generator, written as a load bus");
@@ -372,10 +407,11 @@ class Mapper {
       if (g.empty()) {
         b.pg = "0";
         b.qg = "0";
-      } else if (g.size() == 1) {
+      } else if (g.size() == 1) {  // one generator: its text, unchanged
         b.pg = cell(gen, g[0], kPg).text;
         b.qg = cell(gen, g[0], kQg).text;
       } else {
+        // Summed in row order from 0, one rounding per term, as a sum over the rows computes it.
         double pg = 0, qg = 0;
         for (std::size_t k : g) {
           pg += cell(gen, k, kPg).value;
@@ -403,6 +439,8 @@ class Mapper {
           }
         }
       }
+      // Va is in degrees. An angle of exactly 0 keeps the magnitude's text, as at most buses of
+      // a published case and at every bus under --flat.
       const double angle = options_.flat ? 0 : cell(bus, r, kVa).value;
       if (options_.flat && b.itip == 1) {
         b.vre = "1";
@@ -415,6 +453,8 @@ class Mapper {
         b.vre = shortest_text(magnitude->value * std::cos(rad));
         b.vim = shortest_text(magnitude->value * std::sin(rad));
       }
+      // Checked on the texts written: what matters is what the program will read, and it reads
+      // a tiny magnitude as zero, where it would divide by the voltage.
       if (reads_as_zero(b.vre) && reads_as_zero(b.vim)) {
         refuse("initial voltage", row_name("bus", bus, r) + ": bus " + std::to_string(b.case_bus) +
                                       " starts at voltage magnitude " + magnitude->text +
@@ -429,6 +469,7 @@ class Mapper {
       l.ql = static_cast<int>(to) + 1;
       l.r = cell(branch, r, kBrR).text;
       l.x = cell(branch, r, kBrX).text;
+      // The case gives the total line charging b; the program puts ysh at each end.
       l.b_half = shortest_text(cell(branch, r, kBrB).value / 2);
       net.lines.push_back(std::move(l));
     }

@@ -1,3 +1,6 @@
+// The lexical layer of the case reader: blanks, continuations, comments and names, each
+// advancing the line count that every message of the reader gives.
+
 #include "import/cursor.h"
 
 #include <algorithm>
@@ -14,6 +17,7 @@ std::string shown(char c) {
   return hex;
 }
 
+// The language ignores the rest of the line after "...", comment or not.
 void Cursor::take_continuation() {
   while (!eof() && peek() != '\n')
     take();
@@ -58,6 +62,8 @@ void Cursor::skip_comment() {
   }
 }
 
+// A CR is a blank: a CR LF line end then ends the line at its LF. (A CR alone was made an LF
+// before the read began.)
 bool Cursor::skip_blanks() {
   bool any = false;
   while (!eof()) {

@@ -1,3 +1,7 @@
+// The evaluator of the case's expressions (expression.h): a recursive descent that evaluates
+// as it parses, one function per precedence level, no tree. Each expression is read once, so
+// nothing would be gained by keeping one.
+
 #include "import/expression.h"
 
 #include <charconv>
@@ -26,6 +30,7 @@ double literal_value(std::string_view text) {
   return value;
 }
 
+// A number, constant in the summary's sense: it reads no matrix.
 Value number(double x) {
   Value v;
   v.x = x;
@@ -128,6 +133,7 @@ class Evaluator {
     return after != ' ' && after != '\t';
   }
 
+  // The loosest level: binary + and -, left to right.
   Value additive() {
     Value v = term();
     while (true) {
@@ -142,6 +148,7 @@ class Evaluator {
     }
   }
 
+  // * / .* ./, left to right; "//" is a fault rather than two divisions.
   Value term() {
     Value v = unary();
     while (true) {
@@ -164,6 +171,8 @@ class Evaluator {
     }
   }
 
+  // A sign binds looser than ^ (-2^2 is -(2^2)) and tighter than * and /; negation is exact,
+  // so -a*b and -(a*b) are the same double either way.
   Value unary() {
     const char c = c_.peek();
     if (c == '+' || c == '-') {
@@ -201,6 +210,7 @@ class Evaluator {
     }
   }
 
+  // A number, a parenthesized expression, or a name (variable, constant, function, field).
   Value primary() {
     const char c = c_.peek();
     if (is_digit(c) || (c == '.' && is_digit(c_.peek(1))))
@@ -265,6 +275,7 @@ class Evaluator {
     return number(literal_value(text));
   }
 
+  // A variable wins over a function or constant of the same name, as in the language.
   Value named() {
     const int line = c_.line();
     const std::string name = c_.name();
@@ -353,6 +364,8 @@ class Evaluator {
     c_.take();
     const std::string field = c_.name();
     const std::string target = result + "." + field;
+    // Without an index only a scalar field is a value here: a whole matrix in an expression
+    // would be a matrix operation of the language, not one element by element.
     if (c_.peek() != '(') {
       if (c_.peek() == '.')
         fail_at(line, "a field of " + target + " is not read" + kUnconverted);
@@ -368,6 +381,8 @@ class Evaluator {
       fail_at(line, target + " is not a matrix read before this line");
     c_.take();  // '('
     space();
+    // The row is an expression ("mpc.bus(1, BASE_KV)", "mpc.bus(n, 10)"), or ":" for all of
+    // them; the columns are one index or a bracketed list.
     const std::size_t width = m->rows.empty() ? 0 : m->rows.front().cells.size();
     Value v;
     bool all_rows = false;
@@ -427,6 +442,7 @@ class Evaluator {
     return static_cast<long long>(v.x) - 1;
   }
 
+  // A negated matrix is no longer the matrix read, for the summary's account.
   static Value negated(Value v) {
     if (v.scalar())
       v.x = -v.x;
@@ -441,6 +457,8 @@ class Evaluator {
   // elementwise m (.*) d (./) p (.^).
   Value combine(const Value& a, const Value& b, char op) {
     const int line = c_.line();
+    // Between two matrices the language's *, / and ^ are matrix products and divisions, not
+    // element by element: a case using them means what this evaluator does not compute.
     if (!a.scalar() && !b.scalar()) {
       if (op == '*' || op == '/' || op == '^')
         fail_at(line, std::string("'") + op + "' between two matrices is not evaluated; use '." +
@@ -454,6 +472,7 @@ class Evaluator {
       fail_at(line, "division by a matrix is not evaluated; use './'");
     if (op == '^' && !(a.scalar() && b.scalar()))
       fail_at(line, "'^' of a matrix is not evaluated; use '.^'");
+    // A number against a matrix applies to every element, the number on its side.
     Value v;
     const Value& shape = a.scalar() ? b : a;
     v.rows = shape.rows;
@@ -490,6 +509,7 @@ class Evaluator {
     return v;
   }
 
+  // One binary64 operation, rounded once.
   static double apply(double x, double y, char op, int line) {
     switch (op) {
     case '+':

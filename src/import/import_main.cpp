@@ -1,3 +1,8 @@
+// loadflow-import from its command line to its exit status: the case file read whole, read as a
+// case, mapped, and only when nothing was refused written as a data file, with the summary on
+// standard error after it. Every failure is one message and a status; nothing is written
+// before the mapping has succeeded.
+
 #include "import/import_main.h"
 
 #include <fcntl.h>
@@ -26,6 +31,7 @@ namespace lf::importer {
 
 namespace {
 
+// After a bad command line, on standard error; --help prints the whole text.
 constexpr const char* kUsage = "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n";
 
 constexpr const char* kHelp =
@@ -49,6 +55,7 @@ constexpr const char* kHelp =
     "example:\n"
     "  loadflow-import case9.m -o ddidaMOX.dat && printf 'go\\ngo\\ngo\\ngo\\n' | loadflow\n";
 
+// Standard error, unbuffered: each message is out before the exit status says anything.
 void say(const std::string& text) {
   std::fputs(text.c_str(), stderr);
 }
@@ -59,7 +66,9 @@ struct CommandLine {
   Options options;
 };
 
-// Parses the arguments; an error text when they are wrong.
+// Parses the arguments; an error text when they are wrong. --help and --version end the parse
+// at once, whatever follows, so that they work on any command line. "-" and anything after
+// "--" are file names, as the usual convention goes.
 std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& help,
                                  bool& version) {
   bool have_case = false, have_tol = false, options_done = false;
@@ -95,6 +104,8 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
       if (have_tol)
         return "--tol given twice";
       have_tol = true;
+      // Written as the shortest text of its binary64 value: the data file then holds what the
+      // user meant in a form the program's reader takes, whatever spelling was given.
       double tol = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tol);
       cl.options.tol = shortest_text(tol);
@@ -114,7 +125,8 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
   return std::nullopt;
 }
 
-// The whole file, or the reason it cannot be read.
+// The whole file, or the reason it cannot be read. Read by plain read() calls, so that a FIFO
+// or a terminal can supply the case as well as a file.
 std::optional<std::string> read_whole(const std::string& path, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -127,7 +139,7 @@ std::optional<std::string> read_whole(const std::string& path, std::string& text
   char chunk[65536];
   while (true) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR)
+    if (got < 0 && errno == EINTR)  // a signal that did not end the program: read again
       continue;
     if (got < 0) {
       const int e = errno;
@@ -155,6 +167,7 @@ int import_main(int argc, char** argv) {
     std::fputs(help ? kHelp : "loadflow-import " LOADFLOW_VERSION "\n", stdout);
     return std::fflush(stdout) == 0 ? kImportOk : kImportBadInput;
   }
+  // Every message about the case names it first, as a compiler names its source.
   const std::string prefix = "loadflow-import: " + cl.case_path + ":";
 
   std::string text;
@@ -164,6 +177,7 @@ int import_main(int argc, char** argv) {
   }
   const ReadResult read = read_case(text);
   if (!read.data) {
+    // FILE:LINE: reason, or FILE: reason for what belongs to no line (a missing matrix).
     const std::string at =
         read.error.line > 0 ? std::to_string(read.error.line) + ":" : std::string();
     say(prefix + at + " " + read.error.message + "\n");
@@ -171,6 +185,7 @@ int import_main(int argc, char** argv) {
   }
   const Conversion conversion = convert(*read.data, cl.options);
   if (!conversion.refusals.empty()) {
+    // Bounded: a huge case gives a few lines, its capacity first.
     for (const std::string& refusal : refusal_lines(conversion))
       say(prefix + " refused: " + refusal + "\n");
     return kImportRefused;
@@ -182,6 +197,7 @@ int import_main(int argc, char** argv) {
     say("loadflow-import: " + *why + "\n");
     return kImportBadInput;
   }
+  // The summary follows the write, so that it only ever describes a data file that exists.
   const std::string summary = write_summary(conversion);
   say("loadflow-import: " + cl.case_path + " -> " +
       (cl.output.value_or("-") == "-" ? std::string("standard output") : *cl.output) + "\n");

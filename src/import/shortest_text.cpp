@@ -1,3 +1,5 @@
+// The shortest decimal text of a binary64 value, for every value the importer computes.
+
 #include "import/shortest_text.h"
 
 #include <charconv>
@@ -5,7 +7,7 @@
 namespace lf::importer {
 
 std::string shortest_text(double value) {
-  if (value == 0)
+  if (value == 0)  // also -0: "-0" would read back as 0 anyway, and looks like a fault
     return "0";
   // to_chars without a format gives the shortest text that round-trips, fixed or scientific,
   // whichever is shorter.

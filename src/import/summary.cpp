@@ -1,3 +1,6 @@
+// The summary of an import and the bounded list of a refused one's refusals; both go to
+// standard error, one line each.
+
 #include "import/summary.h"
 
 #include <algorithm>
@@ -12,6 +15,7 @@ std::string write_summary(const Conversion& conversion) {
     if (net.buses[i].itip == 2)
       regulated.append(" ").append(std::to_string(i + 1));
   }
+  // The slack bus by both numbers when they differ: the report names the data file's.
   const DataBus& slack = net.buses[static_cast<std::size_t>(net.icom - 1)];
   std::string text = "buses " + std::to_string(net.buses.size()) + ", lines " +
                      std::to_string(net.lines.size()) + ", slack bus " + std::to_string(net.icom);
@@ -38,6 +42,8 @@ std::vector<std::string> refusal_lines(const Conversion& conversion) {
   std::size_t listed = kListedRefusals;
   if (!kinds.empty() && kinds.front() == "capacity")
     ++listed;
+  // The capacity refusal is the reason that matters first; it does not take a place of the
+  // twenty, which name rows.
   std::vector<std::string> lines(
       all.begin(), all.begin() + static_cast<std::ptrdiff_t>(std::min(listed, all.size())));
   if (all.size() <= listed)
