@@ -7,6 +7,7 @@
 
 #include "import/case_text.h"
 #include "import/expression.h"
+#include "import/shortest_text.h"
 
 namespace lf::importer {
 namespace {
@@ -133,6 +134,48 @@ TEST(CaseReader, OverflowReadsAsInfinityAndUnderflowAsZero) {
   EXPECT_EQ(r.data->bus.rows[2].cells[kVa].value, 0);
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+// The statements published cases use, read into the values they compute: names by position
+// ("~" skips one), define_constants, variables, expressions in a scalar and in cells (written
+// shortest, plain numbers keeping their text), column updates.
+TEST(CaseReader, EvaluatesTheStatementsOfPublishedCases) {
+  CaseText c;
+  c.base = "50/3";
+  c.bus[2] = "3 PQ 45 15 0 0 1 1 0 135/sqrt(3) 1 1.1 0.9";
+  c.extra =
+      "[~, ~, ~, ~, B, T, P, Q] = idx_bus;\n"
+      "pf = 0.8; ...  a power factor\n"
+      "mpc.bus(:, Q) = mpc.bus(:, P) * tan(acos(pf));\n"
+      "mpc.branch(:, [BR_R, 4]) = mpc.branch(:, [BR_R, 4]) * 2;\n"
+      "mpc.gen(:, VG) = 1;\n"
+      "mpc.bus_name = {'a', 'b', 'c'}';\n";
+  const ReadResult r = read_case(
+      replaced(c.text(), "mpc.version = '2';\n", "mpc.version = '2';\ndefine_constants;\n"));
+  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
+  const CaseData& d = *r.data;
+  EXPECT_EQ(d.base_mva.text, "16.666666666666668");
+  EXPECT_EQ(d.bus.rows[2].cells[kBusType].text, "1");
+  EXPECT_EQ(d.bus.rows[2].cells[9].text, "77.94228634059948");
+  // Qd = Pd * tan(acos(0.8)): acos and tan each rounded (0x1.7fffffffffffep-1, mpmath), then
+  // the product.
+  EXPECT_EQ(d.bus.rows[1].cells[kQd].value, 20 * 0x1.7fffffffffffep-1);
+  EXPECT_EQ(d.bus.rows[1].cells[kQd].text, shortest_text(20 * 0x1.7fffffffffffep-1));
+  EXPECT_EQ(d.bus.rows[1].cells[kPd].text, "20");
+  EXPECT_EQ(texts(d.branch.rows[0]).at(kBrR), "0.04");
+  EXPECT_EQ(texts(d.branch.rows[0]).at(kBrX), "0.12");
+  EXPECT_EQ(d.gen.rows[1].cells[kVg].text, "1");
+  EXPECT_EQ(d.evaluated.statements, 7u);      // 2 declarations, the scalar, pf, 3 updates
+  EXPECT_EQ(d.evaluated.computed_cells, 2u);  // PQ and 135/sqrt(3)
+  EXPECT_EQ(
+      d.evaluated.descriptions,
+      (std::vector<std::string>{"Qd computed from Pd", "r, x multiplied by 2", "Vg set to 1"}));
+  EXPECT_EQ(d.dropped, (std::vector<std::string>{"mpc.bus_name"}));
+}
+
 struct Malformed {
   const char* name;
   std::string text;
@@ -144,11 +187,6 @@ std::string with_bus_row(const std::string& row) {
   CaseText c;
   c.bus[1] = row;
   return c.text();
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  text.replace(text.find(from), from.size(), to);
-  return text;
 }
 
 TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
