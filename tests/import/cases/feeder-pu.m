@@ -1,7 +1,9 @@
 function mpc = feeder_pu
 % A 12-bus radial distribution feeder at 12.66 kV, written for the importer's tests:
 % the same feeder as feeder-ohm.m with its impedances in per unit on 10 MVA and
-% its loads in MW, as the conversion statements of that file compute them.
+% its loads in MW, as the conversion statements of that file compute them: each value
+% computed apart from the importer (Python floats, one rounded binary64 operation each:
+% r / (12660 * 12660 / 1e7), Pd / 1000) and written as its shortest decimal.
 
 %% Case Format : Version 2
 mpc.version = '2';
