@@ -105,10 +105,14 @@ void print_ybus(integer nm) {
   }
 }
 
-void ynodo(integer& nm) {
+void build_and_print_ybus(integer nm) {
   build_ybus(nm);
   split_ybus(nm);
   print_ybus(nm);
+}
+
+void ynodo(integer& nm) {
+  build_and_print_ybus(nm);
   pause_point();
 }
 
