@@ -69,15 +69,16 @@ class RunTest : public ::testing::Test {
   }
   Outcome run(const RunOptions& options) { return run_program(scratch_, dir(), options); }
 
-  // The results file and console of a reference run in a directory of its own.
-  static Outcome reference(const std::string& input, std::string* results) {
-    ScratchDir other;
-    fs::copy_file(kExampleData, other.run() / "ddidaMOX.dat");
-    RunOptions options;
-    options.input = input;
-    Outcome outcome = run_program(other, other.run(), options);
-    *results = read_file(other.run() / "dbarnode.res");
-    return outcome;
+  // What a golden case of the example (tests/cases/NAME, the example's data file) expects:
+  // "three-bus" answers go four times, "refuse-at-first-pause" no at the first pause.
+  struct Golden {
+    std::string out, err, res;
+  };
+  static Golden golden(const char* name) {
+    const fs::path dir = kCasesDir / name;
+    EXPECT_EQ(read_file(dir / "ddidaMOX.dat"), read_file(kExampleData)) << name;
+    return {read_file(dir / "expected.stdout"), read_file(dir / "expected.stderr"),
+            read_file(dir / "expected.res")};
   }
 
   // Runs the program as a user whom file permissions bind, in a directory that user owns (or,
@@ -116,23 +117,21 @@ TEST_F(RunTest, FourGoAnswersRunEveryStage) {
 }
 
 TEST_F(RunTest, CrLfAnswersAreGoToo) {
-  std::string res;
-  const Outcome lf = reference(kFourGo, &res);
+  const Golden complete = golden("three-bus");
   const Outcome crlf = run("go\r\ngo\r\ngo\r\ngo\r\n");
   EXPECT_EQ(crlf.status, 0);
-  EXPECT_EQ(crlf.err, lf.err);
-  EXPECT_EQ(crlf.out, lf.out);
-  EXPECT_EQ(read_file(results()), res);
+  EXPECT_EQ(crlf.err, complete.err);
+  EXPECT_EQ(crlf.out, complete.out);
+  EXPECT_EQ(read_file(results()), complete.res);
 }
 
 TEST_F(RunTest, RefusalAtTheFinalPauseKeepsTheWholeReport) {
-  std::string res;
-  const Outcome complete = reference(kFourGo, &res);
+  const Golden complete = golden("three-bus");
   const Outcome o = run("go\ngo\ngo\nno\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, dialogue(3));
   EXPECT_EQ(o.out, complete.out);
-  EXPECT_EQ(read_file(results()), res);
+  EXPECT_EQ(read_file(results()), complete.res);
 }
 
 TEST_F(RunTest, EndOfInputEndsAtTheFirstPause) {
@@ -166,16 +165,15 @@ TEST_F(RunTest, ALaterRefusalStopsThere) {
 }
 
 TEST_F(RunTest, ArgumentsAreIgnored) {
-  const Outcome plain = run(kFourGo);
-  const std::string plain_res = read_file(results());
+  const Golden plain = golden("three-bus");
   RunOptions options;
   options.input = kFourGo;
   options.args = {"--help", "-v", "other.dat", ""};
   const Outcome o = run(options);
-  EXPECT_EQ(o.status, plain.status);
+  EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, plain.out);
   EXPECT_EQ(o.err, plain.err);
-  EXPECT_EQ(read_file(results()), plain_res);
+  EXPECT_EQ(read_file(results()), plain.res);
 }
 
 TEST_F(RunTest, MissingResultsFileIsCreated) {
@@ -306,8 +304,7 @@ TEST_F(RunTest, RefusedWriteOnTheResultsFileIsAFailure) {
 }
 
 TEST_F(RunTest, KilledWhileWaitingKeepsTheLinesWritten) {
-  std::string stopped_res;
-  reference("no\n", &stopped_res);
+  const std::string stopped_res = golden("refuse-at-first-pause").res;
   Child child = start_program(scratch_, dir());
   const std::string err = read_errors_until(child, kPause);
   EXPECT_EQ(err, kPause);
@@ -320,8 +317,7 @@ TEST_F(RunTest, KilledWhileWaitingKeepsTheLinesWritten) {
 }
 
 TEST_F(RunTest, TerminalConsoleShowsEveryLineBeforeThePrompt) {
-  std::string ignored;
-  const Outcome stopped = reference("no\n", &ignored);
+  const Golden stopped = golden("refuse-at-first-pause");
   // A terminal in raw mode, so that it passes the bytes on as the program wrote them.
   const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
   ASSERT_GE(master, 0);
@@ -354,8 +350,7 @@ TEST_F(RunTest, TerminalConsoleShowsEveryLineBeforeThePrompt) {
 }
 
 TEST_F(RunTest, ClosedConsoleStillCompletesTheResultsFile) {
-  std::string res;
-  const Outcome complete = reference(kFourGo, &res);
+  const Golden complete = golden("three-bus");
   RunOptions options;
   options.input = kFourGo;
   options.close_console = true;
@@ -363,7 +358,7 @@ TEST_F(RunTest, ClosedConsoleStillCompletesTheResultsFile) {
   EXPECT_EQ(o.signal, 0);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, complete.err);
-  EXPECT_EQ(read_file(results()), res);
+  EXPECT_EQ(read_file(results()), complete.res);
 }
 
 }  // namespace
