@@ -33,8 +33,8 @@ struct Edit {
   std::string instead;
 };
 
-// The example's report (tests/cases/three-bus) with `edits` made, up to `end`: the whole of it
-// or only the part before the voltage report.
+// The example's report (tests/cases/three-bus) up to the end of the banner, of the line table
+// (before the empty line that opens the bus table) or of the matrix, with `edits` made.
 enum class Upto { kBanner, kLineTable, kMatrix };
 
 std::string example_report(Upto upto, const std::vector<Edit>& edits = {}) {
