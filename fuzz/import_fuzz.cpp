@@ -5,7 +5,7 @@
 // and that the program's own reader, with all its checks, takes every data file the importer
 // would write, with exactly the buses, lines and values the mapping gave.
 //
-// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz-import; the seeds in
+// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz; the seeds in
 // fuzz/import-corpus/ and tests/import/cases/ are replayed through the same entry point by the
 // fuzz replay tests.
 
