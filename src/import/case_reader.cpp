@@ -101,7 +101,8 @@ bool plain_number(std::string_view t) {
 // The summary's short form of a factor: six significant digits ("16.0276").
 std::string brief(double value) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", value);
+  // %.6g of a double fits in 32 bytes: nothing to truncate.
+  static_cast<void>(std::snprintf(text, sizeof text, "%.6g", value));
   return text;
 }
 

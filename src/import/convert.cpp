@@ -330,7 +330,7 @@ class Mapper {
       const double z = std::hypot(cell(branch, r, kBrR).value, cell(branch, r, kBrX).value);
       if (z < kTinyImpedance) {
         char magnitude[32];
-        std::snprintf(magnitude, sizeof magnitude, "%.3g", z);
+        static_cast<void>(std::snprintf(magnitude, sizeof magnitude, "%.3g", z));  // fits
         note(name + ", branch " + ends + ": series impedance |z| = " + magnitude +
              " pu, below the 1e-06 pu that single precision resolves; its flows will be "
              "inaccurate");

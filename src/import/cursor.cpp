@@ -13,7 +13,7 @@ std::string shown(char c) {
   if (u >= 0x20 && u < 0x7f)
     return std::string(1, c);
   char hex[8];
-  std::snprintf(hex, sizeof hex, "\\x%02X", u);
+  static_cast<void>(std::snprintf(hex, sizeof hex, "\\x%02X", u));  // always 4 bytes
   return hex;
 }
 

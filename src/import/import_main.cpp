@@ -55,9 +55,10 @@ constexpr const char* kHelp =
     "example:\n"
     "  loadflow-import case9.m -o ddidaMOX.dat && printf 'go\\ngo\\ngo\\ngo\\n' | loadflow\n";
 
-// Standard error, unbuffered: each message is out before the exit status says anything.
+// Standard error, unbuffered: each message is out before the exit status says anything. Best
+// effort: there is nowhere left to report a refused message.
 void say(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+  static_cast<void>(std::fputs(text.c_str(), stderr));
 }
 
 struct CommandLine {
@@ -164,8 +165,9 @@ int import_main(int argc, char** argv) {
     return kImportBadInput;
   }
   if (help || version) {
-    std::fputs(help ? kHelp : "loadflow-import " LOADFLOW_VERSION "\n", stdout);
-    return std::fflush(stdout) == 0 ? kImportOk : kImportBadInput;
+    const bool written =
+        std::fputs(help ? kHelp : "loadflow-import " LOADFLOW_VERSION "\n", stdout) >= 0;
+    return written && std::fflush(stdout) == 0 ? kImportOk : kImportBadInput;
   }
   // Every message about the case names it first, as a compiler names its source.
   const std::string prefix = "loadflow-import: " + cl.case_path + ":";
