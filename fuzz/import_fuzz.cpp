@@ -1,10 +1,11 @@
-// Fuzz target for the case file importer: the reader, the mapping and the data file writer over
-// arbitrary bytes. Checks that nothing crashes, that a malformed file is reported with a line of
-// the file, that a read case has whole matrices whose numbers the program's own reader accepts,
+// Fuzz target for the case file importer: the reader with its expression evaluator, the mapping
+// and the data file writer over arbitrary bytes. Checks that nothing crashes, that a malformed
+// file is reported with a line of the file, that a read case has whole matrices, bounded in
+// rows, whose numbers the program's own reader accepts, that a refusal is bounded in lines,
 // and that the program's own reader, with all its checks, takes every data file the importer
 // would write, with exactly the buses, lines and values the mapping gave.
 //
-// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz-import; the seeds in
+// Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz; the seeds in
 // fuzz/import-corpus/ and tests/import/cases/ are replayed through the same entry point by the
 // fuzz replay tests.
 
@@ -44,6 +45,7 @@ bool same(lf::real read, const std::string& text) {
 }
 
 void check_matrix(const Matrix& m, std::size_t columns) {
+  check(m.rows.size() <= kKeptRows, "more rows kept than the bound");
   for (const Row& row : m.rows) {
     check(row.cells.size() == m.rows.front().cells.size(), "ragged matrix");
     check(row.cells.size() >= columns, "matrix with too few columns");
@@ -94,7 +96,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const ReadResult read = read_case(text);
   if (!read.data) {
-    const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
+    // A CR that no LF follows ends a line too.
+    int lines = 1;
+    for (std::size_t k = 0; k < text.size(); ++k) {
+      lines +=
+          text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
+    }
     check(!read.error.message.empty(), "error without a message");
     check(read.error.line >= 0 && read.error.line <= lines, "error line outside the file");
     return 0;
@@ -102,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_matrix(read.data->bus, kBusColumns);
   check_matrix(read.data->gen, kGenColumns);
   check_matrix(read.data->branch, kBranchColumns);
+  check_matrix(read.data->dcline, kDclineColumns);
   for (const bool flat : {false, true}) {
     Options options;
     options.flat = flat;
@@ -109,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!conversion.refusals.empty()) {
       for (const std::string& refusal : conversion.refusals)
         check(!refusal.empty(), "empty refusal");
+      check(conversion.refusal_kinds.size() == conversion.refusals.size(), "refusal without kind");
+      check(refusal_lines(conversion).size() <= kListedRefusals + 2, "unbounded refusal lines");
       continue;
     }
     check_data_file(conversion.network);

@@ -42,7 +42,6 @@ struct Trace {
   std::vector<std::uint32_t> bits;
   std::optional<std::string> error;
   unsigned error_line = 0;
-  bool in_bus_records = false;
   bool operator==(const Trace&) const = default;
 };
 
@@ -111,7 +110,6 @@ Trace run_reads(lf::ByteSource& source) {
   if (const auto failure = lf::read_network(source, n, tol, icom)) {
     t.error = failure->reason;
     t.error_line = failure->where.line();
-    t.in_bus_records = failure->in_bus_records;
   } else {
     check_sound(n, icom);
   }

@@ -1,8 +1,9 @@
 // Fuzz target for the whole calculation: a data file through the one reader of the network with
 // every check, the per-unit conversion, the matrix, at most 50 sweeps, the voltage report and
 // the line flows, with every report rendered into memory. Nothing waits for the operator and
-// nothing ends the process: lei, ynodo and gauss, which pause and end the run, are left out,
-// and the routines they call are called here in their order.
+// nothing ends the process: the stages are called through what lei, ynodo and gauss do
+// without their pauses and ends of the run (read_and_echo_network, build_and_print_ybus,
+// iterate and print_iteration_voltages), then poten.
 // Checks that nothing crashes (the sanitizers watch the arithmetic and every index) and that the
 // console holds whole CR LF lines, none ending in a blank.
 //
@@ -22,13 +23,11 @@
 #include <string_view>
 
 #include "flows/poten.h"
-#include "input/echo.h"
 #include "input/lei.h"
 #include "network/fpenv.h"
 #include "network/storage.h"
 #include "report/channel.h"
 #include "solver/gauss.h"
-#include "solver/voltage_report.h"
 #include "solver/ynodo.h"
 
 namespace {
@@ -88,17 +87,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   integer n = 0;
   real tol = 0.0f;
   integer icom = 0;
-  const auto failure = read_network(source, n, tol, icom);
-  if (!failure || failure->in_bus_records)
-    print_line_table();
-  if (!failure) {
-    print_bus_table(n);
-    build_ybus(n);
-    split_ybus(n);
-    print_ybus(n);
+  if (!read_and_echo_network(source, n, tol, icom)) {
+    build_and_print_ybus(n);
     const GaussOutcome out = iterate(n, tol, icom, 50);
     check(out.k <= 50, "more sweeps than the bound");
-    print_voltages(n, out.k, out.k == 0 ? c5.vo : c6.v);
+    print_iteration_voltages(n, out);
     poten();
   }
   close_all_channels();

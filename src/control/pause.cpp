@@ -15,8 +15,9 @@ int get_text_char(std::FILE* input) {
   const int next = std::fgetc(input);
   if (next == '\n')
     return '\n';
+  // One character pushed back after a read is always taken back.
   if (next != EOF)
-    std::ungetc(next, input);
+    static_cast<void>(std::ungetc(next, input));
   return c;
 }
 

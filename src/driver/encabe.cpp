@@ -13,7 +13,6 @@ constexpr const TemplateLayout& kBanner = report_template<
     "T17,'F l u j o s  de  P o t e n c i a',/,                         "
     "T20,'@ Metodo iterativo de Gauss',/,t23,'Ostrevik',/,  "
     "T20,26('-'),//,t25,'DATOS DE LA RED',/,t25,16('*'))">;
-static_assert(template_is_well_formed(kBanner.text));
 
 }  // namespace
 

@@ -24,7 +24,7 @@ void real_main() {
   // A write beyond the file-size limit then fails with EFBIG and ends the run like a full disk,
   // with a failure report, instead of killing the process without a word. Best effort: signal
   // refuses only a signal number that does not exist, which SIGXFSZ is not.
-  ::signal(SIGXFSZ, SIG_IGN);
+  static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
   // Every figure of the report depends on it: a run that cannot fix it does not start.
   if (!fix_floating_point_environment())
     end_without_floating_point_environment();

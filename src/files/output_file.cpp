@@ -76,7 +76,7 @@ std::string cannot_write(const std::string& path, std::string_view reason) {
 // for a FIFO's reader: a FIFO nobody reads would hang the tool.
 std::optional<std::string> write_into(const std::string& path, const Target& target,
                                       std::string_view text) {
-  std::signal(SIGPIPE, SIG_IGN);
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));  // refuses only an unknown signal
   const int fd = ::open(target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -162,7 +162,7 @@ std::optional<std::string> write_output_file(const std::string& path, std::strin
                                              const std::string& input_path,
                                              std::string_view input_kind) {
   if (path == "-") {
-    std::signal(SIGPIPE, SIG_IGN);
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     if (const int error = write_all(STDOUT_FILENO, text.data(), text.size()))
       return std::string("cannot write standard output: ") + std::strerror(error);
     return std::nullopt;

@@ -1,470 +1,560 @@
+// The statement reader of a case file (case_reader.h): one statement at a time, each either
+// understood whole (and its values kept or evaluated) or a fault that ends the read with its
+// line. The expressions inside statements are the evaluator's (expression.h).
+
 #include "import/case_reader.h"
 
-#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
+#include <map>
 #include <utility>
+#include <vector>
+
+#include "import/cursor.h"
+#include "import/expression.h"
+#include "import/shortest_text.h"
 
 namespace lf::importer {
 
 namespace {
 
-struct Fault {
-  ReadError error;
+// The outputs of the column-name functions, in the order they give them, with their values.
+struct Constant {
+  const char* name;
+  int value;
+};
+constexpr Constant kIdxBus[] = {
+    {"PQ", 1},     {"PV", 2},       {"REF", 3},      {"NONE", 4},  {"BUS_I", 1},    {"BUS_TYPE", 2},
+    {"PD", 3},     {"QD", 4},       {"GS", 5},       {"BS", 6},    {"BUS_AREA", 7}, {"VM", 8},
+    {"VA", 9},     {"BASE_KV", 10}, {"ZONE", 11},    {"VMAX", 12}, {"VMIN", 13},    {"LAM_P", 14},
+    {"LAM_Q", 15}, {"MU_VMAX", 16}, {"MU_VMIN", 17},
+};
+constexpr Constant kIdxBrch[] = {
+    {"F_BUS", 1},      {"T_BUS", 2},  {"BR_R", 3},    {"BR_X", 4},    {"BR_B", 5},
+    {"RATE_A", 6},     {"RATE_B", 7}, {"RATE_C", 8},  {"TAP", 9},     {"SHIFT", 10},
+    {"BR_STATUS", 11}, {"PF", 14},    {"QF", 15},     {"PT", 16},     {"QT", 17},
+    {"MU_SF", 18},     {"MU_ST", 19}, {"ANGMIN", 12}, {"ANGMAX", 13}, {"MU_ANGMIN", 20},
+    {"MU_ANGMAX", 21},
+};
+constexpr Constant kIdxGen[] = {
+    {"GEN_BUS", 1},   {"PG", 2},       {"QG", 3},         {"QMAX", 4},     {"QMIN", 5},
+    {"VG", 6},        {"MBASE", 7},    {"GEN_STATUS", 8}, {"PMAX", 9},     {"PMIN", 10},
+    {"MU_PMAX", 22},  {"MU_PMIN", 23}, {"MU_QMAX", 24},   {"MU_QMIN", 25}, {"PC1", 11},
+    {"PC2", 12},      {"QC1MIN", 13},  {"QC1MAX", 14},    {"QC2MIN", 15},  {"QC2MAX", 16},
+    {"RAMP_AGC", 17}, {"RAMP_10", 18}, {"RAMP_30", 19},   {"RAMP_Q", 20},  {"APF", 21},
 };
 
-bool is_letter(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool is_name_char(char c) {
-  return is_letter(c) || is_digit(c) || c == '_';
+struct ColumnFunction {
+  const char* name;
+  const Constant* begin;
+  const Constant* end;
+};
+constexpr ColumnFunction kColumnFunctions[] = {
+    {"idx_bus", std::begin(kIdxBus), std::end(kIdxBus)},
+    {"idx_brch", std::begin(kIdxBrch), std::end(kIdxBrch)},
+    {"idx_gen", std::begin(kIdxGen), std::end(kIdxGen)},
+};
+
+// Fields of the case that describe no element of the network: read and dropped.
+constexpr const char* kNoElementFields[] = {
+    "gencost", "dclinecost", "areas", "bus_name", "gen_name", "branch_name", "gentype", "genfuel",
+    "A",       "l",          "u",     "N",        "Cw",       "H",           "fparm",   "z0",
+    "zl",      "zu",         "if",    "reserves", "userfcn",  "softlims",    "order",   "info",
+};
+
+constexpr const char* kControlWords[] = {"if",    "elseif", "else",   "for",     "parfor",
+                                         "while", "do",     "switch", "case",    "otherwise",
+                                         "try",   "catch",  "break",  "continue"};
+
+// [sign] digits [. digits] [exponent], or [sign] Inf / NaN: a cell or scalar that keeps the
+// text it was written in. Anything else was computed and is written shortest.
+bool plain_number(std::string_view t) {
+  if (!t.empty() && (t.front() == '+' || t.front() == '-'))
+    t.remove_prefix(1);
+  if (t == "Inf" || t == "inf" || t == "NaN" || t == "nan")
+    return true;
+  std::size_t k = 0, digits = 0;
+  while (k < t.size() && is_digit(t[k]))
+    ++k, ++digits;
+  if (k < t.size() && t[k] == '.') {
+    ++k;
+    while (k < t.size() && is_digit(t[k]))
+      ++k, ++digits;
+  }
+  if (digits == 0)
+    return false;
+  if (k < t.size() && (t[k] == 'e' || t[k] == 'E' || t[k] == 'd' || t[k] == 'D')) {
+    ++k;
+    if (k < t.size() && (t[k] == '+' || t[k] == '-'))
+      ++k;
+    if (k == t.size() || !is_digit(t[k]))
+      return false;
+    while (k < t.size() && is_digit(t[k]))
+      ++k;
+  }
+  return k == t.size();
 }
 
-// A character for a message: printable as itself, anything else as \xNN.
-std::string shown(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 0x20 && u < 0x7f)
-    return std::string(1, c);
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "\\x%02X", u);
-  return hex;
+// The summary's short form of a factor: six significant digits ("16.0276").
+std::string brief(double value) {
+  char text[32];
+  // %.6g of a double fits in 32 bytes: nothing to truncate.
+  static_cast<void>(std::snprintf(text, sizeof text, "%.6g", value));
+  return text;
 }
 
-// The value of a number's text; the text has already been checked against the number syntax.
-double number_value(std::string_view text) {
-  bool negative = false;
-  if (text.front() == '+' || text.front() == '-') {
-    negative = text.front() == '-';
-    text.remove_prefix(1);
-  }
-  if (text == "Inf" || text == "inf")
-    return negative ? -std::numeric_limits<double>::infinity()
-                    : std::numeric_limits<double>::infinity();
-  if (text == "NaN" || text == "nan")
-    return std::numeric_limits<double>::quiet_NaN();
-  std::string spelled(text);
-  for (char& c : spelled) {
-    if (c == 'd' || c == 'D')
-      c = 'e';
-  }
-  double value = 0;
-  const auto [end, ec] = std::from_chars(spelled.data(), spelled.data() + spelled.size(), value);
-  if (ec == std::errc::result_out_of_range || end != spelled.data() + spelled.size()) {
-    // Overflow gives an infinity and underflow zero, as the case's own program reads them.
-    value = std::strtod(spelled.c_str(), nullptr);
-  }
-  return negative ? -value : value;
-}
-
-class Parser {
+class Parser : public Scope {
  public:
-  explicit Parser(std::string_view text) : s_(text) {}
+  explicit Parser(std::string_view text) : c_(text) {}
 
   CaseData parse() {
-    bool first = true;
+    bool first = true;  // a function header may only open the file
     while (true) {
       skip_between_statements();
-      if (eof())
+      if (c_.eof())
         break;
-      const int line = line_;
-      const std::string word = name();
+      const int line = c_.line();
+      if (c_.peek() == '[') {
+        declaration(line);
+        first = false;
+        continue;
+      }
+      const std::string word = c_.name();
       if (word.empty())
-        fail("unexpected '" + shown(peek()) + "' where a statement should begin");
+        c_.fail("unexpected '" + shown(c_.peek()) + "' where a statement should begin");
       if (word == "function") {
         if (!first)
-          fail("a second function header");
+          c_.fail("a second function header");
         function_header();
         first = false;
         continue;
       }
       first = false;
+      // The function's closing end and a return end nothing the reader needs.
       if (word == "end" || word == "return") {
         end_of_statement(word);
         continue;
       }
-      if (word != var_)
-        fail("only assignments to fields of '" + var_ + "' are read, not to '" + word + "'");
-      std::string field;
-      do {
-        skip_blanks();
-        if (peek() != '.')
-          fail("'" + var_ + "' without a field name");
-        take();
-        skip_blanks();
-        const std::string part = name();
-        if (part.empty())
-          fail("a field name must follow '" + var_ + ".'");
-        field += (field.empty() ? "" : ".") + part;
-        skip_blanks();
-      } while (peek() == '.');
-      const std::string target = var_ + "." + field;
-      if (peek() == '(' || peek() == '{')
-        fail("indexed assignment to " + target + " is not read");
-      if (peek() != '=' || peek(1) == '=')
-        fail("'=' must follow " + target);
-      take();
-      skip_blanks();
-      assign(field, target, line);
-      end_of_statement(target);
+      // Control flow could skip or repeat the statements after it: the values read would not be
+      // the case's, so the reader does not guess past it.
+      for (const char* control : kControlWords) {
+        if (word == control)
+          c_.fail("'" + word + "' (control flow) is not evaluated" + kUnconverted);
+      }
+      if (word == "define_constants") {
+        for (const ColumnFunction& f : kColumnFunctions)
+          bind(f, f.end - f.begin);
+        ++data_.evaluated.statements;
+        end_of_statement(word);
+        continue;
+      }
+      if (word == var_) {
+        field_statement(line);
+        continue;
+      }
+      variable_statement(word, line);
     }
     return finish();
   }
 
+  // What expressions may read: what was assigned before them, as the language runs the file
+  // top to bottom.
+  const std::string& result_name() const override { return var_; }
+  std::optional<double> variable(const std::string& name) const override {
+    const auto it = variables_.find(name);
+    if (it == variables_.end())
+      return std::nullopt;
+    return it->second;
+  }
+  std::optional<double> scalar_field(const std::string& field) const override {
+    if (field == "baseMVA" && has_base_)
+      return data_.base_mva.value;
+    return std::nullopt;
+  }
+  const Matrix* matrix_field(const std::string& field) const override {
+    if (field == "bus" && has_bus_)
+      return &data_.bus;
+    if (field == "gen" && has_gen_)
+      return &data_.gen;
+    if (field == "branch" && has_branch_)
+      return &data_.branch;
+    if (field == "dcline" && has_dcline_)
+      return &data_.dcline;
+    return nullptr;
+  }
+
  private:
-  // What an assignment gave: a number, a numeric matrix, a string or something else dropped.
+  // What a field assignment gave: a number, a numeric matrix, a string or something dropped.
   enum class Kind { kNumber, kMatrix, kString, kOther };
-  struct Value {
+  struct Assigned {
     Kind kind = Kind::kOther;
     Number number;
     Matrix matrix;
     std::string string;
   };
 
-  std::string_view s_;
-  std::size_t at_ = 0;
-  int line_ = 1;
+  Cursor c_;
   std::string var_ = "mpc";
+  std::map<std::string, double> variables_;
   bool has_version_ = false;
   CaseData data_;
-  bool has_base_ = false, has_bus_ = false, has_gen_ = false, has_branch_ = false;
+  bool has_base_ = false, has_bus_ = false, has_gen_ = false, has_branch_ = false,
+       has_dcline_ = false;
 
-  bool eof() const { return at_ >= s_.size(); }
-  char peek(std::size_t k = 0) const { return at_ + k < s_.size() ? s_[at_ + k] : '\0'; }
-  void take() {
-    if (s_[at_] == '\n')
-      ++line_;
-    ++at_;
-  }
-  bool at_continuation() const { return s_.substr(at_, 3) == "..."; }
-
-  [[noreturn]] void fail(const std::string& message) const { fail_at(line_, message); }
-  [[noreturn]] static void fail_at(int line, const std::string& message) {
-    throw Fault{ReadError{line, message}};
+  // A column update writes into the matrix the reader keeps.
+  Matrix* matrix_field(const std::string& field) {
+    return const_cast<Matrix*>(static_cast<const Parser*>(this)->matrix_field(field));
   }
 
-  // "..." makes the rest of the line a comment and joins the next line to this one.
-  void take_continuation() {
-    while (!eof() && peek() != '\n')
-      take();
-    if (!eof())
-      take();
+  // Empty statements, line ends and comments between statements.
+  void skip_between_statements() {
+    while (!c_.eof()) {
+      c_.skip_blanks();
+      const char c = c_.peek();
+      if (c == '%') {
+        c_.skip_comment();
+      } else if (c == '\n' || c == ';' || c == ',') {
+        c_.take();
+      } else {
+        break;
+      }
+    }
   }
-  void skip_comment() {
-    if (peek(1) == '{' && line_holds_only(at_, "%{")) {
-      skip_block_comment();
+
+  // A statement ends at a line end, ';', ',' or a comment; anything else after it ("100 200")
+  // is a fault, not a second statement.
+  void end_of_statement(const std::string& what) {
+    c_.skip_blanks();
+    if (c_.eof() || c_.peek() == '\n' || c_.peek() == '%')
+      return;
+    if (c_.peek() == ';' || c_.peek() == ',') {
+      c_.take();
       return;
     }
-    while (!eof() && peek() != '\n')
-      take();
-  }
-  // Whether the line around `at`, blanks aside, is `mark`.
-  bool line_holds_only(std::size_t at, std::string_view mark) const {
-    const std::size_t begin = at == 0 ? 0 : s_.rfind('\n', at - 1) + 1;  // npos + 1 is 0
-    std::size_t end = std::min(s_.find('\n', at), s_.size());
-    std::size_t from = begin;
-    while (from < end && (s_[from] == ' ' || s_[from] == '\t'))
-      ++from;
-    while (end > from && (s_[end - 1] == ' ' || s_[end - 1] == '\t' || s_[end - 1] == '\r'))
-      --end;
-    return s_.substr(from, end - from) == mark;
-  }
-  // "%{" alone on its line opens a comment block that a line holding only "%}" closes; blocks
-  // nest. The line end after "%}" is left to the caller.
-  void skip_block_comment() {
-    const int open_line = line_;
-    int depth = 0;
-    while (true) {
-      if (line_holds_only(at_, "%{"))
-        ++depth;
-      else if (line_holds_only(at_, "%}"))
-        --depth;
-      while (!eof() && peek() != '\n')
-        take();
-      if (depth == 0)
-        return;
-      if (eof())
-        fail_at(open_line, "'%{' is never closed");
-      take();
-    }
-  }
-  // Blanks inside a statement, continuations included.
-  void skip_blanks() {
-    while (!eof()) {
-      const char c = peek();
-      if (c == ' ' || c == '\t' || c == '\r') {
-        take();
-      } else if (at_continuation()) {
-        take_continuation();
-      } else {
-        break;
-      }
-    }
-  }
-  void skip_between_statements() {
-    while (!eof()) {
-      skip_blanks();
-      const char c = peek();
-      if (c == '%') {
-        skip_comment();
-      } else if (c == '\n' || c == ';' || c == ',') {
-        take();
-      } else {
-        break;
-      }
-    }
+    c_.fail("unexpected '" + shown(c_.peek()) + "' after " + what);
   }
 
-  std::string name() {
-    std::string word;
-    if (eof() || !is_letter(peek()))
-      return word;
-    while (!eof() && is_name_char(peek())) {
-      word += peek();
-      take();
-    }
-    return word;
-  }
-
-  // function mpc = case9   (arguments in parentheses, if any, are passed over)
+  // function mpc = case9   (arguments in parentheses, if any, are passed over). A version 1
+  // file returns its matrices one by one: function [baseMVA, bus, gen, branch] = case9.
   void function_header() {
-    skip_blanks();
-    const std::string out = name();
-    skip_blanks();
-    if (out.empty() || peek() != '=')
-      fail("the function header must name its result: function mpc = NAME");
-    take();
-    skip_blanks();
-    if (name().empty())
-      fail("the function header must give the function a name");
-    skip_blanks();
-    if (peek() == '(') {
-      while (!eof() && peek() != ')' && peek() != '\n')
-        take();
-      if (peek() != ')')
-        fail("unclosed argument list in the function header");
-      take();
+    c_.skip_blanks();
+    if (c_.peek() == '[')
+      c_.fail("version 1 case files are not read; save the case as version 2");
+    const std::string out = c_.name();
+    c_.skip_blanks();
+    if (out.empty() || c_.peek() != '=')
+      c_.fail("the function header must name its result: function mpc = NAME");
+    c_.take();
+    c_.skip_blanks();
+    if (c_.name().empty())
+      c_.fail("the function header must give the function a name");
+    c_.skip_blanks();
+    if (c_.peek() == '(') {
+      while (!c_.eof() && c_.peek() != ')' && c_.peek() != '\n')
+        c_.take();
+      if (c_.peek() != ')')
+        c_.fail("unclosed argument list in the function header");
+      c_.take();
     }
     var_ = out;
     end_of_statement("the function header");
   }
 
-  void end_of_statement(const std::string& what) {
-    skip_blanks();
-    if (eof() || peek() == '\n' || peek() == '%')
-      return;
-    if (peek() == ';' || peek() == ',') {
-      take();
-      return;
+  // Binds the first `count` outputs of a column-name function by position.
+  void bind(const ColumnFunction& f, std::ptrdiff_t count,
+            const std::vector<std::string>* names = nullptr) {
+    for (std::ptrdiff_t k = 0; k < count; ++k) {
+      const std::string name = names ? (*names)[static_cast<std::size_t>(k)] : f.begin[k].name;
+      if (name != "~")
+        variables_[name] = f.begin[k].value;
     }
-    fail("unexpected '" + shown(peek()) + "' after " + what);
   }
 
-  bool starts_number() const {
-    const char c = peek();
-    if (c == '+' || c == '-') {
-      const char d = peek(1);
-      return is_digit(d) || d == '.' || d == 'I' || d == 'i' || d == 'N' || d == 'n';
-    }
-    return is_digit(c) || (c == '.' && !at_continuation()) || c == 'I' || c == 'i' || c == 'N' ||
-           c == 'n';
-  }
-
-  // [sign] digits [. digits] [exponent], or [sign] Inf / NaN. A number must be followed by a
-  // separator: "1-2", "3i" or "2x" are expressions this reader does not evaluate.
-  Number number() {
-    const std::size_t start = at_;
-    if (peek() == '+' || peek() == '-')
-      take();
-    const std::string_view rest = s_.substr(at_, 3);
-    if (rest == "Inf" || rest == "inf" || rest == "NaN" || rest == "nan") {
-      at_ += 3;
-    } else {
-      bool digits = false;
-      while (is_digit(peek())) {
-        take();
-        digits = true;
-      }
-      if (peek() == '.' && !at_continuation()) {
-        take();
-        while (is_digit(peek())) {
-          take();
-          digits = true;
-        }
-      }
-      if (!digits)
-        fail("malformed number '" + std::string(s_.substr(start, at_ - start + 1)) + "'");
-      const char e = peek();
-      if (e == 'e' || e == 'E' || e == 'd' || e == 'D') {
-        take();
-        if (peek() == '+' || peek() == '-')
-          take();
-        if (!is_digit(peek()))
-          fail("malformed exponent in '" + std::string(s_.substr(start, at_ - start)) + "'");
-        while (is_digit(peek()))
-          take();
-      }
-    }
-    const char next = peek();
-    if (!eof() &&
-        (is_name_char(next) || (next == '.' && !at_continuation()) || next == '+' || next == '-' ||
-         next == '*' || next == '/' || next == '^' || next == '\'' || next == '(')) {
-      std::string written(s_.substr(start, at_ - start));
-      written.append(shown(next));
-      fail("'" + written + "': only plain numbers are read, not expressions");
-    }
-    const std::string text(s_.substr(start, at_ - start));
-    return Number{number_value(text), text};
-  }
-
-  void string_literal() {
-    const char quote = peek();
-    const int line = line_;
-    take();
+  // [PQ, PV, REF, NONE, BUS_I, ...] = idx_bus;   names bound by position, "~" skips one.
+  // The names are the user's: a case may call the third output of idx_bus anything, and it is
+  // still 3.
+  void declaration(int line) {
+    c_.take();  // '['
+    std::vector<std::string> names;
     while (true) {
-      if (eof() || peek() == '\n')
+      c_.skip_blanks();
+      if (c_.peek() == ',') {
+        c_.take();
+        continue;
+      }
+      if (c_.peek() == ']') {
+        c_.take();
+        break;
+      }
+      if (c_.peek() == '~') {
+        c_.take();
+        names.emplace_back("~");
+        continue;
+      }
+      const std::string name = c_.name();
+      if (name.empty())
+        c_.fail("a list of names must be assigned from idx_bus, idx_brch or idx_gen; unexpected '" +
+                shown(c_.peek()) + "'");
+      names.push_back(name);
+    }
+    c_.skip_blanks();
+    if (c_.peek() != '=' || c_.peek(1) == '=')
+      c_.fail("'=' must follow the list of names");
+    c_.take();
+    c_.skip_blanks();
+    const std::string function = c_.name();
+    const ColumnFunction* f = nullptr;
+    for (const ColumnFunction& candidate : kColumnFunctions) {
+      if (function == candidate.name)
+        f = &candidate;
+    }
+    if (!f) {
+      fail_at(line, "a list of names is read only from idx_bus, idx_brch or idx_gen, not from " +
+                        (function.empty() ? std::string("this value") : "'" + function + "'") +
+                        kUnconverted);
+    }
+    const std::ptrdiff_t outputs = f->end - f->begin;
+    if (static_cast<std::ptrdiff_t>(names.size()) > outputs) {
+      fail_at(line, function + " gives " + std::to_string(outputs) + " values, not " +
+                        std::to_string(names.size()));
+    }
+    bind(*f, static_cast<std::ptrdiff_t>(names.size()), &names);
+    ++data_.evaluated.statements;
+    end_of_statement(function);
+  }
+
+  // NAME = EXPR;   a variable holding one number.
+  void variable_statement(const std::string& name, int line) {
+    c_.skip_blanks();
+    if (c_.peek() == '.' && is_letter(c_.peek(1)))
+      c_.fail("only fields of '" + var_ + "' are read, not of '" + name + "'" + kUnconverted);
+    if (c_.peek() == '(')
+      c_.fail("a call of '" + name + "' is not evaluated" + kUnconverted);
+    if (c_.peek() != '=' || c_.peek(1) == '=')
+      c_.fail("'" + name + "' is not a statement that is read");
+    c_.take();
+    c_.skip_blanks();
+    const Value v = evaluate(c_, *this, Context::kStatement);
+    if (!v.scalar())
+      fail_at(line, "a variable holds one number; '" + name + "' is given a matrix");
+    variables_[name] = v.x;
+    ++data_.evaluated.statements;
+    end_of_statement(name);
+  }
+
+  // mpc.FIELD = VALUE, mpc.FIELD(:, COLS) = EXPR, or mpc.A.B = VALUE (nested, dropped).
+  void field_statement(int line) {
+    std::string field;
+    do {
+      c_.skip_blanks();
+      if (c_.peek() != '.')
+        c_.fail("'" + var_ + "' without a field name");
+      c_.take();
+      c_.skip_blanks();
+      const std::string part = c_.name();
+      if (part.empty())
+        c_.fail("a field name must follow '" + var_ + ".'");
+      field += (field.empty() ? "" : ".") + part;
+      c_.skip_blanks();
+    } while (c_.peek() == '.');
+    const std::string target = var_ + "." + field;
+    if (c_.peek() == '(') {
+      column_update(field, target, line);
+      end_of_statement(target);
+      return;
+    }
+    if (c_.peek() == '{')
+      c_.fail("indexed assignment to " + target + " is not read" + kUnconverted);
+    if (c_.peek() != '=' || c_.peek(1) == '=')
+      c_.fail("'=' must follow " + target);
+    c_.take();
+    c_.skip_blanks();
+    assign(field, target, line);
+    end_of_statement(target);
+  }
+
+  // A value after "=": a matrix, a cell array (transposed or not), a string or an expression.
+  Assigned value(int line, const std::string& target) {
+    Assigned v;
+    if (c_.eof())
+      c_.fail("a value must follow '='");
+    const char c = c_.peek();
+    if (c == '[') {
+      bool numeric = true;
+      v.matrix = matrix(line, numeric);
+      v.kind = numeric ? Kind::kMatrix : Kind::kOther;
+      if (c_.peek() == '\'' || (c_.peek() == '.' && c_.peek(1) == '\''))
+        c_.fail("a transposed matrix is not read for " + target);
+    } else if (c == '{') {
+      skip_cell();
+      if (c_.peek() == '.' && c_.peek(1) == '\'')
+        c_.take();
+      if (c_.peek() == '\'')
+        c_.take();
+    } else if (c == '\'' || c == '"') {
+      v.string = string_value();
+      v.kind = Kind::kString;
+    } else {
+      const std::size_t start = c_.at();
+      std::size_t end = 0;
+      const Value e = evaluate(c_, *this, Context::kStatement, &end);
+      if (!e.scalar())
+        fail_at(line, target + " must be a single number, not a matrix");
+      const std::string_view text = c_.between(start, end);
+      v.kind = Kind::kNumber;
+      v.number.value = e.x;
+      if (plain_number(text)) {
+        v.number.text = std::string(text);
+      } else {
+        v.number.text = shortest_text(e.x);
+        ++data_.evaluated.statements;
+      }
+    }
+    return v;
+  }
+
+  // 'text' or "text"; a doubled quote stands for one. A string never spans a line.
+  void string_literal() {
+    const char quote = c_.peek();
+    const int line = c_.line();
+    c_.take();
+    while (true) {
+      if (c_.eof() || c_.peek() == '\n')
         fail_at(line, "unclosed string");
-      if (peek() == quote) {
-        take();
-        if (peek() != quote)
+      if (c_.peek() == quote) {
+        c_.take();
+        if (c_.peek() != quote)
           return;
       }
-      take();
+      c_.take();
     }
   }
   std::string string_value() {
-    const std::size_t start = at_ + 1;
+    const std::size_t start = c_.at() + 1;
     string_literal();
-    return std::string(s_.substr(start, at_ - 1 - start));
+    const std::string_view all = c_.since(start);
+    return std::string(all.substr(0, all.size() - 1));
   }
 
-  // Rows end at ; or a line end; values are separated by blanks, tabs or a comma.
+  // Rows end at ; or a line end; values are separated by blanks, tabs or a comma. Each value
+  // is an expression; rows after the first kKeptRows are checked and counted, not kept.
   Matrix matrix(int assign_line, bool& numeric) {
-    const int open_line = line_;
-    take();  // '['
+    const int open_line = c_.line();
+    c_.take();  // '['
     Matrix m;
     m.line = assign_line;
     Row row;
+    std::size_t width = 0;    // values of the row being read
     bool need_value = false;  // a comma was the last separator
     auto end_row = [&] {
       if (need_value)
-        fail("a value must follow the comma");
-      if (row.cells.empty())
+        c_.fail("a value must follow the comma");
+      if (width == 0)
         return;
-      if (!m.rows.empty() && m.rows.front().cells.size() != row.cells.size()) {
-        fail_at(row.line, "this row has " + std::to_string(row.cells.size()) +
-                              " values, the rows before it " +
-                              std::to_string(m.rows.front().cells.size()));
+      const std::size_t first = m.rows.empty() ? width : m.rows.front().cells.size();
+      if (first != width) {
+        fail_at(row.line, "this row has " + std::to_string(width) + " values, the rows before it " +
+                              std::to_string(first));
       }
-      m.rows.push_back(std::move(row));
+      if (m.rows.size() < kKeptRows)
+        m.rows.push_back(std::move(row));
+      else
+        ++m.dropped_rows;
       row = Row{};
+      width = 0;
     };
     while (true) {
-      if (eof())
+      if (c_.eof())
         fail_at(open_line, "'[' is never closed");
-      const char c = peek();
+      const char c = c_.peek();
       if (c == ' ' || c == '\t' || c == '\r') {
-        take();
-      } else if (at_continuation()) {
-        take_continuation();
+        c_.take();
+      } else if (c_.at_continuation()) {
+        c_.take_continuation();
       } else if (c == '%') {
-        skip_comment();
+        c_.skip_comment();
       } else if (c == '\n' || c == ';') {
         end_row();
-        take();
+        c_.take();
       } else if (c == ',') {
-        if (row.cells.empty() || need_value)
-          fail("a comma without a value before it");
+        if (width == 0 || need_value)
+          c_.fail("a comma without a value before it");
         need_value = true;
-        take();
+        c_.take();
       } else if (c == ']') {
         end_row();
-        take();
+        c_.take();
         return m;
-      } else if (c == '\'' || c == '"') {
-        const int line = line_;
-        string_literal();
-        numeric = false;
-        if (row.cells.empty())
-          row.line = line;
-        row.cells.push_back(Number{std::numeric_limits<double>::quiet_NaN(), ""});
-        need_value = false;
-      } else if (starts_number()) {
-        const int line = line_;
-        Number n = number();
-        if (row.cells.empty())
-          row.line = line;
-        row.cells.push_back(std::move(n));
-        need_value = false;
-      } else if (c == '+' || c == '-') {
-        fail(std::string("'") + c +
-             "' between values: only plain numbers are read, not expressions");
       } else {
-        fail("unexpected '" + shown(c) + "' in a matrix");
+        // A row past the kept ones is still read whole (its syntax and width checked) but its
+        // values are not stored: memory stays bounded by the rows kept.
+        const bool keep = m.rows.size() < kKeptRows;
+        if (width == 0)
+          row.line = c_.line();
+        ++width;
+        need_value = false;
+        // A string makes the matrix one of texts (dropped, or a fault for an element matrix).
+        if (c == '\'' || c == '"') {
+          string_literal();
+          numeric = false;
+          if (keep)
+            row.cells.push_back(Number{std::numeric_limits<double>::quiet_NaN(), "''"});
+          continue;
+        }
+        const std::size_t start = c_.at();
+        std::size_t end = 0;
+        const Value v = evaluate(c_, *this, Context::kMatrixCell, &end);
+        if (!v.scalar())
+          c_.fail("a matrix inside a matrix is not read");
+        if (keep) {
+          const std::string_view text = c_.between(start, end);
+          // A plain number keeps the text the user wrote, as the data file passes it on.
+          if (plain_number(text)) {
+            row.cells.push_back(Number{v.x, std::string(text)});
+          } else {
+            row.cells.push_back(Number{v.x, shortest_text(v.x)});
+            ++data_.evaluated.computed_cells;
+          }
+        }
       }
     }
   }
 
   // A cell array, e.g. bus names: read for its brackets and strings, then dropped.
   void skip_cell() {
-    const int open_line = line_;
+    const int open_line = c_.line();
     int depth = 0;
     while (true) {
-      if (eof())
+      if (c_.eof())
         fail_at(open_line, "'{' is never closed");
-      const char c = peek();
+      const char c = c_.peek();
       if (c == '\'' || c == '"') {
         string_literal();
         continue;
       }
-      if (at_continuation()) {
-        take_continuation();
+      if (c_.at_continuation()) {
+        c_.take_continuation();
         continue;
       }
       if (c == '%') {
-        skip_comment();
+        c_.skip_comment();
         continue;
       }
       if (c == '{' || c == '[' || c == '(')
         ++depth;
       if (c == '}' || c == ']' || c == ')')
         --depth;
-      take();
+      c_.take();
       if (depth == 0)
         return;
     }
   }
 
-  Value value(int line) {
-    Value v;
-    if (eof())
-      fail("a value must follow '='");
-    const char c = peek();
-    if (c == '[') {
-      bool numeric = true;
-      v.matrix = matrix(line, numeric);
-      v.kind = numeric ? Kind::kMatrix : Kind::kOther;
-    } else if (c == '{') {
-      skip_cell();
-    } else if (c == '\'' || c == '"') {
-      v.string = string_value();
-      v.kind = Kind::kString;
-    } else if (starts_number()) {
-      v.number = number();
-      v.kind = Kind::kNumber;
-    } else {
-      fail("only numbers, matrices, strings and cell arrays are read as values");
-    }
-    return v;
-  }
-
   void assign(const std::string& field, const std::string& target, int line) {
-    const Value v = value(line);
+    Assigned v = value(line, target);
     auto once = [&](bool& seen) {
       if (seen)
         fail_at(line, target + " is assigned a second time");
@@ -472,11 +562,15 @@ class Parser {
     };
     if (field == "version") {
       once(has_version_);
+      const bool one = (v.kind == Kind::kString && v.string == "1") ||
+                       (v.kind == Kind::kNumber && v.number.value == 1);
+      if (one)
+        fail_at(line, "version 1 case files are not read; save the case as version 2");
       const bool two = (v.kind == Kind::kString && v.string == "2") ||
                        (v.kind == Kind::kNumber && v.number.value == 2);
       if (!two)
         fail_at(line, "only version 2 case files are read");
-    } else if (field == "baseMVA") {
+    } else if (field == "baseMVA") {  // a number, or a matrix of one, as some cases write it
       once(has_base_);
       if (v.kind == Kind::kNumber) {
         data_.base_mva = v.number;
@@ -489,26 +583,122 @@ class Parser {
       data_.base_mva_line = line;
     } else if (field == "bus") {
       once(has_bus_);
-      data_.bus = table(v, target, line, kBusColumns);
+      data_.bus = table(std::move(v), target, line, kBusColumns);
     } else if (field == "gen") {
       once(has_gen_);
-      data_.gen = table(v, target, line, kGenColumns);
+      data_.gen = table(std::move(v), target, line, kGenColumns);
     } else if (field == "branch") {
       once(has_branch_);
-      data_.branch = table(v, target, line, kBranchColumns);
+      data_.branch = table(std::move(v), target, line, kBranchColumns);
+    } else if (field == "dcline") {
+      once(has_dcline_);
+      data_.dcline = table(std::move(v), target, line, kDclineColumns);
+    } else {
+      drop(field);
     }
   }
 
-  static Matrix table(const Value& v, const std::string& target, int line, std::size_t columns) {
+  // Names a field that is read and dropped, once, in the list it belongs to.
+  void drop(const std::string& field) {
+    const std::string top = field.substr(0, field.find('.'));
+    bool element_free = false;
+    for (const char* name : kNoElementFields)
+      element_free = element_free || top == name;
+    std::vector<std::string>& list = element_free ? data_.dropped : data_.unknown;
+    const std::string shown_name = var_ + "." + top;
+    for (const std::string& have : list) {
+      if (have == shown_name)
+        return;
+    }
+    list.push_back(shown_name);
+  }
+
+  // An element matrix: numeric, with at least the columns the mapping reads. An empty one is
+  // fine here; the mapping says what its absence means.
+  static Matrix table(Assigned v, const std::string& target, int line, std::size_t columns) {
     if (v.kind != Kind::kMatrix)
       fail_at(line, target + " must be a matrix of numbers");
     if (!v.matrix.rows.empty() && v.matrix.rows.front().cells.size() < columns) {
       fail_at(line, target + " has " + std::to_string(v.matrix.rows.front().cells.size()) +
                         " columns; the first " + std::to_string(columns) + " are needed");
     }
-    return v.matrix;
+    return std::move(v.matrix);
   }
 
+  // mpc.M(:, COLS) = EXPR;   EXPR a number or of the shape of mpc.M(:, COLS), element by
+  // element.
+  void column_update(const std::string& field, const std::string& target, int line) {
+    Matrix* m = matrix_field(field);
+    if (!m) {
+      c_.fail("indexed assignment to " + target +
+              " is read only for mpc.bus, mpc.gen, "
+              "mpc.branch and mpc.dcline after their matrix" +
+              kUnconverted);
+    }
+    const std::string other = "only " + target + "(:, COLS) = EXPR is read, not other indexing";
+    c_.take();  // '('
+    c_.skip_blanks();
+    if (c_.peek() != ':')
+      c_.fail(other + kUnconverted);
+    c_.take();
+    c_.skip_blanks();
+    if (c_.peek() != ',')
+      c_.fail(other + kUnconverted);
+    c_.take();
+    c_.skip_blanks();
+    const std::size_t width = m->rows.empty() ? 0 : m->rows.front().cells.size();
+    const std::vector<int> columns = column_list(c_, *this, target, width, line);
+    c_.skip_blanks();
+    if (c_.peek() != ')')
+      c_.fail(other + kUnconverted);
+    c_.take();
+    c_.skip_blanks();
+    if (c_.peek() != '=' || c_.peek(1) == '=')
+      c_.fail("'=' must follow " + target + "(:, COLS)");
+    c_.take();
+    c_.skip_blanks();
+    const Value v = evaluate(c_, *this, Context::kStatement);
+    if (!v.scalar() && (v.rows != m->rows.size() || v.cols != columns.size())) {
+      fail_at(line, target + "(:, COLS) holds " + std::to_string(m->rows.size()) + "x" +
+                        std::to_string(columns.size()) + " values; the expression gives " +
+                        std::to_string(v.rows) + "x" + std::to_string(v.cols));
+    }
+    // Only kept rows exist to be updated; a matrix with rows beyond them is refused for its
+    // size anyway. Each new value is written shortest: it is computed, not the case's text.
+    for (std::size_t r = 0; r < m->rows.size(); ++r) {
+      for (std::size_t k = 0; k < columns.size(); ++k) {
+        const double x = v.at(r * columns.size() + k);
+        m->rows[r].cells[static_cast<std::size_t>(columns[k])] = Number{x, shortest_text(x)};
+      }
+    }
+    ++data_.evaluated.statements;
+    data_.evaluated.descriptions.push_back(describe(field, columns, v));
+  }
+
+  // "r, x divided by 16.0276", "Qd computed from Pd", "Vm set to 1".
+  std::string describe(const std::string& field, const std::vector<int>& columns,
+                       const Value& v) const {
+    auto names = [&](const std::string& matrix, const std::vector<int>& cols) {
+      std::string s;
+      for (int col : cols)
+        s += (s.empty() ? "" : ", ") + column_name(matrix, col);
+      return s;
+    };
+    std::string text = names(field, columns);
+    if (v.form == Value::Form::kScaled && v.field == field && v.columns == columns)
+      return text + (v.op == '/' ? " divided by " : " multiplied by ") + brief(v.factor);
+    if (v.form == Value::Form::kConstant)
+      return text + " set to " + brief(v.x);
+    std::string from;
+    for (const auto& [matrix, col] : v.read) {
+      from += (from.empty() ? "" : ", ") +
+              (matrix == field ? std::string() : var_ + "." + matrix + " ") +
+              column_name(matrix, col);
+    }
+    return text + " computed from " + from;
+  }
+
+  // What every case needs, checked once the whole file is read: a field may come anywhere.
   CaseData finish() {
     if (!has_version_)
       fail_at(0, "no " + var_ + ".version: only version 2 case files are read");
@@ -526,12 +716,53 @@ class Parser {
 
 }  // namespace
 
+// The names of the case format's own column headings, the ones a user sees above the matrices.
+std::string column_name(const std::string& matrix, int column) {
+  static const std::map<std::string, std::vector<const char*>> kNames = {
+      {"bus",
+       {"bus_i", "type", "Pd", "Qd", "Gs", "Bs", "area", "Vm", "Va", "baseKV", "zone", "Vmax",
+        "Vmin", "lam_P", "lam_Q", "mu_Vmax", "mu_Vmin"}},
+      {"gen", {"bus",     "Pg",      "Qg",       "Qmax",    "Qmin",    "Vg",     "mBase",
+               "status",  "Pmax",    "Pmin",     "Pc1",     "Pc2",     "Qc1min", "Qc1max",
+               "Qc2min",  "Qc2max",  "ramp_agc", "ramp_10", "ramp_30", "ramp_q", "apf",
+               "mu_Pmax", "mu_Pmin", "mu_Qmax",  "mu_Qmin"}},
+      {"branch", {"fbus",  "tbus",  "r",     "x",      "b",      "rateA",     "rateB",
+                  "rateC", "ratio", "angle", "status", "angmin", "angmax",    "Pf",
+                  "Qf",    "Pt",    "Qt",    "mu_Sf",  "mu_St",  "mu_angmin", "mu_angmax"}},
+      {"dcline",
+       {"fbus", "tbus", "status", "Pf", "Pt", "Qf", "Qt", "Vf", "Vt", "Pmin", "Pmax", "QminF",
+        "QmaxF", "QminT", "QmaxT", "loss0", "loss1"}},
+  };
+  const auto it = kNames.find(matrix);
+  if (it != kNames.end() && column >= 0 && static_cast<std::size_t>(column) < it->second.size())
+    return it->second[static_cast<std::size_t>(column)];
+  return "column " + std::to_string(column + 1);
+}
+
 ReadResult read_case(std::string_view text) {
+  // A byte-order mark is what some editors put before UTF-8 text; it is no part of the case.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    text.remove_prefix(3);
+  // A CR that no LF follows ends a line as the case's own tools read it: such files become LF
+  // files first, CR LF ones are left as they are (their CR reads as a blank).
+  std::string lf_text;
+  for (std::size_t at = text.find('\r'); at != std::string_view::npos;
+       at = text.find('\r', at + 1)) {
+    if (at + 1 == text.size() || text[at + 1] != '\n') {
+      lf_text.assign(text);
+      for (std::size_t k = 0; k < lf_text.size(); ++k) {
+        if (lf_text[k] == '\r' && (k + 1 == lf_text.size() || lf_text[k + 1] != '\n'))
+          lf_text[k] = '\n';
+      }
+      text = lf_text;
+      break;
+    }
+  }
   ReadResult result;
   try {
     result.data = Parser(text).parse();
-  } catch (const Fault& fault) {
-    result.error = fault.error;
+  } catch (const CaseFault& fault) {
+    result.error = ReadError{fault.line, fault.message};
   }
   return result;
 }

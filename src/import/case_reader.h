@@ -1,61 +1,38 @@
 #pragma once
-// Reader of a MATPOWER case file (format version 2), the text form its users write:
+// Reader of a case file in the case format, version 2, the text form its users write:
 //
 //   function mpc = case3
+//   [PQ, PV, REF, NONE, BUS_I, BUS_TYPE, PD, QD] = idx_bus;
 //   mpc.version = '2';
 //   mpc.baseMVA = 100;
 //   mpc.bus = [ 1 3 0 0 0 0 1 1.06 0 ...   % continued on the next line
 //               230 1 1.1 0.9;
 //               2 2 20 10 0 0 1 1 0 230 1 1.1 0.9 ];
+//   vb = 230; sb = mpc.baseMVA;
+//   mpc.bus(:, [PD QD]) = mpc.bus(:, [PD QD]) / 1000;
 //
 // Comments run from % to the end of the line (a line holding only %{ opens a block that one
-// holding only %} closes), "..." continues a statement on the next line,
-// matrix rows end with ; or a line end, numbers are separated by blanks, tabs or commas. Any
-// other field of mpc (gencost, areas, bus_name, ...) is read for its syntax and dropped.
-// Anything else (expressions, indexed assignments, other variables) makes the file malformed:
-// the reader never guesses at a statement it does not understand.
+// holding only %} closes), "..." continues a statement on the next line, matrix rows end with
+// ; or a line end, values are separated by blanks, tabs or commas. A UTF-8 byte-order mark is
+// skipped; CR LF and CR alone end lines as LF does.
+//
+// The statements published cases use are evaluated as the case's own language would
+// (import/expression.h): column-name declarations (idx_bus, idx_brch, idx_gen,
+// define_constants), scalar variables, expressions in a scalar field or a matrix cell, and
+// column updates mpc.M(:, COLS) = EXPR. Cell arrays, transposed or not, are read and dropped.
+// Anything else (control flow, other calls, other indexing, other variables' fields) makes the
+// file malformed: the reader never guesses at a statement it does not understand.
 
-#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "import/case_data.h"
 
 namespace lf::importer {
 
-/// A number of the case with its decimal text exactly as written (e.g. "1.0e+02", "-.5").
-struct Number {
-  double value = 0;
-  std::string text;
-};
-
-struct Row {
-  int line = 0;  ///< line of the file where the row begins
-  std::vector<Number> cells;
-};
-
-/// A numeric matrix, rows of equal length.
-struct Matrix {
-  int line = 0;  ///< line of its assignment
-  std::vector<Row> rows;
-};
-
-struct CaseData {
-  Number base_mva;
-  int base_mva_line = 0;
-  Matrix bus, gen, branch;
-};
-
-// Columns read, 0-based (the case format's own order).
-inline constexpr int kBusI = 0, kBusType = 1, kPd = 2, kQd = 3, kGs = 4, kBs = 5, kVm = 7, kVa = 8;
-inline constexpr int kGenBus = 0, kPg = 1, kQg = 2, kVg = 5, kGenStatus = 7;
-inline constexpr int kFBus = 0, kTBus = 1, kBrR = 2, kBrX = 3, kBrB = 4, kTap = 8, kShift = 9,
-                     kBrStatus = 10;
-/// The fewest columns of each matrix that hold every column read.
-inline constexpr std::size_t kBusColumns = 9, kGenColumns = 8, kBranchColumns = 11;
-
 struct ReadError {
-  int line = 0;
+  int line = 0;  ///< 0 when the fault belongs to no line
   std::string message;
 };
 
@@ -66,5 +43,8 @@ struct ReadResult {
 
 /// Reads the whole text of a case file.
 ReadResult read_case(std::string_view text);
+
+/// The column names the case format gives each matrix ("Pd", "r"), or "column N".
+std::string column_name(const std::string& matrix, int column);
 
 }  // namespace lf::importer

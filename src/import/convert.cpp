@@ -1,7 +1,11 @@
+// The mapping of a read case onto the network model. Every check runs over every row before
+// anything is built, so that one import names every row the model cannot express instead of
+// the first one; the data network is built only when no check refused.
+
 #include "import/convert.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <limits>
 #include <map>
@@ -15,6 +19,8 @@ namespace lf::importer {
 
 namespace {
 
+// How a refusal or a note names a row: by matrix, row number as the user counts it, and the
+// line of the file where the row begins, so that it can be found in an editor.
 std::string row_name(const char* matrix, const Matrix& m, std::size_t r) {
   return std::string("mpc.") + matrix + " row " + std::to_string(r + 1) + " (line " +
          std::to_string(m.rows[r].line) + ")";
@@ -44,6 +50,7 @@ bool reads_as_zero(const std::string& text) {
   return value && *value == 0;
 }
 
+// Row numbers as the user counts them, from 1: "2, 3, 4".
 std::string joined(const std::vector<std::size_t>& rows) {
   std::string s;
   for (std::size_t r : rows)
@@ -51,17 +58,23 @@ std::string joined(const std::vector<std::size_t>& rows) {
   return s;
 }
 
+// One pass over the case. Each check adds its refusals and notes and fills the maps that the
+// checks after it and build() use: the bus index first, then the generators and branches that
+// name its buses, then the paths between them.
 class Mapper {
  public:
   Mapper(const CaseData& data, const Options& options, Conversion& out)
       : data_(data), options_(options), out_(out) {}
 
   void run() {
+    check_capacity();
+    note_statements();
     check_base();
     check_buses();
     check_generators();
     check_branches();
     check_connected();
+    check_dclines();
     if (out_.refusals.empty())
       build();
   }
@@ -80,19 +93,93 @@ class Mapper {
   std::vector<Line> lines_;                      // in-service branches that fit the model
   std::vector<std::vector<std::size_t>> links_;  // per bus row, the bus rows of its branches
 
-  void refuse(std::string message) { out_.refusals.push_back(std::move(message)); }
+  // The buses a branch or generator may name are all in the kept rows of mpc.bus.
+  bool buses_whole() const { return data_.bus.dropped_rows == 0; }
+
+  // The kind lets refusal_lines count, by kind, the refusals it does not list.
+  void refuse(const char* kind, std::string message) {
+    out_.refusals.push_back(std::move(message));
+    out_.refusal_kinds.emplace_back(kind);
+  }
   void note(std::string message) { out_.notes.push_back(std::move(message)); }
 
   const Number& cell(const Matrix& m, std::size_t r, int c) const {
     return m.rows[r].cells[static_cast<std::size_t>(c)];
   }
 
+  // The capacity comes first: past it, every other refusal is beside the point.
+  void check_capacity() {
+    const std::size_t buses = data_.bus.row_count();
+    std::size_t in_service = data_.branch.dropped_rows;  // rows not kept are not looked at
+    for (const Row& row : data_.branch.rows)
+      in_service += row.cells[kBrStatus].value != 0;
+    const std::string unchecked =
+        data_.bus.dropped_rows + data_.branch.dropped_rows + data_.gen.dropped_rows > 0
+            ? " (rows of a matrix after its first " + std::to_string(kKeptRows) +
+                  " are not checked)"
+            : std::string();
+    if (buses > kMaxBus) {
+      refuse("capacity", "the case has " + std::to_string(buses) +
+                             " buses; the program holds at most " + std::to_string(kMaxBus) +
+                             unchecked);
+    } else if (in_service > kMaxLine) {
+      refuse("capacity",
+             "the case has " + std::to_string(in_service) +
+                 (data_.branch.dropped_rows > 0 ? " branches" : " in-service branches") +
+                 "; the program holds at most " + std::to_string(kMaxLine) + unchecked);
+    } else if (data_.gen.dropped_rows > 0) {
+      refuse("capacity", "the case has " + std::to_string(data_.gen.row_count()) +
+                             " generators, more than the importer reads" + unchecked);
+    }
+  }
+
+  // What the reader evaluated and dropped, first in the summary's account.
+  void note_statements() {
+    const Evaluated& e = data_.evaluated;
+    if (e.statements > 0) {
+      std::string text = "evaluated " + std::to_string(e.statements) +
+                         (e.statements == 1 ? " statement" : " statements");
+      for (std::size_t k = 0; k < e.descriptions.size(); ++k)
+        text += (k == 0 ? ": " : "; ") + e.descriptions[k];
+      note(text);
+    }
+    if (e.computed_cells > 0)
+      note("computed " + std::to_string(e.computed_cells) + " matrix cells written as expressions");
+    auto list = [this](const char* what, const std::vector<std::string>& fields) {
+      if (fields.empty())
+        return;
+      std::string text = what;
+      for (std::size_t k = 0; k < fields.size(); ++k)
+        text += (k == 0 ? " " : ", ") + fields[k];
+      note(text);
+    };
+    list("dropped, holding no element of the network:", data_.dropped);
+    list("dropped, unknown to the importer:", data_.unknown);
+  }
+
+  // A DC line in service carries power the model has no element for: without it the voltages
+  // would be those of another network.
+  void check_dclines() {
+    const Matrix& dc = data_.dcline;
+    for (std::size_t r = 0; r < dc.rows.size(); ++r) {
+      if (cell(dc, r, kDcStatus).value == 0)
+        continue;
+      refuse("dc line", row_name("dcline", dc, r) + ": an in-service DC line from bus " +
+                            cell(dc, r, kDcFBus).text + " to bus " + cell(dc, r, kDcTBus).text +
+                            "; the program has no DC lines");
+    }
+    if (dc.dropped_rows > 0)
+      refuse("dc line", "mpc.dcline (line " + std::to_string(dc.line) +
+                            "): " + std::to_string(dc.dropped_rows) + " more rows not checked");
+  }
+
   void check_base() {
     const Number& base = data_.base_mva;
     if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max()) ||
         reads_as_zero(base.text)) {
-      refuse("mpc.baseMVA (line " + std::to_string(data_.base_mva_line) + "): the base power " +
-             base.text + " is not a positive number within single precision");
+      refuse("base power", "mpc.baseMVA (line " + std::to_string(data_.base_mva_line) +
+                               "): the base power " + base.text +
+                               " is not a positive number within single precision");
     }
   }
 
@@ -101,45 +188,51 @@ class Mapper {
     gens_.assign(bus.rows.size(), {});
     links_.assign(bus.rows.size(), {});
     if (bus.rows.empty())
-      refuse("mpc.bus (line " + std::to_string(bus.line) + ") has no rows");
+      refuse("bus rows", "mpc.bus (line " + std::to_string(bus.line) + ") has no rows");
     for (std::size_t r = 0; r < bus.rows.size(); ++r) {
       const std::string name = row_name("bus", bus, r);
-      if (r == kMaxBus)
-        refuse(name + ": more than " + std::to_string(kMaxBus) +
-               " buses, the capacity of the program");
+      // A row whose number cannot be indexed is refused for that alone: the checks after it
+      // would name a bus no other row can reach.
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
-        refuse(name + ": bus number " + cell(bus, r, kBusI).text +
-               " is not a positive whole number");
+        refuse("bus number", name + ": bus number " + cell(bus, r, kBusI).text +
+                                 " is not a positive whole number");
         continue;
       }
       const auto [it, fresh] = index_.emplace(*number, r);
       if (!fresh) {
-        refuse(name + ": bus number " + std::to_string(*number) + " is already used by " +
-               row_name("bus", bus, it->second));
+        refuse("duplicate bus", name + ": bus number " + std::to_string(*number) +
+                                    " is already used by " + row_name("bus", bus, it->second));
         continue;
       }
+      // The type column is compared as a number: "3.0" and "3" are the same reference bus.
       const double type = cell(bus, r, kBusType).value;
       if (type == 4) {
-        refuse(name + ": bus " + std::to_string(*number) + " is isolated (type 4)");
+        refuse("isolated bus", name + ": bus " + std::to_string(*number) + " is isolated (type 4)");
       } else if (type == 3) {
         refs_.push_back(r);
       } else if (type != 1 && type != 2) {
-        refuse(name + ": bus type " + cell(bus, r, kBusType).text + " is not 1, 2, 3 or 4");
+        refuse("bus type",
+               name + ": bus type " + cell(bus, r, kBusType).text + " is not 1, 2, 3 or 4");
       }
+      // The program's buses carry no admittance to ground: dropping one would change every
+      // voltage, so a shunt is refused, not ignored.
       if (cell(bus, r, kGs).value != 0 || cell(bus, r, kBs).value != 0) {
-        refuse(name + ": bus " + std::to_string(*number) + " has a shunt (Gs " +
-               cell(bus, r, kGs).text + ", Bs " + cell(bus, r, kBs).text +
-               "); the program has no bus shunts");
+        refuse("bus shunt", name + ": bus " + std::to_string(*number) + " has a shunt (Gs " +
+                                cell(bus, r, kGs).text + ", Bs " + cell(bus, r, kBs).text +
+                                "); the program has no bus shunts");
       }
       if (!representable(bus.rows[r], {kPd, kQd, kVm, kVa}))
-        refuse(name + ": Pd, Qd, Vm and Va must be finite numbers within single precision");
+        refuse("value range",
+               name + ": Pd, Qd, Vm and Va must be finite numbers within single precision");
     }
     if (!bus.rows.empty() && refs_.empty())
-      refuse("mpc.bus (line " + std::to_string(bus.line) + "): no reference bus (type 3)");
+      refuse("reference bus",
+             "mpc.bus (line " + std::to_string(bus.line) + "): no reference bus (type 3)");
     for (std::size_t k = 1; k < refs_.size(); ++k) {
-      refuse(row_name("bus", bus, refs_[k]) + ": a second reference bus (type 3); the first is " +
-             row_name("bus", bus, refs_[0]));
+      refuse("reference bus", row_name("bus", bus, refs_[k]) +
+                                  ": a second reference bus (type 3); the first is " +
+                                  row_name("bus", bus, refs_[0]));
     }
   }
 
@@ -160,17 +253,24 @@ class Mapper {
       const std::string name = row_name("gen", gen, r);
       const std::optional<std::size_t> at = find_bus(cell(gen, r, kGenBus));
       if (!at) {
-        refuse(name + ": generator at bus " + cell(gen, r, kGenBus).text +
-               ", which mpc.bus does not hold");
+        // With bus rows left unread, a bus not found may well be in them: say nothing that
+        // could be false; the capacity refusal already ends the import.
+        if (!buses_whole())
+          continue;
+        refuse("missing bus", name + ": generator at bus " + cell(gen, r, kGenBus).text +
+                                  ", which mpc.bus does not hold");
         continue;
       }
+      // Out of service is decided before the values are looked at: a placeholder (NaN, 1e99)
+      // in a generator that takes no part must not refuse the case.
       if (!(cell(gen, r, kGenStatus).value > 0)) {
         note("skipped " + name + ", generator at bus " + cell(gen, r, kGenBus).text +
              ": out of service");
         continue;
       }
       if (!representable(gen.rows[r], {kPg, kQg, kVg})) {
-        refuse(name + ": Pg, Qg and Vg must be finite numbers within single precision");
+        refuse("value range",
+               name + ": Pg, Qg and Vg must be finite numbers within single precision");
         continue;
       }
       gens_[*at].push_back(r);
@@ -183,56 +283,72 @@ class Mapper {
     for (std::size_t r = 0; r < branch.rows.size(); ++r) {
       const std::string name = row_name("branch", branch, r);
       const std::string ends = cell(branch, r, kFBus).text + "-" + cell(branch, r, kTBus).text;
+      // As for generators: an out-of-service branch is skipped before any of its values is
+      // checked, and it joins no buses.
       if (cell(branch, r, kBrStatus).value == 0) {
         note("skipped " + name + ", branch " + ends + ": out of service");
         continue;
       }
-      if (++in_service == kMaxLine + 1)
-        refuse(name + ": more than " + std::to_string(kMaxLine) +
-               " in-service branches, the capacity of the program");
+      ++in_service;
       const std::optional<std::size_t> from = find_bus(cell(branch, r, kFBus));
       const std::optional<std::size_t> to = find_bus(cell(branch, r, kTBus));
       bool fits = true;
-      auto reject = [&](const std::string& why) {
-        refuse(name + ", branch " + ends + ": " + why);
+      auto reject = [&](const char* kind, const std::string& why) {
+        refuse(kind, name + ", branch " + ends + ": " + why);
         fits = false;
       };
       if (!from || !to) {
-        reject("an end bus that mpc.bus does not hold");
+        if (buses_whole())
+          reject("missing bus", "an end bus that mpc.bus does not hold");
         continue;
       }
       // A branch refused for what it is still joins its buses: the refusal names the cause.
       links_[*from].push_back(*to);
       links_[*to].push_back(*from);
       if (*from == *to)
-        reject("both ends at the same bus");
+        reject("same-bus branch", "both ends at the same bus");
+      // The case format writes 0 for "no transformer"; a ratio of exactly 1 is the same line.
       const double tap = cell(branch, r, kTap).value;
       if (tap != 0 && tap != 1) {
-        reject("tap ratio " + cell(branch, r, kTap).text +
-               "; the program has no off-nominal transformers");
+        reject("tap ratio", "tap ratio " + cell(branch, r, kTap).text +
+                                "; the program has no off-nominal transformers");
       }
       if (cell(branch, r, kShift).value != 0) {
-        reject("phase shift " + cell(branch, r, kShift).text +
-               "; the program has no phase shifters");
+        reject("phase shift", "phase shift " + cell(branch, r, kShift).text +
+                                  "; the program has no phase shifters");
       }
       if (!representable(branch.rows[r], {kBrR, kBrX, kBrB})) {
-        reject("r, x and b must be finite numbers within single precision");
-      } else if (reads_as_zero(cell(branch, r, kBrR).text) &&
+        reject("value range", "r, x and b must be finite numbers within single precision");
+      } else if (reads_as_zero(cell(branch, r, kBrR).text) &&  // as the program will read them
                  reads_as_zero(cell(branch, r, kBrX).text)) {
-        reject("r = x = 0; the program needs a nonzero series impedance");
+        reject("zero impedance", "r = x = 0; the program needs a nonzero series impedance");
       }
       if (!fits)
         continue;
+      // The program holds z in single precision: across a tiny impedance the voltage drop is
+      // lost in the rounding of the bus voltages, and so is the flow computed from it.
+      const double z = std::hypot(cell(branch, r, kBrR).value, cell(branch, r, kBrX).value);
+      if (z < kTinyImpedance) {
+        char magnitude[32];
+        static_cast<void>(std::snprintf(magnitude, sizeof magnitude, "%.3g", z));  // fits
+        note(name + ", branch " + ends + ": series impedance |z| = " + magnitude +
+             " pu, below the 1e-06 pu that single precision resolves; its flows will be "
+             "inaccurate");
+      }
       lines_.push_back({r, *from, *to});
     }
     if (in_service == 0) {
-      refuse("mpc.branch (line " + std::to_string(branch.line) +
-             "): no in-service branch; the program needs at least one line");
+      refuse("no branch", "mpc.branch (line " + std::to_string(branch.line) +
+                              "): no in-service branch; the program needs at least one line");
     }
   }
 
+  // Breadth first from the reference bus over every in-service branch that names two known
+  // buses, refused ones included: a bus the program could not reach would keep its start
+  // voltage whatever the sweeps do. Without one reference bus there is nowhere to start,
+  // and that is refused already.
   void check_connected() {
-    if (refs_.size() != 1)
+    if (refs_.size() != 1 || !buses_whole())
       return;
     std::vector<bool> reached(data_.bus.rows.size(), false);
     std::deque<std::size_t> queue{refs_[0]};
@@ -247,14 +363,19 @@ class Mapper {
         }
       }
     }
+    // In bus-number order, so that the refusals read as a list of buses; an isolated bus
+    // (type 4) has its own refusal.
     for (const auto& [number, r] : index_) {
       if (!reached[r] && cell(data_.bus, r, kBusType).value != 4) {
-        refuse(row_name("bus", data_.bus, r) + ": bus " + std::to_string(number) +
-               " is not connected to the reference bus");
+        refuse("not connected", row_name("bus", data_.bus, r) + ": bus " + std::to_string(number) +
+                                    " is not connected to the reference bus");
       }
     }
   }
 
+  // The data network, bus rows in the case's order (the data file's bus i is the case's row i),
+  // branches in theirs. Texts pass through where a value is the case's own; computed values
+  // are the shortest text of their binary64 result.
   void build() {
     const Matrix& bus = data_.bus;
     const Matrix& gen = data_.gen;
@@ -270,21 +391,27 @@ class Mapper {
       const double type = cell(bus, r, kBusType).value;
       const std::vector<std::size_t>& g = gens_[r];
       b.itip = type == 3 ? 0 : type == 2 ? 2 : 1;
+      // A regulated bus holds its voltage by its generator's reactive power: without one in
+      // service nothing holds it, so it is a load bus.
       if (type == 2 && g.empty()) {
         b.itip = 1;
         note(which + ": type 2 without an in-service generator, written as a load bus");
       }
       if (type == 3 && g.empty())
         note(which + ": reference bus without an in-service generator; voltage from Vm");
+      if (type == 1 && !g.empty())
+        note(which + ": load bus (type 1) with the generation of mpc.gen rows " + joined(g) +
+             "; its voltage is not held at Vg");
       b.pd = cell(bus, r, kPd).text;
       b.qd = cell(bus, r, kQd).text;
       if (g.empty()) {
         b.pg = "0";
         b.qg = "0";
-      } else if (g.size() == 1) {
+      } else if (g.size() == 1) {  // one generator: its text, unchanged
         b.pg = cell(gen, g[0], kPg).text;
         b.qg = cell(gen, g[0], kQg).text;
       } else {
+        // Summed in row order from 0, one rounding per term, as a sum over the rows computes it.
         double pg = 0, qg = 0;
         for (std::size_t k : g) {
           pg += cell(gen, k, kPg).value;
@@ -295,8 +422,9 @@ class Mapper {
         note("summed " + which + ": generation of mpc.gen rows " + joined(g));
         if (!(std::abs(pg) <= std::numeric_limits<float>::max() &&
               std::abs(qg) <= std::numeric_limits<float>::max())) {
-          refuse(row_name("bus", bus, r) + ": the generation summed from mpc.gen rows " +
-                 joined(g) + " is beyond single precision");
+          refuse("value range", row_name("bus", bus, r) +
+                                    ": the generation summed from mpc.gen rows " + joined(g) +
+                                    " is beyond single precision");
         }
       }
       // A generator bus holds the voltage its generators set; the first one speaks for all.
@@ -311,6 +439,8 @@ class Mapper {
           }
         }
       }
+      // Va is in degrees. An angle of exactly 0 keeps the magnitude's text, as at most buses of
+      // a published case and at every bus under --flat.
       const double angle = options_.flat ? 0 : cell(bus, r, kVa).value;
       if (options_.flat && b.itip == 1) {
         b.vre = "1";
@@ -323,10 +453,12 @@ class Mapper {
         b.vre = shortest_text(magnitude->value * std::cos(rad));
         b.vim = shortest_text(magnitude->value * std::sin(rad));
       }
+      // Checked on the texts written: what matters is what the program will read, and it reads
+      // a tiny magnitude as zero, where it would divide by the voltage.
       if (reads_as_zero(b.vre) && reads_as_zero(b.vim)) {
-        refuse(row_name("bus", bus, r) + ": bus " + std::to_string(b.case_bus) +
-               " starts at voltage magnitude " + magnitude->text +
-               "; the program needs a nonzero initial voltage");
+        refuse("initial voltage", row_name("bus", bus, r) + ": bus " + std::to_string(b.case_bus) +
+                                      " starts at voltage magnitude " + magnitude->text +
+                                      "; the program needs a nonzero initial voltage");
       }
       net.buses.push_back(std::move(b));
     }
@@ -337,6 +469,7 @@ class Mapper {
       l.ql = static_cast<int>(to) + 1;
       l.r = cell(branch, r, kBrR).text;
       l.x = cell(branch, r, kBrX).text;
+      // The case gives the total line charging b; the program puts ysh at each end.
       l.b_half = shortest_text(cell(branch, r, kBrB).value / 2);
       net.lines.push_back(std::move(l));
     }
@@ -344,14 +477,6 @@ class Mapper {
 };
 
 }  // namespace
-
-std::string shortest_text(double value) {
-  if (value == 0)
-    return "0";
-  char text[64];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, end);
-}
 
 Conversion convert(const CaseData& data, const Options& options) {
   Conversion out;

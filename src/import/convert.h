@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "import/case_reader.h"
+#include "import/shortest_text.h"
 
 namespace lf::importer {
 
@@ -42,15 +43,19 @@ struct DataNetwork {
 
 struct Conversion {
   DataNetwork network;
-  std::vector<std::string> notes;     ///< what was skipped, summed or reinterpreted
+  std::vector<std::string>
+      notes;  ///< what was evaluated, dropped, skipped, summed or reinterpreted
   std::vector<std::string> refusals;  ///< empty when the case fits the model
+  /// Per refusal, a short name of its kind ("bus shunt"), to count the refusals not listed.
+  std::vector<std::string> refusal_kinds;
 };
 
-/// Maps the case; refusals name the case row (matrix, row number, line of the file).
+/// Maps the case; refusals name the case row (matrix, row number, line of the file). When the
+/// case is beyond the program's capacity, that refusal comes first.
 Conversion convert(const CaseData& data, const Options& options);
 
-/// The shortest decimal text that reads back to `value` as binary64 ("0.03", "1e-06").
-/// Negative zero is written "0".
-std::string shortest_text(double value);
+/// Below this magnitude (per unit) of a series impedance, the program's single precision
+/// cannot resolve the voltage across the line: its flows are inaccurate.
+inline constexpr double kTinyImpedance = 1e-6;
 
 }  // namespace lf::importer

@@ -1,6 +1,12 @@
+// loadflow-import from its command line to its exit status: the case file read whole, read as a
+// case, mapped, and only when nothing was refused written as a data file, with the summary on
+// standard error after it. Every failure is one message and a status; nothing is written
+// before the mapping has succeeded.
+
 #include "import/import_main.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,10 +31,34 @@ namespace lf::importer {
 
 namespace {
 
+// After a bad command line, on standard error; --help prints the whole text.
 constexpr const char* kUsage = "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n";
 
+constexpr const char* kHelp =
+    "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n"
+    "\n"
+    "Turns a case file (the case format, version 2) into the network data file of loadflow.\n"
+    "A summary of the mapping goes to standard error.\n"
+    "\n"
+    "options:\n"
+    "  -o FILE      write the data file to FILE (\"-\": standard output, the default)\n"
+    "  --tol X      the iteration's tolerance, a positive number (default 1e-06)\n"
+    "  --flat       start load buses at (1, 0) and generator buses at (Vg, 0)\n"
+    "  -h, --help   show this help and exit\n"
+    "  --version    show the version and exit\n"
+    "\n"
+    "exit status:\n"
+    "  0  the data file was written\n"
+    "  2  bad command line, unreadable or malformed case file, or unwritable output\n"
+    "  4  the case holds something the program cannot express; nothing was written\n"
+    "\n"
+    "example:\n"
+    "  loadflow-import case9.m -o ddidaMOX.dat && printf 'go\\ngo\\ngo\\ngo\\n' | loadflow\n";
+
+// Standard error, unbuffered: each message is out before the exit status says anything. Best
+// effort: there is nowhere left to report a refused message.
 void say(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+  static_cast<void>(std::fputs(text.c_str(), stderr));
 }
 
 struct CommandLine {
@@ -37,8 +67,11 @@ struct CommandLine {
   Options options;
 };
 
-// Parses the arguments; an error text when they are wrong.
-std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& help) {
+// Parses the arguments; an error text when they are wrong. --help and --version end the parse
+// at once, whatever follows, so that they work on any command line. "-" and anything after
+// "--" are file names, as the usual convention goes.
+std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& help,
+                                 bool& version) {
   bool have_case = false, have_tol = false, options_done = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
@@ -51,6 +84,9 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
       options_done = true;
     } else if (arg == "-h" || arg == "--help") {
       help = true;
+      return std::nullopt;
+    } else if (arg == "--version") {
+      version = true;
       return std::nullopt;
     } else if (arg == "--flat") {
       cl.options.flat = true;
@@ -69,6 +105,8 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
       if (have_tol)
         return "--tol given twice";
       have_tol = true;
+      // Written as the shortest text of its binary64 value: the data file then holds what the
+      // user meant in a form the program's reader takes, whatever spelling was given.
       double tol = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tol);
       cl.options.tol = shortest_text(tol);
@@ -88,15 +126,21 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
   return std::nullopt;
 }
 
-// The whole file, or the reason it cannot be read.
+// The whole file, or the reason it cannot be read. Read by plain read() calls, so that a FIFO
+// or a terminal can supply the case as well as a file.
 std::optional<std::string> read_whole(const std::string& path, std::string& text) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return std::string(std::strerror(errno));
+  // Room for a regular file at once: growing by doubling would hold two copies of a huge case
+  // at the moment of each move.
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+    text.reserve(static_cast<std::size_t>(st.st_size));
   char chunk[65536];
   while (true) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR)
+    if (got < 0 && errno == EINTR)  // a signal that did not end the program: read again
       continue;
     if (got < 0) {
       const int e = errno;
@@ -115,15 +159,17 @@ std::optional<std::string> read_whole(const std::string& path, std::string& text
 
 int import_main(int argc, char** argv) {
   CommandLine cl;
-  bool help = false;
-  if (const std::optional<std::string> bad = parse(argc, argv, cl, help)) {
+  bool help = false, version = false;
+  if (const std::optional<std::string> bad = parse(argc, argv, cl, help, version)) {
     say("loadflow-import: bad command line: " + *bad + "\n" + kUsage);
     return kImportBadInput;
   }
-  if (help) {
-    std::fputs(kUsage, stdout);
-    return std::fflush(stdout) == 0 ? kImportOk : kImportBadInput;
+  if (help || version) {
+    const bool written =
+        std::fputs(help ? kHelp : "loadflow-import " LOADFLOW_VERSION "\n", stdout) >= 0;
+    return written && std::fflush(stdout) == 0 ? kImportOk : kImportBadInput;
   }
+  // Every message about the case names it first, as a compiler names its source.
   const std::string prefix = "loadflow-import: " + cl.case_path + ":";
 
   std::string text;
@@ -133,6 +179,7 @@ int import_main(int argc, char** argv) {
   }
   const ReadResult read = read_case(text);
   if (!read.data) {
+    // FILE:LINE: reason, or FILE: reason for what belongs to no line (a missing matrix).
     const std::string at =
         read.error.line > 0 ? std::to_string(read.error.line) + ":" : std::string();
     say(prefix + at + " " + read.error.message + "\n");
@@ -140,7 +187,8 @@ int import_main(int argc, char** argv) {
   }
   const Conversion conversion = convert(*read.data, cl.options);
   if (!conversion.refusals.empty()) {
-    for (const std::string& refusal : conversion.refusals)
+    // Bounded: a huge case gives a few lines, its capacity first.
+    for (const std::string& refusal : refusal_lines(conversion))
       say(prefix + " refused: " + refusal + "\n");
     return kImportRefused;
   }
@@ -151,6 +199,7 @@ int import_main(int argc, char** argv) {
     say("loadflow-import: " + *why + "\n");
     return kImportBadInput;
   }
+  // The summary follows the write, so that it only ever describes a data file that exists.
   const std::string summary = write_summary(conversion);
   say("loadflow-import: " + cl.case_path + " -> " +
       (cl.output.value_or("-") == "-" ? std::string("standard output") : *cl.output) + "\n");

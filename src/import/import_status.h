@@ -1,4 +1,7 @@
 #pragma once
+// The exit statuses of loadflow-import. A refusal has a status of its own (4), apart from the
+// statuses loadflow gives (0 to 3), so that a script can tell "this network cannot be solved
+// here" from a file or command-line fault.
 
 namespace lf::importer {
 

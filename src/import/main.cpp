@@ -1,3 +1,6 @@
+// loadflow-import's entry point; the importer itself is import_main, in the room, so that the
+// tests and the fuzz target link what the executable runs.
+
 #include "import/import_main.h"
 
 int main(int argc, char** argv) {

@@ -13,11 +13,9 @@ constexpr const TemplateLayout& kLineTableHeading = report_template<
     "(T6,'NUMERO DE ENLACES',2X,I3,/,                            "
     "T6,'NOP',1X,'A',1X,'NOQ',8X,'Impedancia',7X,                      "
     "'Admitancia shunt',/,5x,50('-'))">;
-static_assert(template_is_well_formed(kLineTableHeading.text));
 
 // Line table row; values: pl, ql, zl, ysh.
 constexpr const TemplateLayout& kLineTableRow = report_template<"(T5,I3,3X,I3,2X,2F10.4,2x,2f9.4)">;
-static_assert(template_is_well_formed(kLineTableRow.text));
 
 // Bus table heading; no values.
 constexpr const TemplateLayout& kBusTableHeading = report_template<
@@ -25,12 +23,10 @@ constexpr const TemplateLayout& kBusTableHeading = report_template<
     "'Potencia',14x,'Voltaje',6x,'Tipo',                               "
     "/,6x,'i',7x,'Generada',10x,'de Carga',                            "
     "14x,'Inicial',4x,'de Nodo',/,4x,68('-'))">;
-static_assert(template_is_well_formed(kBusTableHeading.text));
 
 // Bus table row; values: i, sg, sc, vo, itip.
 constexpr const TemplateLayout& kBusTableRow =
     report_template<"(3x,i3,1x,2(f9.4,1x),2(f9.4,1x),2(f8.2,1x),2x,i3)">;
-static_assert(template_is_well_formed(kBusTableRow.text));
 
 }  // namespace
 

@@ -121,40 +121,64 @@ Fault bus_fault(integer i, integer icom, const Reached& reached) {
   return std::nullopt;
 }
 
-NetworkReadFailure failure_at(const Read& read, std::string reason, bool in_bus_records) {
-  return {std::move(reason), read.where, in_bus_records};
+NetworkReadFailure failure_at(const Read& read, std::string reason) {
+  return {std::move(reason), read.where};
 }
 
 }  // namespace
 
-std::optional<NetworkReadFailure> read_network(ByteSource& source, integer& n, real& tol,
-                                               integer& icom) {
-  // The header: n inte tol pbase icom. Then one record per line and one per bus.
-  ListReader reader(source);
-  const Read header = read_list(source, reader, {&n, &c7.inte, &tol, &c7.pbase, &icom});
+std::optional<NetworkReadFailure> NetworkReader::read_header_and_lines(integer& n, real& tol,
+                                                                       integer& icom) {
+  // The header: n inte tol pbase icom. Then one record per line.
+  const Read header = read_list(source_, reader_, {&n, &c7.inte, &tol, &c7.pbase, &icom});
   if (header.error)
-    return failure_at(header, *header.error, false);
+    return failure_at(header, *header.error);
   if (Fault fault = header_fault(n, c7.inte, c7.pbase, icom))
-    return failure_at(header, *fault, false);
+    return failure_at(header, *fault);
 
   const integer lines = c7.inte;
   for (integer i = 1; i <= lines; ++i) {
-    const Read record = read_list(source, reader, {&c2.pl(i), &c2.ql(i), &c2a.zl(i), &c2a.ysh(i)});
+    const Read record =
+        read_list(source_, reader_, {&c2.pl(i), &c2.ql(i), &c2a.zl(i), &c2a.ysh(i)});
     if (record.error)
-      return failure_at(record, *record.error, false);
+      return failure_at(record, *record.error);
     if (Fault fault = line_fault(i, n))
-      return failure_at(record, *fault, false);
+      return failure_at(record, *fault);
   }
+  return std::nullopt;
+}
 
-  const Reached reached = reached_from(icom, lines);
-  const integer buses = n;
-  for (integer i = 1; i <= buses; ++i) {
-    const Read record = read_list(source, reader, {&c4.sg(i), &c4.sc(i), &c5.vo(i), &c12.itip(i)});
+std::optional<NetworkReadFailure> NetworkReader::read_buses(integer n, integer icom) {
+  // One record per bus; the line ends are sound by now, so the path search may index by them.
+  const Reached reached = reached_from(icom, c7.inte);
+  for (integer i = 1; i <= n; ++i) {
+    const Read record =
+        read_list(source_, reader_, {&c4.sg(i), &c4.sc(i), &c5.vo(i), &c12.itip(i)});
     if (record.error)
-      return failure_at(record, *record.error, true);
+      return failure_at(record, *record.error);
     if (Fault fault = bus_fault(i, icom, reached))
-      return failure_at(record, *fault, true);
+      return failure_at(record, *fault);
   }
+  return std::nullopt;
+}
+
+std::optional<NetworkReadFailure> read_network(ByteSource& source, integer& n, real& tol,
+                                               integer& icom) {
+  NetworkReader reader(source);
+  if (auto failure = reader.read_header_and_lines(n, tol, icom))
+    return failure;
+  return reader.read_buses(n, icom);
+}
+
+std::optional<NetworkReadFailure> read_and_echo_network(ByteSource& source, integer& n, real& tol,
+                                                        integer& icom) {
+  NetworkReader reader(source);
+  if (auto failure = reader.read_header_and_lines(n, tol, icom))
+    return failure;
+  print_line_table();
+  if (auto failure = reader.read_buses(n, icom))
+    return failure;
+  print_bus_table(n);
   return std::nullopt;
 }
 
@@ -162,16 +186,8 @@ void lei(integer& n, real& tol, integer& icom) {
   const std::string open_failure = g_data.open(kDataFileName);
   if (!open_failure.empty())
     failure_report(kDataChannel, "", open_failure);
-
-  const auto failure = read_network(g_data, n, tol, icom);
-  // The line table stands between the line records and the bus records: a fault in a bus
-  // record is reported after it.
-  if (failure && !failure->in_bus_records)
+  if (const auto failure = read_and_echo_network(g_data, n, tol, icom))
     failure_report(kDataChannel, g_data.file_name(), failure->reason, failure->where);
-  print_line_table();
-  if (failure)
-    failure_report(kDataChannel, g_data.file_name(), failure->reason, failure->where);
-  print_bus_table(n);
   pause_point();
 }
 

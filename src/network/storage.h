@@ -33,7 +33,9 @@ inline constexpr int kMaxLine = 15;
 
 namespace detail {
 [[noreturn]] inline void index_out_of_range(int i, int limit) {
-  std::fprintf(stderr, "loadflow: internal error: index %d outside 1..%d\n", i, limit);
+  // Best effort: the abort follows whether or not the message got out.
+  static_cast<void>(
+      std::fprintf(stderr, "loadflow: internal error: index %d outside 1..%d\n", i, limit));
   std::abort();
 }
 #ifndef NDEBUG

@@ -77,7 +77,7 @@ void put(Stream& s, const char* data, std::size_t size) {
 
 void connect_console(int fd) {
   // Best effort: signal refuses only a signal number that does not exist, which SIGPIPE is not.
-  ::signal(SIGPIPE, SIG_IGN);
+  static_cast<void>(::signal(SIGPIPE, SIG_IGN));
   g_console.fd = fd;
   g_console.terminal = ::isatty(fd) == 1;
   g_console.drop_write_errors = true;

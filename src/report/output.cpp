@@ -17,7 +17,7 @@ namespace lf {
 
 namespace {
 
-using Kind = TemplateItem::Kind;
+using Kind = LayoutItem::Kind;
 
 // Room the line in progress starts with; the longest report line has 80 characters.
 constexpr std::size_t kLineRoom = 512;
@@ -233,15 +233,6 @@ void start(int id, const TemplateLayout& tree, std::source_location where) {
 
 void begin_output(int id, const TemplateLayout& layout, std::source_location where) {
   start(id, layout, where);
-}
-
-void begin_output(int id, std::string_view report_template, std::source_location where) {
-  // Parsed anew each time: only templates that are not constants of the program come here.
-  static RunTimeTemplate parsed;
-  if (g_statement.active)
-    defect("begin_output while another statement is open");
-  parse_at_run_time(report_template, parsed);
-  start(id, parsed.layout, where);
 }
 
 void begin_output(int id, std::source_location where) {

@@ -21,11 +21,6 @@ namespace lf {
 void begin_output(int id, const TemplateLayout& layout,
                   std::source_location where = std::source_location::current());
 
-/// The same with a template text parsed now, for templates that are not constants of the
-/// program; a malformed one throws std::logic_error.
-void begin_output(int id, std::string_view report_template,
-                  std::source_location where = std::source_location::current());
-
 /// Starts the free-form output statement, which writes one empty line at end_output.
 void begin_output(int id, std::source_location where = std::source_location::current());
 
@@ -41,15 +36,10 @@ void end_output();
 /// A report template with the place of the statement that prints it, so that a failure report
 /// names the printing routine's line rather than this header's.
 struct Statement {
-  const TemplateLayout* layout = nullptr;  // a template constant; else the text below
-  std::string_view report_template;
+  const TemplateLayout& layout;
   std::source_location where;
   Statement(const TemplateLayout& l, std::source_location w = std::source_location::current())
-      : layout(&l), report_template(l.text), where(w) {}
-  Statement(const char* text, std::source_location w = std::source_location::current())
-      : report_template(text), where(w) {}
-  Statement(std::string_view text, std::source_location w = std::source_location::current())
-      : report_template(text), where(w) {}
+      : layout(l), where(w) {}
 };
 
 inline void put_value(integer value) {
@@ -65,10 +55,7 @@ inline void put_value(Complex value) {
 /// One whole output statement on channel `id` with the given values.
 template <typename... Values>
 void print_statement(int id, const Statement& statement, Values... values) {
-  if (statement.layout != nullptr)
-    begin_output(id, *statement.layout, statement.where);
-  else
-    begin_output(id, statement.report_template, statement.where);
+  begin_output(id, statement.layout, statement.where);
   (put_value(values), ...);
   end_output();
 }

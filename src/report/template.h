@@ -1,5 +1,5 @@
 #pragma once
-// Report templates parsed into trees. The notation:
+// Report templates and the flat layout they are parsed into. The notation:
 //
 //   (item, item, ...)   the outer item list; a / separates items by itself, so // is two line ends
 //   'text'  "text"      literal; a doubled delimiter inside stands for one
@@ -15,57 +15,67 @@
 // std::logic_error naming the template and the character where it goes wrong.
 //
 // The parser is constexpr, so a template constant is parsed when the program is compiled,
-// into a flat layout of static storage that the interpreter walks:
+// straight into a flat layout in static storage that the interpreter walks: a group is followed
+// by the items inside it. A malformed constant does not compile.
 //   constexpr const TemplateLayout& kRow = report_template<"(T5,I3,3X,I3,2X,2F10.4,2x,2f9.4)">;
-//   static_assert(template_is_well_formed(kRow.text));
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace lf {
 
-/// The characters of a parsed template or literal. A vector rather than a std::string: clang
-/// cannot build g++ 12's std::string in a constant expression, and the fuzz builds use clang.
-struct TemplateChars : std::vector<char> {
-  constexpr TemplateChars() = default;
-  constexpr TemplateChars(std::string_view s) : std::vector<char>(s.begin(), s.end()) {}
-  TemplateChars(const std::string& s) : TemplateChars(std::string_view(s)) {}
-  TemplateChars(const char* s) : TemplateChars(std::string_view(s)) {}
-  constexpr TemplateChars& operator+=(char c) {
-    push_back(c);
-    return *this;
-  }
-  constexpr std::string_view view() const { return {data(), size()}; }
-  constexpr bool operator==(const TemplateChars&) const = default;
-};
-
-/// One item of a parsed template.
-struct TemplateItem {
+/// One item of a flat layout.
+struct LayoutItem {
   enum class Kind : unsigned char { kLiteral, kSkip, kColumn, kLineEnd, kField, kGroup };
   Kind kind = Kind::kLineEnd;
-  TemplateChars text;               // kLiteral: its characters, doubled delimiters reduced to one
-  int repeat = 1;                   // kField, kGroup: repeat count
-  int columns = 0;                  // kSkip: columns skipped
-  int column = 0;                   // kColumn: the column moved to, counted from 1
-  char field = 'F';                 // kField: 'I' or 'F'
-  int w = 0;                        // kField: width
-  int d = 0;                        // kField 'F': decimals
-  std::vector<TemplateItem> items;  // kGroup: its item list
+  char field = 'F';        // kField: 'I' or 'F'
+  int repeat = 1;          // kField, kGroup: repeat count
+  int columns = 0;         // kSkip: columns skipped
+  int column = 0;          // kColumn: the column moved to, counted from 1
+  int w = 0;               // kField: width
+  int d = 0;               // kField 'F': decimals
+  std::uint32_t text = 0;  // kLiteral: its first character in the layout's characters
+  std::uint32_t size = 0;  // kLiteral: its length; kGroup: the number of items inside it
 
-  constexpr bool operator==(const TemplateItem&) const = default;
+  constexpr bool operator==(const LayoutItem&) const = default;
 };
 
-/// A parsed template: the outer item list, which behaves as a group with repeat count 1.
-struct Template {
-  TemplateChars text;  // as written
-  std::vector<TemplateItem> items;
+/// A template laid out flat for the interpreter: items[0, size) is the outer list, which
+/// behaves as a group with repeat count 1.
+struct TemplateLayout {
+  std::string_view text;  // as written
+  const LayoutItem* items = nullptr;
+  std::uint32_t size = 0;
+  const char* chars = nullptr;    // the characters of every literal, one after the other
   bool has_field = false;         // wrapping around only happens in a template with a field item
-  std::size_t wrap_to = 0;        // index in `items` of the last outer group, or 0 without one
+  std::uint32_t wrap_to = 0;      // index in `items` of the last outer group, or 0 without one
   bool field_after_wrap = false;  // a field item lies at or after `wrap_to`
+
+  constexpr std::string_view literal(const LayoutItem& item) const {
+    return {chars + item.text, item.size};
+  }
+};
+
+/// What the parser makes of a template: the layout's items and characters in storage of its
+/// own. Vectors rather than a std::string: clang cannot build g++ 12's std::string in a
+/// constant expression, and the fuzz builds use clang.
+struct ParsedTemplate {
+  std::vector<LayoutItem> items;
+  std::vector<char> chars;
+  bool has_field = false;
+  std::uint32_t wrap_to = 0;
+  bool field_after_wrap = false;
+
+  /// The layout over this storage, with `text` (which must outlive it) as written.
+  constexpr TemplateLayout layout(std::string_view text) const {
+    return {
+        text,    items.data(),    static_cast<std::uint32_t>(items.size()), chars.data(), has_field,
+        wrap_to, field_after_wrap};
+  }
 };
 
 namespace template_detail {
@@ -80,40 +90,21 @@ class Parser {
  public:
   constexpr explicit Parser(std::string_view text) : text_(text) {}
 
-  constexpr Template parse() {
-    Template result;
-    // Character by character: some compiler modes (sanitizers) refuse the null test that a
-    // string's assign makes on a pointer to static storage in a constant expression.
-    for (const char c : text_)
-      result.text += c;
+  constexpr ParsedTemplate parse() {
     expect('(', "expected '(' at the start");
-    result.items = parse_list();
+    // The outer list: its groups are the places a wrap-around may return to.
+    parse_list(true);
     if (peek() != '\0')
       fail("text after the closing parenthesis");
-    for (std::size_t i = 0; i < result.items.size(); ++i) {
-      if (result.items[i].kind == TemplateItem::Kind::kGroup)
-        result.wrap_to = i;
-    }
-    result.has_field = has_field(result.items);
-    result.field_after_wrap = has_field(result.items, result.wrap_to);
-    return result;
+    return std::move(out_);
   }
 
  private:
+  using Kind = LayoutItem::Kind;
+
   static constexpr bool blank(char c) { return c == ' ' || c == '\t'; }
   static constexpr bool digit(char c) { return c >= '0' && c <= '9'; }
   static constexpr char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-  // True when a field item lies in items[first..], groups included.
-  static constexpr bool has_field(const std::vector<TemplateItem>& items, std::size_t first = 0) {
-    for (std::size_t i = first; i < items.size(); ++i) {
-      if (items[i].kind == TemplateItem::Kind::kField)
-        return true;
-      if (items[i].kind == TemplateItem::Kind::kGroup && has_field(items[i].items))
-        return true;
-    }
-    return false;
-  }
 
   // At compile time the call stops the evaluation, so a malformed constant does not compile.
   // (A template, so that a constexpr function that always fails is accepted.)
@@ -155,21 +146,28 @@ class Parser {
     return value;
   }
 
+  constexpr void push(const LayoutItem& item) {
+    if (item.kind == Kind::kField) {
+      out_.has_field = true;
+      out_.field_after_wrap = true;
+    }
+    out_.items.push_back(item);
+  }
+
   // Items up to and including the closing parenthesis of the list.
-  constexpr std::vector<TemplateItem> parse_list() {
-    std::vector<TemplateItem> items;
+  constexpr void parse_list(bool outer) {
     if (peek() == ')') {
       ++pos_;
-      return items;
+      return;
     }
     for (;;) {
       if (peek() == '/') {
         ++pos_;
-        items.push_back(TemplateItem{});
+        push(LayoutItem{});
         // A line end separates by itself: a comma, another item or the end may follow.
         if (peek() == ')') {
           ++pos_;
-          return items;
+          return;
         }
         if (peek() == ',')
           ++pos_;
@@ -177,11 +175,11 @@ class Parser {
           fail("expected an item after ','");
         continue;
       }
-      items.push_back(parse_item());
+      parse_item(outer);
       const char next = peek();
       if (next == ')') {
         ++pos_;
-        return items;
+        return;
       }
       if (next == '/')
         continue;
@@ -193,8 +191,8 @@ class Parser {
     }
   }
 
-  constexpr TemplateItem parse_item() {
-    TemplateItem item;
+  constexpr void parse_item(bool outer) {
+    LayoutItem item;
     const std::size_t start = pos_;
     const int n = number();
     if (n == 0)
@@ -205,33 +203,45 @@ class Parser {
     case '"':
       if (n > 0)
         fail("a literal takes no repeat count");
-      item.kind = TemplateItem::Kind::kLiteral;
-      item.text = literal(c);
-      return item;
-    case '(':
+      item.kind = Kind::kLiteral;
+      literal(c, item);
+      push(item);
+      return;
+    case '(': {
       ++pos_;
-      item.kind = TemplateItem::Kind::kGroup;
+      item.kind = Kind::kGroup;
       item.repeat = n > 0 ? n : 1;
-      item.items = parse_list();
-      return item;
+      const std::size_t at = out_.items.size();
+      if (outer) {
+        // The last outer group is where a wrap-around returns; only fields from here count.
+        out_.wrap_to = static_cast<std::uint32_t>(at);
+        out_.field_after_wrap = false;
+      }
+      push(item);
+      parse_list(false);
+      out_.items[at].size = static_cast<std::uint32_t>(out_.items.size() - at - 1);
+      return;
+    }
     case 'X':
       if (n < 0)
         fail("a skip needs its number of columns");
       ++pos_;
-      item.kind = TemplateItem::Kind::kSkip;
+      item.kind = Kind::kSkip;
       item.columns = n;
-      return item;
+      push(item);
+      return;
     case 'T':
       if (n > 0)
         fail("a column item takes no repeat count");
       ++pos_;
-      item.kind = TemplateItem::Kind::kColumn;
+      item.kind = Kind::kColumn;
       item.column = positive("a column item needs a column of at least 1");
-      return item;
+      push(item);
+      return;
     case 'I':
     case 'F':
       ++pos_;
-      item.kind = TemplateItem::Kind::kField;
+      item.kind = Kind::kField;
       item.field = c;
       item.repeat = n > 0 ? n : 1;
       item.w = positive("a field needs a width of at least 1");
@@ -241,7 +251,8 @@ class Parser {
         if (item.d < 0)
           fail("a decimal field needs its decimals");
       }
-      return item;
+      push(item);
+      return;
     case '\0':
       fail("missing ')'");
     default:
@@ -251,141 +262,36 @@ class Parser {
     }
   }
 
-  // The literal opened by `delimiter` at pos_; a doubled delimiter stands for one.
-  constexpr TemplateChars literal(char delimiter) {
-    TemplateChars text;
+  // The literal opened by `delimiter` at pos_, appended to the characters; a doubled delimiter
+  // stands for one.
+  constexpr void literal(char delimiter, LayoutItem& item) {
+    item.text = static_cast<std::uint32_t>(out_.chars.size());
     ++pos_;
     for (;;) {
       if (pos_ >= text_.size())
         fail("unterminated literal");
       const char c = text_[pos_++];
-      if (c != delimiter) {
-        text += c;
-        continue;
-      }
-      if (pos_ < text_.size() && text_[pos_] == delimiter) {
-        text += c;
+      if (c == delimiter) {
+        if (pos_ >= text_.size() || text_[pos_] != delimiter)
+          break;
         ++pos_;
-        continue;
       }
-      return text;
+      out_.chars.push_back(c);
     }
+    item.size = static_cast<std::uint32_t>(out_.chars.size() - item.text);
   }
 
   std::string_view text_;
   std::size_t pos_ = 0;
+  ParsedTemplate out_;
 };
 
 }  // namespace template_detail
 
 /// Parses a template; throws std::logic_error for a template outside the notation.
-constexpr Template parse_template(std::string_view text) {
+constexpr ParsedTemplate parse_template(std::string_view text) {
   return template_detail::Parser(text).parse();
 }
-
-/// True for a template inside the notation; at compile time a malformed one does not compile.
-constexpr bool template_is_well_formed(std::string_view text) {
-  parse_template(text);
-  return true;
-}
-
-/// One item of a flat layout: a group is followed by the items inside it, nested ones included.
-struct LayoutItem {
-  TemplateItem::Kind kind = TemplateItem::Kind::kLineEnd;
-  char field = 'F';        // kField: 'I' or 'F'
-  int repeat = 1;          // as in TemplateItem
-  int columns = 0;         // as in TemplateItem
-  int column = 0;          // as in TemplateItem
-  int w = 0;               // kField: width
-  int d = 0;               // kField 'F': decimals
-  std::uint32_t text = 0;  // kLiteral: its first character in the layout's characters
-  std::uint32_t size = 0;  // kLiteral: its length; kGroup: the number of items inside it
-
-  constexpr bool operator==(const LayoutItem&) const = default;
-};
-
-/// A template laid out flat for the interpreter: items[0, size) is the outer list.
-struct TemplateLayout {
-  std::string_view text;  // as written
-  const LayoutItem* items = nullptr;
-  std::uint32_t size = 0;
-  const char* chars = nullptr;    // the characters of every literal, one after the other
-  bool has_field = false;         // as in Template
-  std::uint32_t wrap_to = 0;      // index in `items` of the last outer group, or 0 without one
-  bool field_after_wrap = false;  // a field item lies at or after `wrap_to`
-
-  constexpr std::string_view literal(const LayoutItem& item) const {
-    return {chars + item.text, item.size};
-  }
-};
-
-namespace template_detail {
-
-// Items of the flat layout of `items`, nested ones included.
-constexpr std::size_t flat_size(const std::vector<TemplateItem>& items) {
-  std::size_t size = 0;
-  for (const TemplateItem& item : items)
-    size += 1 + (item.kind == TemplateItem::Kind::kGroup ? flat_size(item.items) : 0);
-  return size;
-}
-
-// Characters of all the literals in `items`.
-constexpr std::size_t literal_size(const std::vector<TemplateItem>& items) {
-  std::size_t size = 0;
-  for (const TemplateItem& item : items)
-    size += item.kind == TemplateItem::Kind::kGroup ? literal_size(item.items) : item.text.size();
-  return size;
-}
-
-constexpr void flatten(const std::vector<TemplateItem>& list, LayoutItem* items, std::size_t& n,
-                       char* chars, std::size_t& nc);
-
-// Appends the flat layout of `item` at items[n] and its literal at chars[nc].
-constexpr void flatten_item(const TemplateItem& item, LayoutItem* items, std::size_t& n,
-                            char* chars, std::size_t& nc) {
-  LayoutItem& flat = items[n++];
-  flat.kind = item.kind;
-  flat.field = item.field;
-  flat.repeat = item.repeat;
-  flat.columns = item.columns;
-  flat.column = item.column;
-  flat.w = item.w;
-  flat.d = item.d;
-  if (item.kind == TemplateItem::Kind::kLiteral) {
-    flat.text = static_cast<std::uint32_t>(nc);
-    flat.size = static_cast<std::uint32_t>(item.text.size());
-    for (const char c : item.text)
-      chars[nc++] = c;
-  } else if (item.kind == TemplateItem::Kind::kGroup) {
-    const std::size_t first = n;
-    flatten(item.items, items, n, chars, nc);
-    flat.size = static_cast<std::uint32_t>(n - first);
-  }
-}
-
-constexpr void flatten(const std::vector<TemplateItem>& list, LayoutItem* items, std::size_t& n,
-                       char* chars, std::size_t& nc) {
-  for (const TemplateItem& item : list)
-    flatten_item(item, items, n, chars, nc);
-}
-
-// Lays `tree` out into items (flat_size entries) and chars (literal_size entries); fills in
-// everything of `layout` but its text and storage.
-constexpr void lay_out(const Template& tree, LayoutItem* items, char* chars,
-                       TemplateLayout& layout) {
-  std::size_t n = 0, nc = 0, wrap_to = 0;
-  for (std::size_t i = 0; i < tree.items.size(); ++i) {
-    if (i == tree.wrap_to)
-      wrap_to = n;
-    flatten_item(tree.items[i], items, n, chars, nc);
-  }
-  layout.size = static_cast<std::uint32_t>(n);
-  layout.has_field = tree.has_field;
-  layout.wrap_to = static_cast<std::uint32_t>(wrap_to);
-  layout.field_after_wrap = tree.field_after_wrap;
-}
-
-}  // namespace template_detail
 
 /// A template literal as a template argument.
 template <std::size_t N>
@@ -410,28 +316,38 @@ struct Compiled {
       text[i] = Text.chars[i];
     return text;
   }();
-  static constexpr Template tree() {
-    return parse_template(std::string_view(kText.data(), kLength));
-  }
-  static constexpr std::size_t kItems = flat_size(tree().items);
-  static constexpr std::size_t kChars = literal_size(tree().items);
+  static constexpr std::string_view kView{kText.data(), kLength};
+  static constexpr ParsedTemplate parsed() { return parse_template(kView); }
+  // The parsed vectors cannot outlive the constant evaluation: their contents are copied into
+  // arrays of the sizes a first parse found.
+  static constexpr std::size_t kItems = parsed().items.size();
+  static constexpr std::size_t kChars = parsed().chars.size();
   struct Storage {
     std::array<LayoutItem, kItems + 1> items{};
     std::array<char, kChars + 1> chars{};
-    TemplateLayout shape{};
+    bool has_field = false;
+    std::uint32_t wrap_to = 0;
+    bool field_after_wrap = false;
   };
   static constexpr Storage storage = [] {
+    const ParsedTemplate p = parsed();
     Storage s{};
-    lay_out(tree(), s.items.data(), s.chars.data(), s.shape);
+    for (std::size_t i = 0; i < kItems; ++i)
+      s.items[i] = p.items[i];
+    for (std::size_t i = 0; i < kChars; ++i)
+      s.chars[i] = p.chars[i];
+    s.has_field = p.has_field;
+    s.wrap_to = p.wrap_to;
+    s.field_after_wrap = p.field_after_wrap;
     return s;
   }();
-  static constexpr TemplateLayout layout{std::string_view(kText.data(), kLength),
+  static constexpr TemplateLayout layout{kView,
                                          storage.items.data(),
-                                         storage.shape.size,
+                                         static_cast<std::uint32_t>(kItems),
                                          storage.chars.data(),
-                                         storage.shape.has_field,
-                                         storage.shape.wrap_to,
-                                         storage.shape.field_after_wrap};
+                                         storage.has_field,
+                                         storage.wrap_to,
+                                         storage.field_after_wrap};
 };
 
 }  // namespace template_detail
@@ -440,17 +356,5 @@ struct Compiled {
 /// not compile. One static table per template text.
 template <TemplateText Text>
 inline constexpr const TemplateLayout& report_template = template_detail::Compiled<Text>::layout;
-
-/// A template parsed at run time together with the storage of its layout.
-struct RunTimeTemplate {
-  std::string text;
-  std::vector<LayoutItem> items;
-  std::string chars;
-  TemplateLayout layout;
-};
-
-/// Parses `text` into `out` (its storage reused); throws std::logic_error for a template outside
-/// the notation, leaving `out` as it was.
-void parse_at_run_time(std::string_view text, RunTimeTemplate& out);
 
 }  // namespace lf

@@ -135,6 +135,12 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
   return out;
 }
 
+void print_iteration_voltages(integer n, const GaussOutcome& out) {
+  // Without a sweep v holds only the slack voltage; vo still holds every initial voltage,
+  // which is also what the line flows use, so the report shows those.
+  print_voltages(n, out.k, out.k == 0 ? c5.vo : c6.v);
+}
+
 void gauss(integer& n, real& tol, integer& icom) {
   const GaussOutcome out = iterate(n, tol, icom);
   switch (out.end) {
@@ -149,9 +155,7 @@ void gauss(integer& n, real& tol, integer& icom) {
   case GaussEnd::kBreakdown:
     end_breakdown(out.k, out.bus);
   }
-  // Without a sweep v holds only the slack voltage; vo still holds every initial voltage,
-  // which is also what the line flows use, so the report shows those.
-  print_voltages(n, out.k, out.k == 0 ? c5.vo : c6.v);
+  print_iteration_voltages(n, out);
   pause_point();
 }
 

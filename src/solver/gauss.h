@@ -57,6 +57,10 @@ struct GaussOutcome {
 [[nodiscard]] GaussOutcome iterate(integer n, real tol, integer icom,
                                    integer max_sweeps = kMaxSweeps);
 
+/// Prints the voltage report of an iteration that ended with `out`: the new voltages v, or
+/// after no sweep the initial voltages vo.
+void print_iteration_voltages(integer n, const GaussOutcome& out);
+
 /// Iterates, prints the voltage report and halts at pause point 3. A negative or NaN tol,
 /// kMaxSweeps sweeps without convergence, or a sweep that breaks down ends the run with a
 /// message on standard error and exit status 3, after both channels are written out.

@@ -11,16 +11,13 @@ namespace {
 // Heading; value: the sweep count k.
 constexpr const TemplateLayout& kVoltageHeading =
     report_template<"(75('-'),/,t5,'Los Voltajes en la iteracion k=',2x,i4,/)">;
-static_assert(template_is_well_formed(kVoltageHeading.text));
 
 // Column heading; no values.
 constexpr const TemplateLayout& kVoltageColumns =
     report_template<"(t5,'Nodo',4x,'Magnitud',4x,'Angulo')">;
-static_assert(template_is_well_formed(kVoltageColumns.text));
 
 // One bus; values: bus, magnitude, angle.
 constexpr const TemplateLayout& kVoltageRow = report_template<"(t5,i3,2x,f10.5,2x,f8.3)">;
-static_assert(template_is_well_formed(kVoltageRow.text));
 
 }  // namespace
 

@@ -12,11 +12,9 @@ namespace {
 // Heading; no values.
 constexpr const TemplateLayout& kMatrixHeading =
     report_template<"(/,T2,'LA MATRIZ DE ADMITANCIAS ES:',/)">;
-static_assert(template_is_well_formed(kMatrixHeading.text));
 
 // One row of yr or yi; values: the row's nm entries.
 constexpr const TemplateLayout& kMatrixRow = report_template<"(1X,8(F9.4,1X))">;
-static_assert(template_is_well_formed(kMatrixRow.text));
 
 // A line end outside the matrix has no entry to assign; the data file never gives one.
 bool in_matrix(integer bus) {
@@ -105,10 +103,14 @@ void print_ybus(integer nm) {
   }
 }
 
-void ynodo(integer& nm) {
+void build_and_print_ybus(integer nm) {
   build_ybus(nm);
   split_ybus(nm);
   print_ybus(nm);
+}
+
+void ynodo(integer& nm) {
+  build_and_print_ybus(nm);
   pause_point();
 }
 

@@ -23,6 +23,9 @@ void split_ybus(integer nm);
 /// then the same three on the results file.
 void print_ybus(integer nm);
 
+/// Builds, splits and prints the matrix: ynodo without its pause.
+void build_and_print_ybus(integer nm);
+
 /// Builds, splits and prints the matrix, then halts at pause point 2.
 void ynodo(integer& nm);
 

@@ -1,6 +1,7 @@
-// Whole runs of the built program on data files that are missing or reach past the storage
-// capacity, and on data files that cannot be opened or read. Data files that end early or hold
-// a bad value run as golden cases (tests/cases/reader-*).
+// Whole runs of the built program on data files that are missing, fill the storage or cannot be
+// opened or read. Data files that end early or hold a bad value run as golden cases
+// (tests/cases/reader-*); every check of the reader is tested from memory
+// (tests/input/network_reader_test.cpp).
 
 #include <gtest/gtest.h>
 
@@ -77,36 +78,6 @@ TEST_F(ReaderRun, MissingDataFileIsCreatedEmptyAndEndsTheRun) {
   // The banner and nothing after it, on both channels.
   EXPECT_EQ(o.out, lf::test::banner_bytes());
   EXPECT_EQ(read_file(results()), o.out);
-}
-
-// The storage holds 15 buses and 15 lines; the header and each line record are checked before
-// anything lands past that, and every bus number against n.
-TEST_F(ReaderRun, CapacityAndRangeChecks) {
-  struct Row {
-    const char* text;
-    const char* reason;
-  };
-  const Row rows[] = {
-      {"16 1 0.1 100 1\n", "Number of buses 16 exceeds the capacity of 15"},
-      {"15 16 0.1 100 1\n", "Number of lines 16 exceeds the capacity of 15"},
-      {"2 1 0.1 100 16\n", "Slack bus 16 lies outside buses 1 to 2"},
-      {"2 1 0.1 100 /\n", "Slack bus 0 lies outside buses 1 to 2"},
-      {"2 1 0.1 100 -1\n", "Slack bus -1 lies outside buses 1 to 2"},
-      {"2 2 0.1 100 1\n1 2 (1,1) (0,0)\n16 1 (1,1) (0,0)\n",
-       "Sending-end bus 16 of line 2 lies outside buses 1 to 2"},
-      {"2 1 0.1 100 1\n1 0 (1,1) (0,0)\n",
-       "Receiving-end bus 0 of line 1 lies outside buses 1 to 2"},
-      {"2 1 0.1 100 1\n1 9 (1,1) (0,0)\n",
-       "Receiving-end bus 9 of line 1 lies outside buses 1 to 2"},
-  };
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.text);
-    write_file(data(), row.text);
-    const Outcome o = run();
-    EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(mask_locus_lines(o.err), data_failure("ddidaMOX.dat", row.reason));
-    EXPECT_EQ(o.out, lf::test::banner_bytes());
-  }
 }
 
 // Up to the capacity nothing is refused: 15 buses in a ring of 15 lines.

@@ -1,8 +1,9 @@
 // Whole runs of the built program in scratch directories: the operator dialogue, the exit
-// statuses, the results file's creation and replacement, the failures of the results channel
-// and the line terminators of both channels.
+// statuses, the results file's creation and replacement, the failures of the results channel,
+// the line terminators of both channels, and what a terminal shows while the run waits.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <termios.h>
@@ -12,9 +13,11 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <regex>
 #include <string>
+#include <string_view>
 
 #include "e2e/run_program.h"
 #include "support/text.h"
@@ -55,6 +58,48 @@ std::string dialogue(int resumed) {
   return ::testing::AssertionSuccess();
 }
 
+// A terminal in raw mode, so that it passes the bytes on as the program wrote them: the master
+// for the test, the terminal itself for the program (closed by the test once it is handed on).
+struct Terminal {
+  int master = -1;
+  int terminal = -1;
+};
+::testing::AssertionResult open_raw_terminal(Terminal& t) {
+  t.master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (t.master < 0 || ::grantpt(t.master) != 0 || ::unlockpt(t.master) != 0)
+    return ::testing::AssertionFailure() << "no pseudo-terminal: " << std::strerror(errno);
+  t.terminal = ::open(::ptsname(t.master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  termios mode{};
+  if (t.terminal < 0 || ::tcgetattr(t.terminal, &mode) != 0)
+    return ::testing::AssertionFailure() << "cannot open the terminal: " << std::strerror(errno);
+  ::cfmakeraw(&mode);
+  if (::tcsetattr(t.terminal, TCSANOW, &mode) != 0)
+    return ::testing::AssertionFailure() << "cannot make it raw: " << std::strerror(errno);
+  return ::testing::AssertionSuccess();
+}
+
+// Reads what the terminal shows until it ends with `tail`, the terminal's last user is gone, or
+// `patience` passes without a byte.
+std::string read_terminal(int master, std::string_view tail = {}, int patience_ms = 30000) {
+  std::string shown;
+  char chunk[512];
+  while (tail.empty() || !shown.ends_with(tail)) {
+    pollfd ready{master, POLLIN, 0};
+    const int polled = ::poll(&ready, 1, patience_ms);
+    if (polled < 0 && errno == EINTR)
+      continue;
+    if (polled <= 0)
+      break;
+    const ssize_t got = ::read(master, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got <= 0)
+      break;  // EIO: the terminal's last user is gone
+    shown.append(chunk, static_cast<std::size_t>(got));
+  }
+  return shown;
+}
+
 class RunTest : public ::testing::Test {
  protected:
   void SetUp() override { fs::copy_file(kExampleData, dir() / "ddidaMOX.dat"); }
@@ -69,15 +114,16 @@ class RunTest : public ::testing::Test {
   }
   Outcome run(const RunOptions& options) { return run_program(scratch_, dir(), options); }
 
-  // The results file and console of a reference run in a directory of its own.
-  static Outcome reference(const std::string& input, std::string* results) {
-    ScratchDir other;
-    fs::copy_file(kExampleData, other.run() / "ddidaMOX.dat");
-    RunOptions options;
-    options.input = input;
-    Outcome outcome = run_program(other, other.run(), options);
-    *results = read_file(other.run() / "dbarnode.res");
-    return outcome;
+  // What a golden case of the example (tests/cases/NAME, the example's data file) expects:
+  // "three-bus" answers go four times, "refuse-at-first-pause" no at the first pause.
+  struct Golden {
+    std::string out, err, res;
+  };
+  static Golden golden(const char* name) {
+    const fs::path dir = kCasesDir / name;
+    EXPECT_EQ(read_file(dir / "ddidaMOX.dat"), read_file(kExampleData)) << name;
+    return {read_file(dir / "expected.stdout"), read_file(dir / "expected.stderr"),
+            read_file(dir / "expected.res")};
   }
 
   // Runs the program as a user whom file permissions bind, in a directory that user owns (or,
@@ -116,23 +162,21 @@ TEST_F(RunTest, FourGoAnswersRunEveryStage) {
 }
 
 TEST_F(RunTest, CrLfAnswersAreGoToo) {
-  std::string res;
-  const Outcome lf = reference(kFourGo, &res);
+  const Golden complete = golden("three-bus");
   const Outcome crlf = run("go\r\ngo\r\ngo\r\ngo\r\n");
   EXPECT_EQ(crlf.status, 0);
-  EXPECT_EQ(crlf.err, lf.err);
-  EXPECT_EQ(crlf.out, lf.out);
-  EXPECT_EQ(read_file(results()), res);
+  EXPECT_EQ(crlf.err, complete.err);
+  EXPECT_EQ(crlf.out, complete.out);
+  EXPECT_EQ(read_file(results()), complete.res);
 }
 
 TEST_F(RunTest, RefusalAtTheFinalPauseKeepsTheWholeReport) {
-  std::string res;
-  const Outcome complete = reference(kFourGo, &res);
+  const Golden complete = golden("three-bus");
   const Outcome o = run("go\ngo\ngo\nno\n");
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, dialogue(3));
   EXPECT_EQ(o.out, complete.out);
-  EXPECT_EQ(read_file(results()), res);
+  EXPECT_EQ(read_file(results()), complete.res);
 }
 
 TEST_F(RunTest, EndOfInputEndsAtTheFirstPause) {
@@ -166,16 +210,15 @@ TEST_F(RunTest, ALaterRefusalStopsThere) {
 }
 
 TEST_F(RunTest, ArgumentsAreIgnored) {
-  const Outcome plain = run(kFourGo);
-  const std::string plain_res = read_file(results());
+  const Golden plain = golden("three-bus");
   RunOptions options;
   options.input = kFourGo;
   options.args = {"--help", "-v", "other.dat", ""};
   const Outcome o = run(options);
-  EXPECT_EQ(o.status, plain.status);
+  EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.out, plain.out);
   EXPECT_EQ(o.err, plain.err);
-  EXPECT_EQ(read_file(results()), plain_res);
+  EXPECT_EQ(read_file(results()), plain.res);
 }
 
 TEST_F(RunTest, MissingResultsFileIsCreated) {
@@ -306,8 +349,7 @@ TEST_F(RunTest, RefusedWriteOnTheResultsFileIsAFailure) {
 }
 
 TEST_F(RunTest, KilledWhileWaitingKeepsTheLinesWritten) {
-  std::string stopped_res;
-  reference("no\n", &stopped_res);
+  const std::string stopped_res = golden("refuse-at-first-pause").res;
   Child child = start_program(scratch_, dir());
   const std::string err = read_errors_until(child, kPause);
   EXPECT_EQ(err, kPause);
@@ -320,42 +362,60 @@ TEST_F(RunTest, KilledWhileWaitingKeepsTheLinesWritten) {
 }
 
 TEST_F(RunTest, TerminalConsoleShowsEveryLineBeforeThePrompt) {
-  std::string ignored;
-  const Outcome stopped = reference("no\n", &ignored);
-  // A terminal in raw mode, so that it passes the bytes on as the program wrote them.
-  const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(::grantpt(master), 0);
-  ASSERT_EQ(::unlockpt(master), 0);
-  const int terminal = ::open(::ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
-  ASSERT_GE(terminal, 0);
-  termios mode{};
-  ASSERT_EQ(::tcgetattr(terminal, &mode), 0);
-  ::cfmakeraw(&mode);
-  ASSERT_EQ(::tcsetattr(terminal, TCSANOW, &mode), 0);
-
-  Child child = start_program(scratch_, dir(), terminal);
-  ::close(terminal);
+  const Golden stopped = golden("refuse-at-first-pause");
+  Terminal t;
+  ASSERT_TRUE(open_raw_terminal(t));
+  Child child = start_program(scratch_, dir(), t.terminal);
+  ::close(t.terminal);
   EXPECT_EQ(read_errors_until(child, kPause), kPause);
   // Killed at the prompt: only what was written at once has reached the terminal.
   kill_and_wait(child, SIGKILL);
-  std::string shown;
-  char chunk[512];
-  for (;;) {
-    const ssize_t got = ::read(master, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got <= 0)
-      break;  // EIO: the terminal's last user is gone
-    shown.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(master);
+  const std::string shown = read_terminal(t.master);
+  ::close(t.master);
   EXPECT_EQ(shown, stopped.out);
 }
 
+// A data file that arrives slowly, on a FIFO, with the console on a terminal: the line table
+// stands on the terminal before the bus records are sent, and the bus table after them.
+TEST_F(RunTest, LineTableIsShownBeforeTheBusRecordsArrive) {
+  const std::string example = read_file(kExampleData);
+  // The header and the two line records of the example, then its three bus records.
+  std::size_t split = 0;
+  for (int line = 0; line < 3; ++line)
+    split = example.find('\n', split) + 1;
+  const std::string lines = example.substr(0, split);
+  const std::string buses = example.substr(split);
+  ASSERT_EQ(buses, "(0,0) (0,0) (1.06,0) 0\n(40,30) (20,10) (1,0) 2\n(0,0) (45,15) (1,0) 1\n");
+  const std::string report = golden("refuse-at-first-pause").out;
+  const std::string last_line_row = "      2     3      0.0100    0.0400     0.0000   0.0200\r\n";
+  const std::size_t table_end = report.find(last_line_row);
+  ASSERT_NE(table_end, std::string::npos);
+  const std::string up_to_line_table = report.substr(0, table_end + last_line_row.size());
+
+  fs::remove(dir() / "ddidaMOX.dat");
+  ASSERT_EQ(::mkfifo((dir() / "ddidaMOX.dat").c_str(), 0644), 0);
+  Terminal t;
+  ASSERT_TRUE(open_raw_terminal(t));
+  Child child = start_program(scratch_, dir(), t.terminal);
+  ::close(t.terminal);
+  // Opens once the program opens its end.
+  const int fifo = ::open((dir() / "ddidaMOX.dat").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(fifo, 0) << std::strerror(errno);
+  ASSERT_EQ(::write(fifo, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+  // The bus records are not sent before the line table is on the terminal.
+  const std::string before = read_terminal(t.master, up_to_line_table);
+  EXPECT_EQ(before, up_to_line_table);
+  ASSERT_EQ(::write(fifo, buses.data(), buses.size()), static_cast<ssize_t>(buses.size()));
+  ::close(fifo);
+  EXPECT_EQ(read_errors_until(child, kPause), kPause);
+  kill_and_wait(child, SIGKILL);
+  const std::string after = read_terminal(t.master);
+  ::close(t.master);
+  EXPECT_EQ(before + after, report);
+}
+
 TEST_F(RunTest, ClosedConsoleStillCompletesTheResultsFile) {
-  std::string res;
-  const Outcome complete = reference(kFourGo, &res);
+  const Golden complete = golden("three-bus");
   RunOptions options;
   options.input = kFourGo;
   options.close_console = true;
@@ -363,7 +423,7 @@ TEST_F(RunTest, ClosedConsoleStillCompletesTheResultsFile) {
   EXPECT_EQ(o.signal, 0);
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, complete.err);
-  EXPECT_EQ(read_file(results()), res);
+  EXPECT_EQ(read_file(results()), complete.res);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // Whole runs on data files that describe no sound network, each a small change of the three-bus
 // example: the reader refuses them (exit status 2, the failure report after the echo printed so
 // far), or the iteration ends without a report (exit status 3, after the matrix). Data that
-// never reach a swept voltage, and parallel lines, run as any sound network does.
+// never reach a swept voltage, and parallel lines, run as any sound network does; the golden
+// cases double-circuit and one-bus run a second circuit and a lone bus whole.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "e2e/run_program.h"
 #include "support/text.h"
@@ -22,38 +24,41 @@ const std::string kBus2 = "(40,30) (20,10) (1,0) 2\n";
 const std::string kBus3 = "(0,0) (45,15) (1,0) 1\n";
 const std::string kBuses = kBus1 + kBus2 + kBus3;
 
-// The line table of kLines, and of its first line alone.
-const std::string kLineHeading =
-    "     NOP A NOQ        Impedancia       Admitancia shunt\r\n"
-    "     --------------------------------------------------\r\n";
-const std::string kLine1 = "      1     2      0.0200    0.0600     0.0000   0.0300\r\n";
-const std::string kLine2 = "      2     3      0.0100    0.0400     0.0000   0.0200\r\n";
-const std::string kLineTable = "     NUMERO DE ENLACES    2\r\n" + kLineHeading + kLine1 + kLine2;
-const std::string kLineTable1 = "     NUMERO DE ENLACES    1\r\n" + kLineHeading + kLine1;
-
 using test::kFourGo;
+using test::kPausePrompt;
 
-// What standard output holds when the run ends.
-enum class Echo {
-  kBanner,      // the banner alone: the header or a line record was refused
-  kLineTable,   // the banner and the line table of kLines: a bus record was refused
-  kLineTable1,  // the same with the first line alone
-  kMatrix,      // everything up to the matrix, no voltage report
-  kWhole,       // the whole report
+// One line of the three-bus example's report and what stands in its place.
+struct Edit {
+  std::string line;
+  std::string instead;
 };
 
-struct Row {
-  const char* what;
-  std::string data;
-  int status;
-  std::string last;  // the reason of the failure report, or the last line on standard error
-  Echo echo;
-};
+// The example's report (tests/cases/three-bus) up to the end of the banner, of the line table
+// (before the empty line that opens the bus table) or of the matrix, with `edits` made.
+enum class Upto { kBanner, kLineTable, kMatrix };
 
-std::string last_line(const std::string& text) {
-  const std::size_t end = text.empty() ? 0 : text.size() - 1;
-  const std::size_t start = text.rfind('\n', end == 0 ? 0 : end - 1);
-  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start + 1));
+std::string example_report(Upto upto, const std::vector<Edit>& edits = {}) {
+  std::string out = read_file(kCasesDir / "three-bus" / "expected.stdout");
+  const char* const ends[] = {"     NUMERO DE ENLACES", "\r\n    ---------",
+                              "---------------------------------------------------------------"
+                              "------------\r\n    Los Voltajes"};
+  const std::size_t end = out.find(ends[static_cast<int>(upto)]);
+  EXPECT_NE(end, std::string::npos);
+  out.resize(end);
+  for (const Edit& edit : edits) {
+    const std::size_t at = out.find(edit.line + "\r\n");
+    EXPECT_NE(at, std::string::npos) << edit.line;
+    if (at != std::string::npos)
+      out.replace(at, edit.line.size(), edit.instead);
+  }
+  return out;
+}
+
+std::string pauses(int count) {
+  std::string err;
+  for (int i = 0; i < count; ++i)
+    err += kPausePrompt + "RESUMED\n";
+  return err;
 }
 
 class SoundNetworkTest : public ::testing::Test {
@@ -69,94 +74,90 @@ class SoundNetworkTest : public ::testing::Test {
   }
 };
 
-TEST_F(SoundNetworkTest, EachFaultEndsWithItsReason) {
+// Every check of the reader, the record it names and the echo before it, is tested from memory
+// (tests/input/network_reader_test.cpp); a whole run shows the failure report after the echo
+// printed so far, on both channels, with exit status 2 and no pause.
+TEST_F(SoundNetworkTest, ARefusalFollowsTheEchoPrintedSoFar) {
   const std::string l2 = "1 2 (0.02,0.06) (0.0,0.03)\n";
-  const Row rows[] = {
-      {"n of 0", "0 2 0.0001 100 1\n" + kLines + kBuses, 2, "Number of buses 0 is less than 1",
-       Echo::kBanner},
-      {"n negative", "-3 2 0.0001 100 1\n", 2, "Number of buses -3 is less than 1", Echo::kBanner},
-      {"inte negative", "3 -2 0.0001 100 1\n" + kBuses, 2, "Number of lines -2 is negative",
-       Echo::kBanner},
-      {"icom 4 with n 3", "3 2 0.0001 100 4\n" + kLines + kBuses, 2,
-       "Slack bus 4 lies outside buses 1 to 3", Echo::kBanner},
-      {"sending end 5", kHeader + l2 + "5 3 (0.01,0.04) (0.0,0.02)\n" + kBuses, 2,
-       "Sending-end bus 5 of line 2 lies outside buses 1 to 3", Echo::kBanner},
-      {"receiving end 5", kHeader + l2 + "2 5 (0.01,0.04) (0.0,0.02)\n" + kBuses, 2,
-       "Receiving-end bus 5 of line 2 lies outside buses 1 to 3", Echo::kBanner},
-      {"line from 3 to 3", kHeader + l2 + "3 3 (0.01,0.04) (0.0,0.02)\n" + kBuses, 2,
-       "Line 2 joins bus 3 to itself", Echo::kBanner},
-      {"zl (0,0)", kHeader + l2 + "2 3 (0,0) (0.0,0.02)\n" + kBuses, 2,
-       "Line 2 has a series impedance of zero", Echo::kBanner},
-      {"zl (-0,-0)", kHeader + l2 + "2 3 (-0.0,-0) (0.0,0.02)\n" + kBuses, 2,
-       "Line 2 has a series impedance of zero", Echo::kBanner},
-      {"double circuit", "3 3 0.0001 100 1\n" + kLines + "2 1 (0.02,0.06) (0.0,0.03)\n" + kBuses, 0,
-       "RESUMED", Echo::kWhole},
-      {"slack of type 2", kHeader + kLines + "(0,0) (0,0) (1.06,0) 2\n" + kBus2 + kBus3, 2,
-       "Slack bus 1 has type 2; the slack bus must have type 0", Echo::kLineTable},
-      {"slack of type 1", kHeader + kLines + "(0,0) (0,0) (1.06,0) 1\n" + kBus2 + kBus3, 2,
-       "Slack bus 1 has type 1; the slack bus must have type 0", Echo::kLineTable},
-      {"second bus of type 0", kHeader + kLines + kBus1 + kBus2 + "(0,0) (45,15) (1,0) 0\n", 2,
-       "Bus 3 has type 0, but the slack bus is bus 1", Echo::kLineTable},
-      {"initial voltage (0,0)", kHeader + kLines + kBus1 + kBus2 + "(0,0) (45,15) (0,-0) 1\n", 2,
-       "Bus 3 has an initial voltage of zero", Echo::kLineTable},
-      {"bus 3 reached by no line", "3 1 0.0001 100 1\n" + l2 + kBuses, 2,
-       "Bus 3 is not connected to the slack bus 1", Echo::kLineTable1},
-      {"pbase 0", "3 2 0.0001 0 1\n", 2, "Base power 0.000000E+00 is not a positive finite number",
-       Echo::kBanner},
-      {"pbase negative", "3 2 0.0001 -100 1\n", 2,
-       "Base power -1.000000E+02 is not a positive finite number", Echo::kBanner},
-      {"pbase NaN", "3 2 0.0001 nan 1\n", 2, "Base power NAN is not a positive finite number",
-       Echo::kBanner},
-      {"pbase infinite", "3 2 0.0001 inf 1\n", 2, "Base power INF is not a positive finite number",
-       Echo::kBanner},
-      {"NaN load", kHeader + kLines + kBus1 + kBus2 + "(0,0) (nan,15) (1,0) 1\n", 3,
-       "loadflow: the iteration broke down: sweep 1 left bus 3 without a finite voltage",
-       Echo::kMatrix},
-      {"infinite load", kHeader + kLines + kBus1 + kBus2 + "(0,0) (inf,15) (1,0) 1\n", 3,
-       "loadflow: the iteration broke down: sweep 1 left bus 3 without a finite voltage",
-       Echo::kMatrix},
-      {"NaN impedance", kHeader + l2 + "2 3 (nan,0.04) (0.0,0.02)\n" + kBuses, 3,
-       "loadflow: the iteration broke down: sweep 1 left bus 2 without a finite voltage",
-       Echo::kMatrix},
-      {"infinite voltage", kHeader + kLines + kBus1 + kBus2 + "(0,0) (45,15) (inf,0) 1\n", 3,
-       "loadflow: the iteration broke down: sweep 1 left bus 2 without a finite voltage",
-       Echo::kMatrix},
-      {"tol NaN", "3 2 nan 100 1\n" + kLines + kBuses, 3,
-       "loadflow: the iteration was not started: the tolerance nan is not a number, and no "
-       "convergence measure can meet it",
-       Echo::kMatrix},
-      {"one bus, no line", "1 0 0.0001 100 1\n" + kBus1, 0, "RESUMED", Echo::kWhole},
+  struct Row {
+    const char* what;
+    std::string data;
+    std::string reason;
+    Upto echo;
   };
-  const std::string banner = test::banner_bytes();
+  const Row rows[] = {
+      {"the header: icom 4 with n 3", "3 2 0.0001 100 4\n" + kLines + kBuses,
+       "Slack bus 4 lies outside buses 1 to 3", Upto::kBanner},
+      {"a line record: from 3 to 3", kHeader + l2 + "3 3 (0.01,0.04) (0.0,0.02)\n" + kBuses,
+       "Line 2 joins bus 3 to itself", Upto::kBanner},
+      {"a bus record: a second bus of type 0",
+       kHeader + kLines + kBus1 + kBus2 + "(0,0) (45,15) (1,0) 0\n",
+       "Bus 3 has type 0, but the slack bus is bus 1", Upto::kLineTable},
+  };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     const Outcome o = run(row.data);
     EXPECT_EQ(o.signal, 0);
-    EXPECT_EQ(o.status, row.status);
-    if (row.status == 2) {
-      // The reader stops before the first pause: the failure report is all there is.
-      EXPECT_EQ(mask_locus_lines(o.err), data_failure("ddidaMOX.dat", row.last));
-    } else {
-      EXPECT_EQ(last_line(o.err), row.last);
-    }
-    switch (row.echo) {
-    case Echo::kBanner:
-      EXPECT_EQ(o.out, banner);
-      break;
-    case Echo::kLineTable:
-      EXPECT_EQ(o.out, banner + kLineTable);
-      break;
-    case Echo::kLineTable1:
-      EXPECT_EQ(o.out, banner + kLineTable1);
-      break;
-    case Echo::kMatrix:
-      EXPECT_NE(o.out.find("LA MATRIZ DE ADMITANCIAS ES:"), std::string::npos);
-      EXPECT_EQ(o.out.find("Los Voltajes"), std::string::npos);
-      break;
-    case Echo::kWhole:
-      EXPECT_NE(o.out.find("Perdidas ="), std::string::npos);
-      break;
-    }
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(mask_locus_lines(o.err), data_failure("ddidaMOX.dat", row.reason));
+    EXPECT_EQ(o.out, example_report(row.echo));
+  }
+}
+
+// A NaN or an infinity that reaches a swept voltage, or a NaN tolerance, ends the iteration
+// after the matrix: the example's report up to there, but for the echo of the changed value
+// and what it makes of the matrix, then one line on standard error and exit status 3.
+TEST_F(SoundNetworkTest, ANonFiniteValueEndsTheIterationAfterTheMatrix) {
+  const std::string l2 = "1 2 (0.02,0.06) (0.0,0.03)\n";
+  const std::string bus3_row =
+      "     3    0.0000    0.0000   45.0000   15.0000     1.00     0.00     1";
+  const std::string broke_at_3 =
+      "loadflow: the iteration broke down: sweep 1 left bus 3 without a finite voltage";
+  const std::string broke_at_2 =
+      "loadflow: the iteration broke down: sweep 1 left bus 2 without a finite voltage";
+  const std::string nan = "       NaN";  // the blank between entries and F9.4
+  struct Row {
+    const char* what;
+    std::string data;
+    std::string message;
+    std::vector<Edit> edits;
+  };
+  const Row rows[] = {
+      {"NaN load",
+       kHeader + kLines + kBus1 + kBus2 + "(0,0) (nan,15) (1,0) 1\n",
+       broke_at_3,
+       {{bus3_row, "     3    0.0000    0.0000       NaN   15.0000     1.00     0.00     1"}}},
+      {"infinite load",
+       kHeader + kLines + kBus1 + kBus2 + "(0,0) (inf,15) (1,0) 1\n",
+       broke_at_3,
+       {{bus3_row, "     3    0.0000    0.0000 +Infinity   15.0000     1.00     0.00     1"}}},
+      {"infinite voltage",
+       kHeader + kLines + kBus1 + kBus2 + "(0,0) (45,15) (inf,0) 1\n",
+       broke_at_2,
+       {{bus3_row, "     3    0.0000    0.0000   45.0000   15.0000     +Inf     0.00     1"}}},
+      // 1/zl of line 2 is NaN in both parts: so is every entry of buses 2 and 3 that it enters.
+      {"NaN impedance",
+       kHeader + l2 + "2 3 (nan,0.04) (0.0,0.02)\n" + kBuses,
+       broke_at_2,
+       {{"      2     3      0.0100    0.0400     0.0000   0.0200",
+         "      2     3         NaN    0.0400     0.0000   0.0200"},
+        {"   -5.0000   10.8824   -5.8824", "   -5.0000" + nan + nan},
+        {"   15.0000  -38.4794   23.5294", "   15.0000" + nan + nan},
+        {"    0.0000   -5.8824    5.8824", "    0.0000" + nan + nan},
+        {"    0.0000   23.5294  -23.5094", "    0.0000" + nan + nan}}},
+      {"tol NaN",
+       "3 2 nan 100 1\n" + kLines + kBuses,
+       "loadflow: the iteration was not started: the tolerance nan is not a number, and no "
+       "convergence measure can meet it",
+       {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const Outcome o = run(row.data);
+    EXPECT_EQ(o.signal, 0);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.err, pauses(2) + row.message + "\n");
+    EXPECT_EQ(o.out, example_report(Upto::kMatrix, row.edits));
   }
 }
 

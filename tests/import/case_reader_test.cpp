@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "import/case_text.h"
+#include "import/expression.h"
+#include "import/shortest_text.h"
 
 namespace lf::importer {
 namespace {
@@ -118,7 +120,8 @@ TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
   const ReadResult r = read_case("function c = t\n" + text);
   ASSERT_FALSE(r.data);
   EXPECT_EQ(r.error.line, 2);
-  EXPECT_EQ(r.error.message, "only assignments to fields of 'c' are read, not to 'mpc'");
+  EXPECT_EQ(r.error.message,
+            "only fields of 'c' are read, not of 'mpc'" + std::string(kUnconverted));
 }
 
 TEST(CaseReader, OverflowReadsAsInfinityAndUnderflowAsZero) {
@@ -131,11 +134,53 @@ TEST(CaseReader, OverflowReadsAsInfinityAndUnderflowAsZero) {
   EXPECT_EQ(r.data->bus.rows[2].cells[kVa].value, 0);
 }
 
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  text.replace(text.find(from), from.size(), to);
+  return text;
+}
+
+// The statements published cases use, read into the values they compute: names by position
+// ("~" skips one), define_constants, variables, expressions in a scalar and in cells (written
+// shortest, plain numbers keeping their text), column updates.
+TEST(CaseReader, EvaluatesTheStatementsOfPublishedCases) {
+  CaseText c;
+  c.base = "50/3";
+  c.bus[2] = "3 PQ 45 15 0 0 1 1 0 135/sqrt(3) 1 1.1 0.9";
+  c.extra =
+      "[~, ~, ~, ~, B, T, P, Q] = idx_bus;\n"
+      "pf = 0.8; ...  a power factor\n"
+      "mpc.bus(:, Q) = mpc.bus(:, P) * tan(acos(pf));\n"
+      "mpc.branch(:, [BR_R, 4]) = mpc.branch(:, [BR_R, 4]) * 2;\n"
+      "mpc.gen(:, VG) = 1;\n"
+      "mpc.bus_name = {'a', 'b', 'c'}';\n";
+  const ReadResult r = read_case(
+      replaced(c.text(), "mpc.version = '2';\n", "mpc.version = '2';\ndefine_constants;\n"));
+  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
+  const CaseData& d = *r.data;
+  EXPECT_EQ(d.base_mva.text, "16.666666666666668");
+  EXPECT_EQ(d.bus.rows[2].cells[kBusType].text, "1");
+  EXPECT_EQ(d.bus.rows[2].cells[9].text, "77.94228634059948");
+  // Qd = Pd * tan(acos(0.8)): acos and tan each rounded (0x1.7fffffffffffep-1, mpmath), then
+  // the product.
+  EXPECT_EQ(d.bus.rows[1].cells[kQd].value, 20 * 0x1.7fffffffffffep-1);
+  EXPECT_EQ(d.bus.rows[1].cells[kQd].text, shortest_text(20 * 0x1.7fffffffffffep-1));
+  EXPECT_EQ(d.bus.rows[1].cells[kPd].text, "20");
+  EXPECT_EQ(texts(d.branch.rows[0]).at(kBrR), "0.04");
+  EXPECT_EQ(texts(d.branch.rows[0]).at(kBrX), "0.12");
+  EXPECT_EQ(d.gen.rows[1].cells[kVg].text, "1");
+  EXPECT_EQ(d.evaluated.statements, 7u);      // 2 declarations, the scalar, pf, 3 updates
+  EXPECT_EQ(d.evaluated.computed_cells, 2u);  // PQ and 135/sqrt(3)
+  EXPECT_EQ(
+      d.evaluated.descriptions,
+      (std::vector<std::string>{"Qd computed from Pd", "r, x multiplied by 2", "Vg set to 1"}));
+  EXPECT_EQ(d.dropped, (std::vector<std::string>{"mpc.bus_name"}));
+}
+
 struct Malformed {
   const char* name;
   std::string text;
   int line;  // 0: the fault belongs to no line
-  const char* message;
+  std::string message;
 };
 
 std::string with_bus_row(const std::string& row) {
@@ -144,17 +189,17 @@ std::string with_bus_row(const std::string& row) {
   return c.text();
 }
 
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  text.replace(text.find(from), from.size(), to);
-  return text;
-}
-
 TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
   const std::string good = CaseText{}.text();
+  const std::string unconverted = kUnconverted;
   const std::vector<Malformed> cases = {
       {"no version", replaced(good, "mpc.version = '2';", ""), 0,
        "no mpc.version: only version 2 case files are read"},
-      {"version 1", replaced(good, "'2'", "'1'"), 2, "only version 2 case files are read"},
+      {"version 1", replaced(good, "'2'", "'1'"), 2,
+       "version 1 case files are not read; save the case as version 2"},
+      {"version 1 header", "function [baseMVA, bus, gen, branch] = case9\n", 1,
+       "version 1 case files are not read; save the case as version 2"},
+      {"version 3", replaced(good, "'2'", "'3'"), 2, "only version 2 case files are read"},
       {"no gen", replaced(good, "mpc.gen =", "mpc.gens ="), 0, "no mpc.gen matrix"},
       {"unclosed matrix", good.substr(0, good.find("];")), 4, "'[' is never closed"},
       {"ragged row", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1"), 6,
@@ -163,32 +208,59 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
        replaced(good, "mpc.baseMVA = 100;", "mpc.baseMVA = 100;\nmpc.bus = [1 3 0 0 0 0 1 1];"), 4,
        "mpc.bus has 8 columns; the first 9 are needed"},
       {"assigned twice", good + "mpc.bus = [];\n", 17, "mpc.bus is assigned a second time"},
-      {"spaced minus", with_bus_row("2 2 20 - 10 0 0 1 1 0 230 1 1.1 0.9"), 6,
-       "'-' between values: only plain numbers are read, not expressions"},
-      {"difference", with_bus_row("2 2 20-10 0 0 1 1 0 230 1 1.1 0.9"), 6,
-       "'20-': only plain numbers are read, not expressions"},
+      {"difference is one cell", with_bus_row("2 2 20 - 10 0 0 1 1 0 230 1 1.1 0.9"), 6,
+       "this row has 12 values, the rows before it 13"},
       {"imaginary", with_bus_row("2 2 20 10i 0 0 1 1 0 230 1 1.1 0.9"), 6,
-       "'10i': only plain numbers are read, not expressions"},
+       "'10i': complex numbers are not read"},
       {"bad exponent", with_bus_row("2 2 20 1e+ 0 0 1 1 0 230 1 1.1 0.9"), 6,
        "malformed exponent in '1e+'"},
       {"double comma", with_bus_row("2,,2 20 10 0 0 1 1 0 230 1 1.1 0.9"), 6,
        "a comma without a value before it"},
       {"comma at row end", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1 0.9,"), 6,
        "a value must follow the comma"},
-      {"stray letter", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1 x"), 6,
-       "unexpected 'x' in a matrix"},
+      {"stray letter", with_bus_row("2 2 20 10 0 0 1 1 0 230 1 1.1 x"), 6, "'x' has no value here"},
       {"control byte", with_bus_row(std::string("2 2 20 10 0 0 1 1 0 230 1 1.1 \x01")), 6,
-       "unexpected '\\x01' in a matrix"},
+       "unexpected '\\x01' in an expression"},
       {"indexed assignment", good + "mpc.bus(2, 3) = 25;\n", 17,
-       "indexed assignment to mpc.bus is not read"},
-      {"other variable", good + "x = 1;\n", 17,
-       "only assignments to fields of 'mpc' are read, not to 'x'"},
+       "only mpc.bus(:, COLS) = EXPR is read, not other indexing" + unconverted},
+      {"update of a dropped field", good + "mpc.gencost(:, 5) = 0;\n", 17,
+       "indexed assignment to mpc.gencost is read only for mpc.bus, mpc.gen, mpc.branch and "
+       "mpc.dcline after their matrix" +
+           unconverted},
+      {"field of another variable", good + "x.y = 1;\n", 17,
+       "only fields of 'mpc' are read, not of 'x'" + unconverted},
       {"function call", good + "mpc.extra = zeros(3, 4);\n", 17,
-       "only numbers, matrices, strings and cell arrays are read as values"},
+       "a call of 'zeros' is not evaluated" + unconverted},
+      {"call statement", good + "disp(mpc.bus);\n", 17,
+       "a call of 'disp' is not evaluated" + unconverted},
+      {"if", good + "if mpc.baseMVA > 50\n  mpc.baseMVA = 50;\nend\n", 17,
+       "'if' (control flow) is not evaluated" + unconverted},
+      {"for", good + "for k = 1:3\nend\n", 17,
+       "'for' (control flow) is not evaluated" + unconverted},
+      {"while", good + "while 0\nend\n", 17,
+       "'while' (control flow) is not evaluated" + unconverted},
+      {"declaration from another function", "[A, B] = idx_foo;\n" + good, 1,
+       "a list of names is read only from idx_bus, idx_brch or idx_gen, not from 'idx_foo'" +
+           unconverted},
+      {"too many names",
+       "[A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V] = "
+       "idx_bus;\n" +
+           good,
+       1, "idx_bus gives 21 values, not 22"},
+      {"matrix variable", good + "pd = mpc.bus(:, 3);\n", 17,
+       "a variable holds one number; 'pd' is given a matrix"},
+      {"update of another shape", good + "mpc.bus(:, [3 4]) = mpc.bus(:, 3);\n", 17,
+       "mpc.bus(:, COLS) holds 3x2 values; the expression gives 3x1"},
+      {"update before the matrix", "mpc.bus(:, 3) = 1;\n" + good, 1,
+       "indexed assignment to mpc.bus is read only for mpc.bus, mpc.gen, mpc.branch and "
+       "mpc.dcline after their matrix" +
+           unconverted},
+      {"scalar of a matrix", good + "mpc.baseMVA = mpc.bus(:, 3);\n", 17,
+       "mpc.baseMVA must be a single number, not a matrix"},
       {"text after value", replaced(good, "100;", "100 200;"), 3,
        "unexpected '2' after mpc.baseMVA"},
       {"transpose", replaced(good, "];\nmpc.gen", "]';\nmpc.gen"), 8,
-       "unexpected ''' after mpc.bus"},
+       "a transposed matrix is not read for mpc.bus"},
       {"base matrix", replaced(good, "100;", "[100 1];"), 3, "mpc.baseMVA must be a single number"},
       {"strings in bus", with_bus_row("'two' 2 20 10 0 0 1 1 0 230 1 1.1 0.9"), 4,
        "mpc.bus must be a matrix of numbers"},

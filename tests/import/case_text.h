@@ -30,6 +30,8 @@ struct CaseText {
       "2 3 0.01 0.04 0.04 250 250 250 0 0 1",
   };
 
+  std::string extra;  ///< statements after the matrices
+
   std::string text() const {
     std::string t = "function mpc = t\nmpc.version = '2';\nmpc.baseMVA = " + base + ";\n";
     auto matrix = [&t](const char* name, const std::vector<std::string>& rows) {
@@ -41,7 +43,7 @@ struct CaseText {
     matrix("bus", bus);
     matrix("gen", gen);
     matrix("branch", branch);
-    return t;
+    return t + extra;
   }
 };
 

@@ -90,5 +90,32 @@ TEST(ImportChain, FiveBusTextbookNetworkMeetsItsPublishedSolution) {
   }
 }
 
+// The 12-bus feeder published in ohms and kW (feeder-ohm.m), converted by its own statements,
+// against a double-precision Newton solution of the same per-unit network (Python floats,
+// mismatch below 1e-14): every printed figure within one unit of its last place (five
+// decimals of magnitude, three of angle in degrees); the iteration runs in single precision.
+TEST(ImportChain, FeederInOhmsAndKilowattsMeetsANewtonSolution) {
+  ScratchDir scratch;
+  const Outcome o =
+      import_and_solve(scratch, "feeder-ohm.m", {"--tol", "1e-07"}, "go\ngo\ngo\ngo\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::vector<BusVoltage> got = voltages(read_file(scratch.run() / "dbarnode.res"));
+  // clang-format off
+  const std::vector<BusVoltage> newton = {
+      {1, 1.0000000,  0.00000}, {2, 0.9992255, -0.00000}, {3, 0.9954870, -0.00155},
+      {4, 0.9929648, -0.00193}, {5, 0.9907234, -0.00495}, {6, 0.9856926, -0.08457},
+      {7, 0.9837461, -0.20643}, {8, 0.9815140, -0.18936}, {9, 0.9795403, -0.21107},
+      {10, 0.9780398, -0.22352}, {11, 0.9778811, -0.22129}, {12, 0.9777101, -0.21917},
+  };
+  // clang-format on
+  ASSERT_EQ(got.size(), newton.size());
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(newton[i].bus);
+    EXPECT_EQ(got[i].bus, newton[i].bus);
+    EXPECT_LE(std::abs(got[i].magnitude - newton[i].magnitude), 0.00001);
+    EXPECT_LE(std::abs(got[i].angle - newton[i].angle), 0.001);
+  }
+}
+
 }  // namespace
 }  // namespace lf::importer::test

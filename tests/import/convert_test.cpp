@@ -33,7 +33,9 @@ TEST(Convert, WritesTheDataFileOfTheDefaultCase) {
             "(0,0) (0,0) (1.06,0) 0\n"   // type 3 -> slack
             "(40,30) (20,10) (1,0) 2\n"  // type 2 -> regulated
             "(0,0) (45,15) (1,0) 1\n");  // type 1 -> load
-  EXPECT_EQ(write_summary(c), "buses 3, lines 2, slack bus 1\nregulated buses: 2\n");
+  EXPECT_EQ(write_summary(c),
+            "buses 3, lines 2, slack bus 1\nregulated buses: 2\n"
+            "bus map (data-file bus -> case bus): 1->1 2->2 3->3\n");
 }
 
 // Values the mapping leaves alone keep the case's text; values it computes are the shortest
@@ -94,7 +96,7 @@ TEST(Convert, RenumbersBusesInRowOrderAndShowsTheMap) {
   EXPECT_EQ(write_summary(conv),
             "buses 3, lines 2, slack bus 2 (case bus 10)\n"
             "regulated buses: 3\n"
-            "bus map (data file -> case): 1->30 2->10 3->20\n");
+            "bus map (data-file bus -> case bus): 1->30 2->10 3->20\n");
 }
 
 TEST(Convert, SumsTheInServiceGeneratorsOfABus) {
@@ -169,15 +171,33 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
            c.branch.push_back("3 " + std::to_string(b) + " 0.01 0.04 0 0 0 0 0 0 1");
          }
        },
-       {"mpc.bus row 16 (line 20): more than 15 buses, the capacity of the program"}},
+       {"the case has 16 buses; the program holds at most 15"}},
+      {"capacity first, then the rows",
+       [](CaseText& c) {
+         c.bus[1] = "2 2 20 10 0 5 1 1 0 230 1 1.1 0.9";
+         for (int b = 4; b <= 17; ++b) {
+           c.bus.push_back(bus_row(b, 1));
+           c.branch.push_back("3 " + std::to_string(b) + " 0.01 0.04 0 0 0 0 0 0 1");
+         }
+       },
+       {"the case has 17 buses; the program holds at most 15",
+        "mpc.bus row 2 (line 6): bus 2 has a shunt (Gs 0, Bs 5); the program has no bus "
+        "shunts"}},
+      {"in-service DC line",
+       [](CaseText& c) {
+         c.extra =
+             "mpc.dcline = [\n 1 3 0 10 8.9 0 0 1.01 1 1 100 -10 10 -10 10 0 0\n"
+             " 2 3 1 10 8.9 0 0 1.01 1 1 100 -10 10 -10 10 0 0\n];\n";
+       },
+       {"mpc.dcline row 2 (line 19): an in-service DC line from bus 2 to bus 3; the program has "
+        "no DC lines"}},
       {"16 in-service branches",
        [](CaseText& c) {
          c.branch.push_back("1 3 0.01 0.04 0 0 0 0 0 0 0");  // out of service: not counted
          for (int k = 3; k <= 16; ++k)
            c.branch.push_back("1 3 0.01 0.04 0 0 0 0 0 0 1");
        },
-       {"mpc.branch row 17 (line 30): more than 15 in-service branches, the capacity of the "
-        "program"}},
+       {"the case has 16 in-service branches; the program holds at most 15"}},
       {"no reference bus",
        [](CaseText& c) { c.bus[0] = bus_row(1, 2); },
        {"mpc.bus (line 4): no reference bus (type 3)"}},
@@ -297,6 +317,69 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
     const Conversion conv = convert_text(c);
     EXPECT_EQ(conv.refusals, r.refusals);
   }
+}
+
+// The summary says what the case held besides the network it became: statements evaluated,
+// fields dropped, a generator where the program will not hold its voltage, a line too short
+// for single precision.
+TEST(Convert, NotesWhatWasEvaluatedDroppedAndReinterpreted) {
+  CaseText c;
+  c.bus[2] = "3 1 45 15 0 0 1 1 0 230 1 1.1 0.9";
+  c.gen.push_back("3 5 1 300 -300 1 100 1 300 10");
+  c.branch[1] = "2 3 1e-7 4e-7 0 0 0 0 0 0 1";
+  c.extra =
+      "[PQ, PV, REF, NONE, BUS_I, BUS_TYPE, PD, QD] = idx_bus;\n"
+      "mpc.bus(:, [PD QD]) = mpc.bus(:, [PD QD]) / 1;\n"
+      "mpc.bus(:, QD) = mpc.bus(:, PD) * 0.5;\n"
+      "mpc.gencost = [2 0 0 3 0.11 5 150];\n"
+      "mpc.bus_name = {'a'; 'b'; 'c'}';\n"
+      "mpc.something = 3;\n"
+      "mpc.dcline = [1 3 0 10 8.9 0 0 1.01 1 1 100 -10 10 -10 10 0 0];\n";
+  const Conversion conv = convert_text(c);
+  ASSERT_TRUE(conv.refusals.empty()) << conv.refusals.front();
+  EXPECT_EQ(write_summary(conv),
+            "buses 3, lines 2, slack bus 1\n"
+            "regulated buses: 2\n"
+            "bus map (data-file bus -> case bus): 1->1 2->2 3->3\n"
+            "evaluated 3 statements: Pd, Qd divided by 1; Qd computed from Pd\n"
+            "dropped, holding no element of the network: mpc.gencost, mpc.bus_name\n"
+            "dropped, unknown to the importer: mpc.something\n"
+            "mpc.branch row 2 (line 16), branch 2-3: series impedance |z| = 4.12e-07 pu, below the "
+            "1e-06 pu that single precision resolves; its flows will be inaccurate\n"
+            "bus 3 (case bus 3): load bus (type 1) with the generation of mpc.gen rows 3; its "
+            "voltage is not held at Vg\n");
+  EXPECT_EQ(
+      write_data_file(conv.network)
+          .substr(
+              write_data_file(conv.network).rfind('\n', write_data_file(conv.network).size() - 2) +
+              1),
+      "(5,1) (45,22.5) (1,0) 1\n");
+}
+
+TEST(RefusalLines, ListTheCapacityAndTwentyMoreThenCountTheRestByKind) {
+  Conversion conv;
+  auto add = [&conv](const std::string& kind, const std::string& text) {
+    conv.refusal_kinds.push_back(kind);
+    conv.refusals.push_back(text);
+  };
+  for (int k = 1; k <= 25; ++k)
+    add(k % 2 ? "bus shunt" : "not connected", "row " + std::to_string(k));
+  std::vector<std::string> lines = refusal_lines(conv);
+  ASSERT_EQ(lines.size(), 21u);
+  EXPECT_EQ(lines[19], "row 20");
+  EXPECT_EQ(lines[20], "and 5 more: 3 bus shunt, 2 not connected");
+
+  conv.refusals.insert(conv.refusals.begin(), "the case has 1300000 buses");
+  conv.refusal_kinds.insert(conv.refusal_kinds.begin(), "capacity");
+  lines = refusal_lines(conv);
+  ASSERT_EQ(lines.size(), 22u);
+  EXPECT_EQ(lines[0], "the case has 1300000 buses");
+  EXPECT_EQ(lines[20], "row 20");
+  EXPECT_EQ(lines[21], "and 5 more: 3 bus shunt, 2 not connected");
+
+  conv.refusals.resize(21);
+  conv.refusal_kinds.resize(21);
+  EXPECT_EQ(refusal_lines(conv), conv.refusals);
 }
 
 TEST(ShortestText, ReadsBackToTheSameBinary64) {

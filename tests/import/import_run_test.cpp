@@ -52,7 +52,7 @@ TEST(ImportRun, WritesStandardOutputAndTheSummaryOnStandardError) {
             "loadflow-import: case.m -> standard output\n"
             "  buses 3, lines 2, slack bus 1\n"
             "  regulated buses: 2\n"
-            "  bus map (data file -> case): 1->1 2->2 3->7\n"
+            "  bus map (data-file bus -> case bus): 1->1 2->2 3->7\n"
             "  skipped mpc.branch row 3 (line 16), branch 1-7: out of service\n");
 }
 
@@ -110,11 +110,137 @@ TEST(ImportRun, OutputFileAppearsWholeOrNotAtAll) {
   EXPECT_EQ(names_in(scratch.run()),
             (std::vector<std::string>{"broken.m", "case.m", "net.dat", "tap.m"}));
   EXPECT_EQ(read_file(scratch.run() / "net.dat"), written);
+}
 
-  // Flat start on the command line.
-  o = run_import(scratch, scratch.run(), {"--flat", "case.m"});
-  EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(o.out, kDefaultData);
+// A start that is not flat: angles at every bus, Vm apart from Vg. --flat puts the load bus at
+// (1, 0) and the generator buses at (Vg, 0); nothing else changes. The polar values: Va * pi,
+// then / 180, cos and sin, then * Vm, each rounded to binary64 (mpmath at 200 bits).
+TEST(ImportRun, FlatStartReplacesOnlyTheInitialVoltages) {
+  ScratchDir scratch;
+  CaseText c;
+  c.bus[0] = "1 3 0 0 0 0 1 1.06 -2 230 1 1.1 0.9";
+  c.bus[1] = "2 2 20 10 0 0 1 0.98 -3 230 1 1.1 0.9";
+  c.bus[2] = "3 1 45 15 0 0 1 0.95 -7 230 1 1.1 0.9";
+  c.gen[1] = "2 40 30 300 -300 1.04 100 1 300 10";
+  write_file(scratch.run() / "case.m", c.text());
+  const Outcome plain = run_import(scratch, scratch.run(), {"case.m"});
+  const Outcome flat = run_import(scratch, scratch.run(), {"--flat", "case.m"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(flat.status, 0) << flat.err;
+  const std::string head =
+      "3 2 1e-06 100 1\n"
+      "1 2 (0.02,0.06) (0,0.03)\n"
+      "2 3 (0.01,0.04) (0,0.02)\n";
+  EXPECT_EQ(plain.out, head +
+                           "(0,0) (0,0) (1.0593542766402415,-0.03699346650465103) 0\n"
+                           "(40,30) (20,10) (1.0385747161447567,-0.054429394492661584) 2\n"
+                           "(0,0) (45,15) (0.9429188440592559,-0.1157758762348901) 1\n");
+  EXPECT_EQ(flat.out, head +
+                          "(0,0) (0,0) (1.06,0) 0\n"
+                          "(40,30) (20,10) (1.04,0) 2\n"
+                          "(0,0) (45,15) (1,0) 1\n");
+  EXPECT_EQ(flat.err, plain.err);
+}
+
+// The feeder in ohms and kW with its conversion statements and the same feeder in per unit and
+// MW, written with the values those statements compute: the same data file, byte for byte.
+TEST(ImportRun, FeederInOhmsAndInPerUnitImportToTheSameBytes) {
+  ScratchDir scratch;
+  const Outcome ohm =
+      run_import(scratch, scratch.run(), {(kImportCases / "feeder-ohm.m").string()});
+  const Outcome pu = run_import(scratch, scratch.run(), {(kImportCases / "feeder-pu.m").string()});
+  ASSERT_EQ(ohm.status, 0) << ohm.err;
+  ASSERT_EQ(pu.status, 0) << pu.err;
+  EXPECT_EQ(ohm.out, pu.out);
+  EXPECT_EQ(ohm.out.substr(0, ohm.out.find('\n', ohm.out.find('\n') + 1) + 1),
+            "12 11 1e-06 10 1\n"
+            "1 2 (0.005752591161723931,0.002932448856844086) (0,0)\n");
+  EXPECT_NE(ohm.err.find("\n  evaluated 6 statements: r, x divided by 16.0276; Pd, Qd divided "
+                         "by 1000\n"),
+            std::string::npos)
+      << ohm.err;
+  EXPECT_EQ(pu.err.find("evaluated"), std::string::npos) << pu.err;
+}
+
+// How the file is saved changes nothing: a byte-order mark, CR alone ending lines.
+TEST(ImportRun, ByteOrderMarkAndCrLineEndsImportAlike) {
+  ScratchDir scratch;
+  const std::string text = read_file(kImportCases / "five-bus.m");
+  std::string cr = text;
+  for (char& ch : cr) {
+    if (ch == '\n')
+      ch = '\r';
+  }
+  write_file(scratch.run() / "lf.m", text);
+  write_file(scratch.run() / "bom.m", "\xEF\xBB\xBF" + text);
+  write_file(scratch.run() / "cr.m", cr);
+  const Outcome lf_run = run_import(scratch, scratch.run(), {"lf.m"});
+  ASSERT_EQ(lf_run.status, 0) << lf_run.err;
+  for (const char* name : {"bom.m", "cr.m"}) {
+    SCOPED_TRACE(name);
+    const Outcome o = run_import(scratch, scratch.run(), {name});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, lf_run.out);
+    EXPECT_EQ(o.err.substr(o.err.find('\n')), lf_run.err.substr(lf_run.err.find('\n')));
+  }
+  // A fault in a CR file is reported at its line as an editor counts it.
+  write_file(scratch.run() / "bad.m", "mpc.version = '2';\rmpc.baseMVA = 100 200;\r");
+  const Outcome bad = run_import(scratch, scratch.run(), {"bad.m"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "loadflow-import: bad.m:2: unexpected '2' after mpc.baseMVA\n");
+}
+
+// Refused (4) or malformed (2), each with its message, and nothing on standard output.
+TEST(ImportRun, DcLinesAndVersionOneCasesAreRefusedWithTheirReason) {
+  ScratchDir scratch;
+  CaseText dc;
+  dc.extra = "mpc.dcline = [\n 1 3 1 10 8.9 0 0 1.01 1 1 100 -10 10 -10 10 0 0\n];\n";
+  write_file(scratch.run() / "dc.m", dc.text());
+  write_file(scratch.run() / "v1.m",
+             "function [baseMVA, bus, gen, branch] = case3\nbaseMVA = 100;\n");
+  Outcome o = run_import(scratch, scratch.run(), {"dc.m"});
+  EXPECT_EQ(o.status, 4);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "loadflow-import: dc.m: refused: mpc.dcline row 1 (line 18): an in-service DC line "
+            "from bus 1 to bus 3; the program has no DC lines\n");
+  o = run_import(scratch, scratch.run(), {"v1.m"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "loadflow-import: v1.m:1: version 1 case files are not read; save the case as "
+            "version 2\n");
+}
+
+// A case far beyond the capacity: the capacity first, twenty refusals, then a count of the
+// rest; a few lines, whatever the size.
+TEST(ImportRun, AHugeCaseIsRefusedInAFewLines) {
+  ScratchDir scratch;
+  CaseText c;
+  c.bus.clear();
+  c.bus.push_back("1 3 0 0 0 0 1 1.06 0 230 1 1.1 0.9");
+  for (int b = 2; b <= 3000; ++b)
+    c.bus.push_back(std::to_string(b) + " 1 1 1 0 0.5 1 1 0 230 1 1.1 0.9");  // a shunt each
+  write_file(scratch.run() / "huge.m", c.text());
+  const Outcome o = run_import(scratch, scratch.run(), {"huge.m"});
+  EXPECT_EQ(o.status, 4);
+  EXPECT_EQ(o.out, "");
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < o.err.size();) {
+    const std::size_t end = o.err.find('\n', at);
+    lines.push_back(o.err.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 22u) << o.err;
+  EXPECT_EQ(lines[0],
+            "loadflow-import: huge.m: refused: the case has 3000 buses; the program holds at most "
+            "15 (rows of a matrix after its first 1024 are not checked)");
+  EXPECT_EQ(lines[1],
+            "loadflow-import: huge.m: refused: mpc.bus row 2 (line 6): bus 2 has a shunt (Gs 0, "
+            "Bs 0.5); the program has no bus shunts");
+  // The 1023 shunts of the kept rows less the twenty listed; with rows beyond the first 1024
+  // not kept, no bus is called unconnected or missing.
+  EXPECT_EQ(lines[21], "loadflow-import: huge.m: refused: and 1003 more: 1003 bus shunt");
 }
 
 TEST(ImportRun, UnwritableOutputFailsWithStatusTwo) {
@@ -207,7 +333,17 @@ TEST(ImportRun, BadCommandLinesAndUnreadableCasesFailWithStatusTwo) {
   }
   const Outcome help = run_import(scratch, scratch.run(), {"--help"});
   EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n");
+  EXPECT_EQ(help.out.substr(0, help.out.find('\n') + 1),
+            "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n");
+  for (const char* part : {"\n  -o FILE ", "\n  --tol X ", "\n  --flat ", "\n  --version ",
+                           "\n  0 ", "\n  2 ", "\n  4 ", "\nexample:\n  loadflow-import "}) {
+    EXPECT_NE(help.out.find(part), std::string::npos) << part;
+  }
+  EXPECT_EQ(help.err, "");
+  const Outcome version = run_import(scratch, scratch.run(), {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "loadflow-import " LOADFLOW_VERSION "\n");
+  EXPECT_EQ(version.err, "");
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include "support/capture.h"
 #include "support/text.h"
-#include "system_templates.h"
 
 namespace lf {
 namespace {
@@ -17,6 +16,30 @@ using Lines = std::vector<std::string>;
 using test::blanks;
 using test::ChannelCapture;
 using test::crlf_lines;
+
+// Templates of the shapes the report uses, compiled as the program compiles its own (whose
+// printers are tested in their rooms and by the golden runs).
+constexpr const TemplateLayout& kLineRow = report_template<"(T5,I3,3X,I3,2X,2F10.4,2x,2f9.4)">;
+constexpr const TemplateLayout& kRowOfEight = report_template<"(1X,8(F9.4,1X))">;
+constexpr const TemplateLayout& kHeading =
+    report_template<"(/,T2,'LA MATRIZ DE ADMITANCIAS ES:',/)">;
+constexpr const TemplateLayout& kColumns = report_template<"(t5,'Nodo',4x,'Magnitud',4x,'Angulo')">;
+constexpr const TemplateLayout& kCountHeading =
+    report_template<"(75('-'),/,t5,'Los Voltajes en la iteracion k=',2x,i4,/)">;
+constexpr const TemplateLayout& kValueRow = report_template<"(t5,i3,2x,f10.5,2x,f8.3)">;
+constexpr const TemplateLayout& kTableHeading = report_template<
+    "(T6,'NUMERO DE ENLACES',2X,I3,/,T6,'NOP',1X,'A',1X,'NOQ',8X,'Impedancia',7X,"
+    "'Admitancia shunt',/,5x,50('-'))">;
+constexpr const TemplateLayout& kTrailingLiteral = report_template<
+    "(/,t10,'Las perdidas de potencia de transmision son:',/,"
+    "t10,'Perdidas =',f12.5,2x,f12.5,2x,'(MVA)')">;
+
+// A template parsed at run time, for tables of cases; `text` outlives the statement.
+TemplateLayout parsed(const char* text) {
+  static std::vector<ParsedTemplate> kept;  // the layouts' storage, kept to the end
+  kept.push_back(parse_template(text));
+  return kept.back().layout(text);
+}
 
 // The console lines of one statement with `template_text` and the given real values.
 std::string console_of_reals(const TemplateLayout& layout, int count) {
@@ -31,7 +54,7 @@ std::string console_of_reals(const TemplateLayout& layout, int count) {
 // clang-format off
 TEST(OutputStatement, LineTableRow) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, test::kLineTableRow, integer{1}, integer{2},
+  print_statement(kConsoleChannel, kLineRow, integer{1}, integer{2},
                   Complex{0.02f, 0.06f}, Complex{0.0f, 0.03f});
   //                        T5     I3    3X    I3    2X   F10.4 re     F10.4 im     2x   f9.4 re
   const std::string row = "    " "  1" "   " "  2" "  " "    0.0200" "    0.0600" "  " "   0.0000"
@@ -49,17 +72,17 @@ TEST(OutputStatement, MatrixRowByNumberOfValues) {
                             "  13.0000" " " "  14.0000" " " "  15.0000";
   ASSERT_EQ(line1.size(), 80u);
   ASSERT_EQ(line2.size(), 69u);
-  EXPECT_EQ(console_of_reals(test::kMatrixRow, 1), crlf_lines({"    1.0000"}));
-  EXPECT_EQ(console_of_reals(test::kMatrixRow, 5), crlf_lines({line1.substr(0, 50)}));
-  EXPECT_EQ(console_of_reals(test::kMatrixRow, 8), crlf_lines({line1}));
-  EXPECT_EQ(console_of_reals(test::kMatrixRow, 9), crlf_lines({line1, "   9.0000"}));
-  EXPECT_EQ(console_of_reals(test::kMatrixRow, 15), crlf_lines({line1, line2}));
+  EXPECT_EQ(console_of_reals(kRowOfEight, 1), crlf_lines({"    1.0000"}));
+  EXPECT_EQ(console_of_reals(kRowOfEight, 5), crlf_lines({line1.substr(0, 50)}));
+  EXPECT_EQ(console_of_reals(kRowOfEight, 8), crlf_lines({line1}));
+  EXPECT_EQ(console_of_reals(kRowOfEight, 9), crlf_lines({line1, "   9.0000"}));
+  EXPECT_EQ(console_of_reals(kRowOfEight, 15), crlf_lines({line1, line2}));
 }
 
 TEST(OutputStatement, HeadingsWithoutValues) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, test::kMatrixHeading);
-  print_statement(kConsoleChannel, test::kVoltageColumns);
+  print_statement(kConsoleChannel, kHeading);
+  print_statement(kConsoleChannel, kColumns);
   EXPECT_EQ(capture.console(), crlf_lines({"",
                                            " LA MATRIZ DE ADMITANCIAS ES:",
                                            "",
@@ -68,8 +91,8 @@ TEST(OutputStatement, HeadingsWithoutValues) {
 
 TEST(OutputStatement, VoltageHeadingAndRow) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, test::kVoltageHeading, integer{7});
-  print_statement(kConsoleChannel, test::kVoltageRow, integer{2}, 1.05f, -2.5f);
+  print_statement(kConsoleChannel, kCountHeading, integer{7});
+  print_statement(kConsoleChannel, kValueRow, integer{2}, 1.05f, -2.5f);
   EXPECT_EQ(capture.console(), crlf_lines({
       std::string(75, '-'),
       "    Los Voltajes en la iteracion k=" "  " "   7",  // literal in 5-35, i4 in 38-41
@@ -80,7 +103,7 @@ TEST(OutputStatement, VoltageHeadingAndRow) {
 
 TEST(OutputStatement, HeadingRunsOnAfterItsOnlyValue) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, test::kLineTableHeading, integer{2});
+  print_statement(kConsoleChannel, kTableHeading, integer{2});
   EXPECT_EQ(capture.console(), crlf_lines({
       "     NUMERO DE ENLACES" "  " "  2",  // the value in columns 25-27
       "     NOP A NOQ" + blanks(8) + "Impedancia" + blanks(7) + "Admitancia shunt",
@@ -90,7 +113,7 @@ TEST(OutputStatement, HeadingRunsOnAfterItsOnlyValue) {
 
 TEST(OutputStatement, LossesKeepTheirTrailingLiteral) {
   ChannelCapture capture;
-  print_statement(kConsoleChannel, test::kLossesRow, Complex{1.5f, -0.25f});
+  print_statement(kConsoleChannel, kTrailingLiteral, Complex{1.5f, -0.25f});
   EXPECT_EQ(capture.console(), crlf_lines({
       "",
       blanks(9) + "Las perdidas de potencia de transmision son:",
@@ -123,13 +146,13 @@ TEST(OutputStatement, PendingMoves) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     ChannelCapture capture;
-    print_statement(kConsoleChannel, c.text);
+    print_statement(kConsoleChannel, parsed(c.text));
     EXPECT_EQ(capture.console(), crlf_lines(c.lines));
   }
   // The next statement starts afresh at column 1 with no pending move.
   ChannelCapture capture;
-  print_statement(kConsoleChannel, "('a',T30)");
-  print_statement(kConsoleChannel, "('b')");
+  print_statement(kConsoleChannel, report_template<"('a',T30)">);
+  print_statement(kConsoleChannel, report_template<"('b')">);
   EXPECT_EQ(capture.console(), crlf_lines({"a", "b"}));
 }
 
@@ -137,36 +160,36 @@ TEST(OutputStatement, WrapAround) {
   {
     // Back to the last group of the outer list, not to an earlier one nor to the start.
     ChannelCapture capture;
-    print_statement(kConsoleChannel, "(I1,2(I1),'x',(I1,'y'),'z')", integer{1}, integer{2},
-                    integer{3}, integer{4}, integer{5}, integer{6});
+    print_statement(kConsoleChannel, report_template<"(I1,2(I1),'x',(I1,'y'),'z')">, integer{1},
+                    integer{2}, integer{3}, integer{4}, integer{5}, integer{6});
     EXPECT_EQ(capture.console(), crlf_lines({"123x4yz", "5yz", "6yz"}));
   }
   {
     // The outer group with its full count, not the group nested in it.
     ChannelCapture capture;
-    print_statement(kConsoleChannel, "(I1,2(I1,(I1,'i')),'e')", integer{1}, integer{2}, integer{3},
-                    integer{4}, integer{5}, integer{6}, integer{7});
+    print_statement(kConsoleChannel, report_template<"(I1,2(I1,(I1,'i')),'e')">, integer{1},
+                    integer{2}, integer{3}, integer{4}, integer{5}, integer{6}, integer{7});
     EXPECT_EQ(capture.console(), crlf_lines({"123i45ie", "67i"}));
   }
   {
     // Without a group, back to the first item; the imaginary part of a complex value may be
     // the one that wraps.
     ChannelCapture capture;
-    print_statement(kConsoleChannel, "(T3,F4.1)", Complex{1.0f, -2.0f});
+    print_statement(kConsoleChannel, report_template<"(T3,F4.1)">, Complex{1.0f, -2.0f});
     EXPECT_EQ(capture.console(), crlf_lines({"   1.0", "  -2.0"}));
   }
   {
     // Wrapped with no further value: end_output adds no line.
     ChannelCapture capture;
-    print_statement(kConsoleChannel, "(I3,/)", integer{4});
-    print_statement(kConsoleChannel, "(I3)", integer{5});
+    print_statement(kConsoleChannel, report_template<"(I3,/)">, integer{4});
+    print_statement(kConsoleChannel, report_template<"(I3)">, integer{5});
     EXPECT_EQ(capture.console(), crlf_lines({"  4", "", "  5"}));
   }
 }
 
 TEST(OutputStatement, ProgrammingErrorsThrow) {
   ChannelCapture capture;
-  begin_output(kConsoleChannel, test::kVoltageRow);
+  begin_output(kConsoleChannel, kValueRow);
   try {
     put_real(1.0f);
     ADD_FAILURE() << "a real for i3 was taken";
@@ -175,24 +198,24 @@ TEST(OutputStatement, ProgrammingErrorsThrow) {
                  "output statement \"(t5,i3,2x,f10.5,2x,f8.3)\": a real value for the integer "
                  "field I3");
   }
-  begin_output(kConsoleChannel, test::kMatrixRow);
+  begin_output(kConsoleChannel, kRowOfEight);
   EXPECT_THROW(put_integer(1), std::logic_error);  // integer for F9.4
-  EXPECT_THROW(begin_output(kConsoleChannel, "(2000(1000000X),'a')"),
+  EXPECT_THROW(begin_output(kConsoleChannel, report_template<"(2000(1000000X),'a')">),
                std::logic_error);  // a line longer than a channel takes
-  begin_output(kConsoleChannel, "('no fields')");
+  begin_output(kConsoleChannel, report_template<"('no fields')">);
   EXPECT_THROW(put_integer(1), std::logic_error);
   begin_output(kConsoleChannel);
   EXPECT_THROW(put_real(1.0f), std::logic_error);  // the free-form statement takes no value
-  begin_output(kConsoleChannel, "(I1,2('-'))");
+  begin_output(kConsoleChannel, report_template<"(I1,2('-'))">);
   put_integer(1);
   EXPECT_THROW(put_integer(2), std::logic_error);  // the point of return has no field
   EXPECT_THROW(put_integer(1), std::logic_error);  // outside a statement
   EXPECT_THROW(end_output(), std::logic_error);
-  EXPECT_THROW(begin_output(kConsoleChannel, "(I3"), std::logic_error);
-  begin_output(kConsoleChannel, "('a')");
-  EXPECT_THROW(begin_output(kConsoleChannel, "('b')"), std::logic_error);  // overlapping
+  begin_output(kConsoleChannel, report_template<"('a')">);
+  EXPECT_THROW(begin_output(kConsoleChannel, report_template<"('b')">),
+               std::logic_error);  // overlapping
   // Nothing of the abandoned statements reached the channel; a later statement works.
-  print_statement(kConsoleChannel, "('ok',I2)", integer{1});
+  print_statement(kConsoleChannel, report_template<"('ok',I2)">, integer{1});
   EXPECT_EQ(capture.console(), crlf_lines({"ok 1"}));
 }
 

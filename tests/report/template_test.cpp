@@ -1,157 +1,124 @@
+// The template notation parsed into the flat layout that the interpreter walks: the layouts
+// compiled with the program (report_template) and those parsed at run time, and the defects
+// that a malformed template is refused for.
 #include "report/template.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <ostream>
 #include <stdexcept>
 #include <string>
-#include <vector>
-
-#include "system_templates.h"
 
 namespace lf {
-
-// Readable items in failure messages.
-void PrintTo(const TemplateItem& item, std::ostream* os) {
-  switch (item.kind) {
-  case TemplateItem::Kind::kLiteral:
-    *os << "'" << item.text.view() << "'";
-    break;
-  case TemplateItem::Kind::kSkip:
-    *os << item.columns << "X";
-    break;
-  case TemplateItem::Kind::kColumn:
-    *os << "T" << item.column;
-    break;
-  case TemplateItem::Kind::kLineEnd:
-    *os << "/";
-    break;
-  case TemplateItem::Kind::kField:
-    *os << item.repeat << item.field << item.w;
-    if (item.field == 'F')
-      *os << "." << item.d;
-    break;
-  case TemplateItem::Kind::kGroup:
-    *os << item.repeat << "(";
-    for (const TemplateItem& inner : item.items) {
-      PrintTo(inner, os);
-      *os << " ";
-    }
-    *os << ")";
-    break;
-  }
-}
-
 namespace {
 
-using Kind = TemplateItem::Kind;
-using Items = std::vector<TemplateItem>;
+using Kind = LayoutItem::Kind;
 
-TemplateItem lit(std::string text) {
-  TemplateItem item;
-  item.kind = Kind::kLiteral;
-  item.text = std::move(text);
-  return item;
-}
-TemplateItem skip(int n) {
-  TemplateItem item;
-  item.kind = Kind::kSkip;
-  item.columns = n;
-  return item;
-}
-TemplateItem col(int c) {
-  TemplateItem item;
-  item.kind = Kind::kColumn;
-  item.column = c;
-  return item;
-}
-TemplateItem slash() {
-  return TemplateItem{};
-}
-TemplateItem ifield(int w, int repeat = 1) {
-  TemplateItem item;
-  item.kind = Kind::kField;
-  item.field = 'I';
-  item.w = w;
-  item.repeat = repeat;
-  return item;
-}
-TemplateItem ffield(int w, int d, int repeat = 1) {
-  TemplateItem item;
-  item.kind = Kind::kField;
-  item.field = 'F';
-  item.w = w;
-  item.d = d;
-  item.repeat = repeat;
-  return item;
-}
-TemplateItem group(int repeat, Items items) {
-  TemplateItem item;
-  item.kind = Kind::kGroup;
-  item.repeat = repeat;
-  item.items = std::move(items);
-  return item;
+// items[first, end) written back in the notation, one blank between items, groups with their
+// count and their items in parentheses: what the flat layout says, nesting included.
+std::string written(const TemplateLayout& layout, std::uint32_t first, std::uint32_t end) {
+  std::string out;
+  for (std::uint32_t i = first; i < end; ++i) {
+    if (!out.empty())
+      out += ' ';
+    const LayoutItem& item = layout.items[i];
+    switch (item.kind) {
+    case Kind::kLiteral:
+      out += '\'';
+      out += layout.literal(item);
+      out += '\'';
+      break;
+    case Kind::kSkip:
+      out += std::to_string(item.columns);
+      out += 'X';
+      break;
+    case Kind::kColumn:
+      out += 'T';
+      out += std::to_string(item.column);
+      break;
+    case Kind::kLineEnd:
+      out += "/";
+      break;
+    case Kind::kField:
+      if (item.repeat > 1)
+        out += std::to_string(item.repeat);
+      out += item.field;
+      out += std::to_string(item.w);
+      if (item.field == 'F') {
+        out += '.';
+        out += std::to_string(item.d);
+      }
+      break;
+    case Kind::kGroup:
+      out += std::to_string(item.repeat);
+      out += '(';
+      out += written(layout, i + 1, i + 1 + item.size);
+      out += ')';
+      i += item.size;
+      break;
+    }
+  }
+  return out;
 }
 
-TEST(TemplateParser, SystemTemplates) {
-  const Template row = parse_template(test::kLineTableRow.text);
-  EXPECT_EQ(row.items, (Items{col(5), ifield(3), skip(3), ifield(3), skip(2), ffield(10, 4, 2),
-                              skip(2), ffield(9, 4, 2)}));
-  EXPECT_TRUE(row.has_field);
-  EXPECT_EQ(row.wrap_to, 0u);  // no group: back to the first item
-
-  const Template matrix = parse_template(test::kMatrixRow.text);
-  EXPECT_EQ(matrix.items, (Items{skip(1), group(8, {ffield(9, 4), skip(1)})}));
-  EXPECT_EQ(matrix.wrap_to, 1u);
-
-  const Template bus = parse_template(test::kBusTableRow.text);
-  ASSERT_EQ(bus.items.size(), 8u);
-  EXPECT_EQ(bus.items[5], group(2, {ffield(8, 2), skip(1)}));
-  EXPECT_EQ(bus.wrap_to, 5u);  // the last group of the outer list
-
-  const Template heading = parse_template(test::kMatrixHeading.text);
-  EXPECT_EQ(heading.items, (Items{slash(), col(2), lit("LA MATRIZ DE ADMITANCIAS ES:"), slash()}));
-  EXPECT_FALSE(heading.has_field);
-
-  const Template banner = parse_template(test::kBanner.text);
-  ASSERT_EQ(banner.items.size(), 24u);
-  EXPECT_EQ(banner.items[0], col(23));
-  EXPECT_EQ(banner.items[1], lit("Marvolen"));
-  EXPECT_EQ(banner.items[7], lit("F l u j o s  de  P o t e n c i a"));  // blanks inside kept
-  EXPECT_EQ((Items(banner.items.begin() + 15, banner.items.end())),
-            (Items{col(20), group(26, {lit("-")}), slash(), slash(), col(25),
-                   lit("DATOS DE LA RED"), slash(), col(25), group(16, {lit("*")})}));
-  EXPECT_FALSE(banner.has_field);
+std::string written(const TemplateLayout& layout) {
+  return written(layout, 0, layout.size);
 }
 
 TEST(TemplateParser, Notation) {
   struct Case {
     const char* text;
-    Items items;
+    const char* items;
   };
   const Case cases[] = {
-      {"()", {}},
-      {"(/)", {slash()}},
-      {"(//)", {slash(), slash()}},
-      {"('a'/'b')", {lit("a"), slash(), lit("b")}},  // a line end separates by itself
-      {"('a',/,'b',/)", {lit("a"), slash(), lit("b"), slash()}},
-      {"('it''s',\"a\"\"b\",'x\"y','')", {lit("it's"), lit("a\"b"), lit("x\"y"), lit("")}},
-      {"( f 9 . 4 ,\t1 2 X , ' a  b ' )", {ffield(9, 4), skip(12), lit(" a  b ")}},
-      {"(t5,i3,2x,f10.5,3i4,2f9.4)",
-       {col(5), ifield(3), skip(2), ffield(10, 5), ifield(4, 3), ffield(9, 4, 2)}},
-      {"(F8.0,I1)", {ffield(8, 0), ifield(1)}},
-      {"(2(1X,3(I2)),'e')", {group(2, {skip(1), group(3, {ifield(2)})}), lit("e")}},
-      {"((I2))", {group(1, {ifield(2)})}},  // a group without a count
+      {"()", ""},
+      {"(/)", "/"},
+      {"(//)", "/ /"},
+      {"('a'/'b')", "'a' / 'b'"},  // a line end separates by itself
+      {"('a',/,'b',/)", "'a' / 'b' /"},
+      {"('it''s',\"a\"\"b\",'x\"y','')", "'it's' 'a\"b' 'x\"y' ''"},
+      {"( f 9 . 4 ,\t1 2 X , ' a  b ' )", "F9.4 12X ' a  b '"},
+      {"(t5,i3,2x,f10.5,3i4,2f9.4)", "T5 I3 2X F10.5 3I4 2F9.4"},
+      {"(T5,I3,2X,F10.5)", "T5 I3 2X F10.5"},
+      {"(F8.0,I1)", "F8.0 I1"},
+      {"(2(1X,3(I2)),'e')", "2(1X 3(I2)) 'e'"},
+      {"((I2))", "1(I2)"},  // a group without a count
+      {"(I1,2(I1,(I1,'i')),'e')", "I1 2(I1 1(I1 'i')) 'e'"},
+      {"(T20,26('-'),//,t25,'DATOS DE LA RED')", "T20 26('-') / / T25 'DATOS DE LA RED'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(parse_template(c.text).items, c.items);
+    const ParsedTemplate parsed = parse_template(c.text);
+    EXPECT_EQ(written(parsed.layout(c.text)), c.items);
   }
-  EXPECT_EQ(parse_template("(T5,I3,2X,F10.5)").items, parse_template("(t5,i3,2x,f10.5)").items);
-  EXPECT_EQ(parse_template("(I1,2(I1),'x',(I1,'y'),'z')").wrap_to, 3u);
-  EXPECT_FALSE(parse_template("('a',/,2('b'))").has_field);
-  EXPECT_TRUE(parse_template("('a',2(1X,(I1)))").has_field);  // a field deep in a group
+}
+
+// Where a wrap-around returns: the last group of the outer list, or the first item without one;
+// and whether a field lies there or after it.
+TEST(TemplateParser, PointOfReturn) {
+  struct Case {
+    const char* text;
+    std::uint32_t wrap_to;
+    bool has_field;
+    bool field_after_wrap;
+  };
+  const Case cases[] = {
+      {"(T5,I3,3X,I3)", 0, true, true},
+      {"(1X,8(F9.4,1X))", 1, true, true},
+      {"(I1,2(I1),'x',(I1,'y'),'z')", 4, true, true},  // flat index of the last outer group
+      {"(I1,2(I1,(I1,'i')),'e')", 1, true, true},      // not the group nested in it
+      {"(I1,2('-'))", 1, true, false},
+      {"('a',/,2('b'))", 2, false, false},
+      {"('a',2(1X,(I1)))", 1, true, true},  // a field deep in a group
+      {"(/,T2,'LA MATRIZ DE ADMITANCIAS ES:',/)", 0, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const ParsedTemplate parsed = parse_template(c.text);
+    EXPECT_EQ(parsed.wrap_to, c.wrap_to);
+    EXPECT_EQ(parsed.has_field, c.has_field);
+    EXPECT_EQ(parsed.field_after_wrap, c.field_after_wrap);
+  }
 }
 
 TEST(TemplateParser, MalformedTemplatesThrow) {
@@ -201,59 +168,34 @@ TEST(TemplateParser, MalformedTemplatesThrow) {
   }
 }
 
-// Flat layouts: a group is followed by its items and knows how many there are.
-TEST(TemplateLayout, GroupsAreLaidOutFlat) {
-  const TemplateLayout& matrix = test::kMatrixRow;  // (1X,8(F9.4,1X))
-  ASSERT_EQ(matrix.size, 4u);
-  EXPECT_EQ(matrix.items[0].kind, Kind::kSkip);
-  EXPECT_EQ(matrix.items[1].kind, Kind::kGroup);
-  EXPECT_EQ(matrix.items[1].repeat, 8);
-  EXPECT_EQ(matrix.items[1].size, 2u);
-  EXPECT_EQ(matrix.items[2].kind, Kind::kField);
-  EXPECT_EQ(matrix.items[2].w, 9);
-  EXPECT_EQ(matrix.items[2].d, 4);
-  EXPECT_EQ(matrix.wrap_to, 1u);
-  EXPECT_TRUE(matrix.field_after_wrap);
-
-  // (I1,2(I1,(I1,'i')),'e'): the outer group holds four items, the inner one two.
-  const TemplateLayout& nested = report_template<"(I1,2(I1,(I1,'i')),'e')">;
-  ASSERT_EQ(nested.size, 7u);
-  EXPECT_EQ(nested.items[1].size, 4u);
-  EXPECT_EQ(nested.items[3].size, 2u);
-  EXPECT_EQ(nested.literal(nested.items[5]), "i");
-  EXPECT_EQ(nested.literal(nested.items[6]), "e");
-  EXPECT_EQ(nested.wrap_to, 1u);
-
-  const TemplateLayout& banner = test::kBanner;
-  EXPECT_EQ(banner.literal(banner.items[1]), "Marvolen");
-  EXPECT_FALSE(banner.has_field);
-}
-
-// The layout made when the program is compiled is the one made from the same text at run time.
+// A template constant is laid out when the program is compiled, in static storage, into the
+// layout that the same text gives at run time.
 TEST(TemplateLayout, CompiledEqualsRunTime) {
-  for (const TemplateLayout* compiled : test::kAll) {
-    SCOPED_TRACE(compiled->text);
-    RunTimeTemplate parsed;
-    parse_at_run_time(compiled->text, parsed);
-    const TemplateLayout& run = parsed.layout;
-    EXPECT_EQ(run.text, compiled->text);
-    ASSERT_EQ(run.size, compiled->size);
+  const TemplateLayout* compiled[] = {
+      &report_template<"(1X,8(F9.4,1X))">,
+      &report_template<"(I1,2(I1,(I1,'i')),'e')">,
+      &report_template<"(3x,i3,1x,2(f9.4,1x),2(f8.2,1x),2x,i3)">,
+      &report_template<"(T17,'F l u j o s',/,t25,16('*'))">,
+      &report_template<"()">,
+  };
+  for (const TemplateLayout* layout : compiled) {
+    SCOPED_TRACE(layout->text);
+    const ParsedTemplate parsed = parse_template(layout->text);
+    const TemplateLayout run = parsed.layout(layout->text);
+    ASSERT_EQ(run.size, layout->size);
     for (std::uint32_t i = 0; i < run.size; ++i) {
-      EXPECT_EQ(run.items[i], compiled->items[i]) << "item " << i;
+      EXPECT_EQ(run.items[i], layout->items[i]) << "item " << i;
       if (run.items[i].kind == Kind::kLiteral) {
-        EXPECT_EQ(run.literal(run.items[i]), compiled->literal(compiled->items[i]));
+        EXPECT_EQ(run.literal(run.items[i]), layout->literal(layout->items[i]));
       }
     }
-    EXPECT_EQ(run.has_field, compiled->has_field);
-    EXPECT_EQ(run.wrap_to, compiled->wrap_to);
-    EXPECT_EQ(run.field_after_wrap, compiled->field_after_wrap);
+    EXPECT_EQ(run.has_field, layout->has_field);
+    EXPECT_EQ(run.wrap_to, layout->wrap_to);
+    EXPECT_EQ(run.field_after_wrap, layout->field_after_wrap);
   }
-  // A malformed text throws and leaves the earlier layout in place.
-  RunTimeTemplate parsed;
-  parse_at_run_time("('a',I2)", parsed);
-  EXPECT_THROW(parse_at_run_time("(I3", parsed), std::logic_error);
-  EXPECT_EQ(parsed.layout.text, "('a',I2)");
-  EXPECT_EQ(parsed.layout.literal(parsed.layout.items[0]), "a");
+  // The same text is one table.
+  EXPECT_EQ(&report_template<"(1X,8(F9.4,1X))">, compiled[0]);
+  EXPECT_EQ(written(*compiled[3]), "T17 'F l u j o s' / T25 16('*')");
 }
 
 }  // namespace

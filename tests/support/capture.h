@@ -9,10 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,8 +29,13 @@ class ChannelCapture {
   explicit ChannelCapture(bool results = false,
                           const std::optional<std::string>& old_results = std::nullopt)
       : old_dir_(std::filesystem::current_path()) {
-    char pattern[] = "/tmp/lf-report-test-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
+    // Under the test's temporary folder (TMPDIR, or /tmp), as every scratch folder of the tests.
+    std::string pattern = ::testing::TempDir() + "lf-report-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+      ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
+      throw std::runtime_error("no scratch folder for the report channels");
+    }
+    dir_ = pattern;
     std::filesystem::current_path(dir_);
     console_fd_ = ::open("console.out", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     connect_console(console_fd_);

@@ -306,8 +306,20 @@ def _stages(n, inte, tol, pbase, icom, lines, buses, con, res, err_lines, pause,
             if pl != i and ql != i:
                 continue
             y[i, i] = cadd(cadd(y[i, i], cdiv((1.0, 0.0), zl)), ysh)
-            y[pl, ql] = cdiv((-1.0, -0.0), zl)
-            y[ql, pl] = cdiv((-1.0, -0.0), zl)
+    # Off the diagonal, the first line between two buses gives the pair its quotient and each
+    # parallel line after it adds its own, in line order.
+    joined = set()
+    for pl, ql, zl, ysh in lines:
+        if pl == ql:
+            continue
+        q = cdiv((-1.0, -0.0), zl)
+        if frozenset((pl, ql)) in joined:
+            y[pl, ql] = cadd(y[pl, ql], q)
+            y[ql, pl] = cadd(y[ql, pl], q)
+        else:
+            y[pl, ql] = q
+            y[ql, pl] = q
+            joined.add(frozenset((pl, ql)))
     both(["", at((2, "LA MATRIZ DE ADMITANCIAS ES:")), ""])
 
     def mrow(vals):

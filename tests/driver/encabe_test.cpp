@@ -1,14 +1,15 @@
-// The banner on both real channels: nine lines, CR LF after each, the same bytes on the console
-// and in the results file, also when the results file held an older, longer report.
+// The program's banner (encabe) on both real channels: nine lines, CR LF after each, the same
+// bytes on the console and in the results file, also when the results file held an older,
+// longer report.
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
 
-#include "report/output.h"
+#include "driver/encabe.h"
+#include "solver/ynodo.h"
 #include "support/capture.h"
 #include "support/text.h"
-#include "system_templates.h"
 
 namespace lf {
 namespace {
@@ -20,7 +21,7 @@ const std::string kBannerBytes = test::banner_bytes();
 
 TEST(Banner, NineLinesOnBothChannels) {
   ChannelCapture capture(/*results=*/true);
-  print_on_both(test::kBanner);
+  encabe();
   EXPECT_EQ(capture.console(), kBannerBytes);
   EXPECT_EQ(capture.results(), kBannerBytes);
 }
@@ -30,14 +31,14 @@ TEST(Banner, ReplacesAnOlderLongerResultsFile) {
                                  std::string(9000, 'z');  // longer than a stream buffer too
   {
     ChannelCapture capture(/*results=*/true, old_report);
-    print_on_both(test::kBanner);
+    encabe();
     EXPECT_EQ(capture.results(), kBannerBytes);
   }
   {
     // Cut once, after the first statement; what follows is appended.
     ChannelCapture capture(/*results=*/true, old_report);
-    print_on_both(test::kBanner);
-    print_on_both(test::kMatrixHeading);
+    encabe();
+    print_ybus(0);  // the matrix heading and no row
     const std::string heading = crlf_lines({"", " LA MATRIZ DE ADMITANCIAS ES:", ""});
     EXPECT_EQ(capture.console(), kBannerBytes + heading);
     EXPECT_EQ(capture.results(), kBannerBytes + heading);

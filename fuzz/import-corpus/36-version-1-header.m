@@ -1,0 +1,2 @@
+function [baseMVA, bus, gen, branch] = case3
+baseMVA = 100;

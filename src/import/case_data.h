@@ -1,0 +1,65 @@
+#pragma once
+// What the reader keeps of a case file: the base power and the bus, generator, branch and DC
+// line matrices, every number with the decimal text it was written in, and the names of the
+// fields it dropped. Rows beyond kKeptRows of a matrix are counted, not kept, so that a huge
+// case is refused in memory bounded by what the program could ever hold.
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace lf::importer {
+
+/// A number of the case with its decimal text exactly as written (e.g. "1.0e+02", "-.5"), or,
+/// for a value the reader computed, the shortest text that reads back to it.
+struct Number {
+  double value = 0;
+  std::string text;
+};
+
+struct Row {
+  int line = 0;  ///< line of the file where the row begins
+  std::vector<Number> cells;
+};
+
+/// Rows kept of each matrix: far more than the program's 15 buses and 15 lines, enough for
+/// the refusals of a case that is too big, few enough to bound the memory of a huge one.
+inline constexpr std::size_t kKeptRows = 1024;
+
+/// A numeric matrix, rows of equal length.
+struct Matrix {
+  int line = 0;  ///< line of its assignment
+  std::vector<Row> rows;
+  std::size_t dropped_rows = 0;  ///< rows read after the first kKeptRows, counted only
+
+  std::size_t row_count() const { return rows.size() + dropped_rows; }
+};
+
+/// What the statements of the case computed, for the summary.
+struct Evaluated {
+  std::size_t statements = 0;             ///< declarations, variables, column updates
+  std::vector<std::string> descriptions;  ///< one per column update ("r, x divided by 16")
+  std::size_t computed_cells = 0;         ///< matrix cells written as an expression
+};
+
+struct CaseData {
+  Number base_mva;
+  int base_mva_line = 0;
+  Matrix bus, gen, branch;
+  Matrix dcline;                     ///< empty when the case has no DC lines
+  std::vector<std::string> dropped;  ///< fields holding no element of the network
+  std::vector<std::string> unknown;  ///< fields the importer does not know
+  Evaluated evaluated;
+};
+
+// Columns read, 0-based (the case format's own order).
+inline constexpr int kBusI = 0, kBusType = 1, kPd = 2, kQd = 3, kGs = 4, kBs = 5, kVm = 7, kVa = 8;
+inline constexpr int kGenBus = 0, kPg = 1, kQg = 2, kVg = 5, kGenStatus = 7;
+inline constexpr int kFBus = 0, kTBus = 1, kBrR = 2, kBrX = 3, kBrB = 4, kTap = 8, kShift = 9,
+                     kBrStatus = 10;
+inline constexpr int kDcFBus = 0, kDcTBus = 1, kDcStatus = 2;
+/// The fewest columns of each matrix that hold every column read.
+inline constexpr std::size_t kBusColumns = 9, kGenColumns = 8, kBranchColumns = 11,
+                             kDclineColumns = 3;
+
+}  // namespace lf::importer

@@ -1,0 +1,76 @@
+#pragma once
+// A position in the text of a case file, shared by the statement reader and the expression
+// evaluator: the line count, blanks, "..." continuations and comments, and the fault that
+// ends the read at a line.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace lf::importer {
+
+/// The first fault of a read: its line (0 when it belongs to no line) and what it is.
+struct CaseFault {
+  int line = 0;
+  std::string message;
+};
+
+[[noreturn]] inline void fail_at(int line, std::string message) {
+  throw CaseFault{line, std::move(message)};
+}
+
+inline bool is_letter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+inline bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+inline bool is_name_char(char c) {
+  return is_letter(c) || is_digit(c) || c == '_';
+}
+
+/// A character for a message: printable as itself, anything else as \xNN.
+std::string shown(char c);
+
+class Cursor {
+ public:
+  explicit Cursor(std::string_view text) : s_(text) {}
+
+  bool eof() const { return at_ >= s_.size(); }
+  char peek(std::size_t k = 0) const { return at_ + k < s_.size() ? s_[at_ + k] : '\0'; }
+  void take() {
+    if (s_[at_] == '\n')
+      ++line_;
+    ++at_;
+  }
+  int line() const { return line_; }
+  std::size_t at() const { return at_; }
+  /// The text from `from` to the cursor.
+  std::string_view since(std::size_t from) const { return s_.substr(from, at_ - from); }
+  /// The text from `from` to `to`.
+  std::string_view between(std::size_t from, std::size_t to) const {
+    return s_.substr(from, to - from);
+  }
+
+  [[noreturn]] void fail(std::string message) const { fail_at(line_, std::move(message)); }
+
+  bool at_continuation() const { return s_.substr(at_, 3) == "..."; }
+  /// "..." makes the rest of the line a comment and joins the next line to this one.
+  void take_continuation();
+  /// From '%' to the end of the line, or a whole "%{" ... "%}" block (the line end after it
+  /// is left).
+  void skip_comment();
+  /// Blanks inside a statement, continuations included; whether there were any.
+  bool skip_blanks();
+  /// A name (a letter, then letters, digits and '_'), or "" when none starts here.
+  std::string name();
+
+ private:
+  std::string_view s_;
+  std::size_t at_ = 0;
+  int line_ = 1;
+
+  bool line_holds_only(std::size_t at, std::string_view mark) const;
+};
+
+}  // namespace lf::importer
