@@ -1,22 +1,16 @@
 #include "export/case_match.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "export/fixed_text.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
 
 namespace lf::exporter {
 
 namespace {
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 // Whether a printed value shows the case's decimal text: the program holds it as a 32-bit float
 // (a relative error of 2^-24) and prints it to `decimals` places.

@@ -1,8 +1,9 @@
 #include "export/csv_writer.h"
 
 #include <cmath>
-#include <cstdio>
 #include <string>
+
+#include "export/fixed_text.h"
 
 namespace lf::exporter {
 
@@ -16,9 +17,7 @@ std::string field(const Value& v, int decimals) {
     return "NaN";
   if (std::isinf(*v))
     return *v > 0 ? "inf" : "-inf";
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, *v);
-  return text;
+  return fixed(*v, decimals);
 }
 
 void row(std::string& out, std::initializer_list<std::string> fields) {

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
-#include <cstdio>
 #include <string>
+
+#include "export/fixed_text.h"
 
 namespace lf::exporter {
 
@@ -15,12 +16,6 @@ constexpr double kPi = 3.14159265358979323846;
 // Half a unit in the last printed place of a value with `decimals` decimals.
 double half_unit(int decimals) {
   return 0.5 * std::pow(10.0, -decimals);
-}
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
 }
 
 Value sum(const Value& a, const Value& b) {

@@ -47,7 +47,7 @@ constexpr const char* kHelp =
     "file, or unwritable output; 4 the case does not give the network of the report.\n";
 
 void say(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+  static_cast<void>(std::fputs(text.c_str(), stderr));  // nowhere left to say it otherwise
 }
 
 struct CommandLine {
@@ -143,8 +143,8 @@ int export_main(int argc, char** argv) {
     return kExportBadInput;
   }
   if (!info.empty()) {
-    std::fputs(info.c_str(), stdout);
-    return std::fflush(stdout) == 0 ? kExportOk : kExportBadInput;
+    const bool written = std::fputs(info.c_str(), stdout) >= 0;
+    return written && std::fflush(stdout) == 0 ? kExportOk : kExportBadInput;
   }
 
   std::string text;
@@ -220,7 +220,7 @@ int export_main(int argc, char** argv) {
     return kExportOk;
   }
   // A closed pipe is a write error to report, not a signal to die of.
-  std::signal(SIGPIPE, SIG_IGN);
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));  // refuses only an unknown signal
   if (const int error = write_all(STDOUT_FILENO, out.data(), out.size())) {
     say(std::string("loadflow-export: cannot write standard output: ") + std::strerror(error) +
         "\n");

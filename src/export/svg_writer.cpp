@@ -1,13 +1,16 @@
 #include "export/svg_writer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "export/fixed_text.h"
 #include "export/graphviz.h"
 
 namespace lf::exporter {
@@ -15,12 +18,6 @@ namespace lf::exporter {
 namespace {
 
 constexpr double kLow = 0.95, kHigh = 1.05;
-
-std::string fixed(double value, int decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
-}
 
 std::string text_of(const Value& v, int decimals, const char* unit = "") {
   if (!v)
@@ -44,8 +41,12 @@ Rgb mix(Rgb a, Rgb b, double t) {
 }
 
 std::string hex(Rgb c) {
-  char text[8];
-  std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string text = "#";
+  for (const int part : {c.r, c.g, c.b}) {
+    text += kDigits[(part >> 4) & 15];
+    text += kDigits[part & 15];
+  }
   return text;
 }
 
@@ -179,12 +180,22 @@ std::optional<std::string> placed(const std::string& svg, double x, double y, do
   if (start == std::string::npos)
     return std::nullopt;
   std::string body = svg.substr(start);
-  int end_of_size = 0;
-  if (std::sscanf(body.c_str(), "<svg width=\"%lfpt\" height=\"%lfpt\"%n", &width, &height,
-                  &end_of_size) != 2 ||
-      end_of_size == 0)
+  // It opens <svg width="206pt" height="404pt"
+  std::size_t at = 0;
+  for (const auto& [key, value] :
+       {std::pair{"<svg width=\"", &width}, {"pt\" height=\"", &height}}) {
+    const std::string_view k = key;
+    if (body.compare(at, k.size(), k) != 0)
+      return std::nullopt;
+    at += k.size();
+    const auto [end, ec] = std::from_chars(body.data() + at, body.data() + body.size(), *value);
+    if (ec != std::errc())
+      return std::nullopt;
+    at = static_cast<std::size_t>(end - body.data());
+  }
+  if (body.compare(at, 3, "pt\"") != 0)
     return std::nullopt;
-  body.replace(0, static_cast<std::size_t>(end_of_size),
+  body.replace(0, at + 3,
                "<svg x=\"" + fixed(x, 1) + "\" y=\"" + fixed(y, 1) + "\" width=\"" +
                    fixed(width, 1) + "\" height=\"" + fixed(height, 1) + "\"");
   return body;
