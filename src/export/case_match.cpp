@@ -1,0 +1,120 @@
+#include "export/case_match.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "export/fixed_text.h"
+#include "import/case_reader.h"
+#include "import/convert.h"
+
+namespace lf::exporter {
+
+namespace {
+
+// Whether a printed value shows the case's decimal text: the program holds it as a 32-bit float
+// (a relative error of 2^-24) and prints it to `decimals` places.
+bool shows(const Value& printed, const std::string& text, int decimals) {
+  if (!printed)
+    return true;  // asterisks tell nothing either way
+  const double value = std::strtod(text.c_str(), nullptr);
+  const double slack = 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + std::abs(value) * 1.2e-7;
+  return std::abs(*printed - value) <= slack;
+}
+
+// The first difference between the report's echo and the mapped network, or nothing.
+std::optional<std::string> difference(const Report& r, const importer::DataNetwork& net,
+                                      bool flat) {
+  if (net.buses.size() != r.buses.size())
+    return "the case has " + std::to_string(net.buses.size()) + " buses, the report " +
+           std::to_string(r.buses.size());
+  if (net.lines.size() != r.lines.size())
+    return "the case has " + std::to_string(net.lines.size()) + " in-service lines, the report " +
+           std::to_string(r.lines.size());
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    const EchoLine& e = r.lines[i];
+    const importer::DataLine& c = net.lines[i];
+    const std::string l = "line " + std::to_string(i + 1);
+    if (e.from != c.pl || e.to != c.ql)
+      return l + " joins buses " + std::to_string(e.from) + " and " + std::to_string(e.to) +
+             " in the report, " + std::to_string(c.pl) + " and " + std::to_string(c.ql) +
+             " in the case";
+    const struct {
+      const Value& printed;
+      const std::string& text;
+      const char* what;
+    } values[] = {
+        {e.r, c.r, "resistance"}, {e.x, c.x, "reactance"}, {e.b, c.b_half, "shunt susceptance"}};
+    for (const auto& v : values) {
+      if (!shows(v.printed, v.text, kImpedanceDecimals))
+        return l + "'s " + v.what + " is " + fixed(*v.printed, kImpedanceDecimals) +
+               " in the report and " + v.text + " in the case";
+    }
+    if (!shows(e.g, "0", kImpedanceDecimals))
+      return l + "'s shunt conductance is " + fixed(*e.g, kImpedanceDecimals) +
+             " in the report and 0 in the case";
+  }
+  for (std::size_t i = 0; i < r.buses.size(); ++i) {
+    const EchoBus& e = r.buses[i];
+    const importer::DataBus& c = net.buses[i];
+    const std::string b =
+        "bus " + std::to_string(i + 1) + " (case bus " + std::to_string(c.case_bus) + ")";
+    if (e.type && *e.type != c.itip)
+      return b + " is of type " + std::to_string(*e.type) + " in the report and " +
+             std::to_string(c.itip) + " in the case";
+    const struct {
+      const Value& printed;
+      const std::string& text;
+      int decimals;
+      const char* what;
+    } values[] = {{e.pg, c.pg, kPowerDecimals, "active generation"},
+                  {e.qg, c.qg, kPowerDecimals, "reactive generation"},
+                  {e.pd, c.pd, kPowerDecimals, "active load"},
+                  {e.qd, c.qd, kPowerDecimals, "reactive load"},
+                  {e.v_re, c.vre, kInitialVoltageDecimals, "initial voltage (real part)"},
+                  {e.v_im, c.vim, kInitialVoltageDecimals, "initial voltage (imaginary part)"}};
+    for (const auto& v : values) {
+      if (!shows(v.printed, v.text, v.decimals))
+        return b + "'s " + v.what + " is " + fixed(*v.printed, v.decimals) + " in the report and " +
+               v.text + " in the case" + (flat ? " imported with --flat" : "");
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CaseMatch match_case(std::string_view case_text, const Report& report) {
+  CaseMatch match;
+  const importer::ReadResult read = importer::read_case(case_text);
+  if (!read.data) {
+    match.malformed = true;
+    match.refusal_line = read.error.line;
+    match.refusal = read.error.message;
+    return match;
+  }
+  const importer::Conversion plain = importer::convert(*read.data, {});
+  if (!plain.refusals.empty()) {
+    match.refusal = "the importer refuses the case: " + plain.refusals.front();
+    return match;
+  }
+  // The initial voltages differ between a plain and a flat import; either may have made the
+  // report.
+  std::optional<std::string> why = difference(report, plain.network, false);
+  if (why) {
+    importer::Options flat;
+    flat.flat = true;
+    if (!difference(report, importer::convert(*read.data, flat).network, true))
+      why.reset();
+  }
+  if (why) {
+    match.refusal = "the case does not give the network of the report: " + *why;
+    return match;
+  }
+  for (const importer::DataBus& bus : plain.network.buses)
+    match.case_bus.push_back(bus.case_bus);
+  match.base_mva = std::strtod(plain.network.pbase.c_str(), nullptr);
+  return match;
+}
+
+}  // namespace lf::exporter

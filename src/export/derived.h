@@ -1,0 +1,42 @@
+#pragma once
+// What follows from a report without solving anything again: each bus's net injection (the sum
+// over its lines of the power entering each line at that bus, as the flow table gives it) and
+// the generation it implies (injection plus load), each line's loss (the sum of its two end
+// flows), and the base power that the flows imply. The checks compare the sums with what the
+// report prints: the total losses, and the data generation of every load bus.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "export/report.h"
+
+namespace lf::exporter {
+
+struct BusDerived {
+  Value p_injection, q_injection;    ///< MW, Mvar; missing when a term is
+  Value p_generation, q_generation;  ///< injection plus load
+};
+
+struct LineDerived {
+  Value p_loss, q_loss;  ///< MW, Mvar
+};
+
+struct Derived {
+  std::vector<BusDerived> buses;  ///< one per bus of the report, in order
+  std::vector<LineDerived> lines;
+  /// The base power in MVA that the flows imply: the ratio of printed flows to those the printed
+  /// voltages and impedances give in per unit, rounded to two significant digits; missing when
+  /// no line carries enough flow or the lines disagree.
+  std::optional<double> base_mva;
+  /// One sentence per disagreement between a sum and what the report prints.
+  std::vector<std::string> disagreements;
+};
+
+/// The derived values and checks of a whole report. Sums keep the printed decimals.
+Derived derive(const Report& report);
+
+/// `value` rounded to `decimals` decimals (the nearest double to that decimal).
+double round_to(double value, int decimals);
+
+}  // namespace lf::exporter

@@ -1,0 +1,232 @@
+#include "export/export_main.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "export/case_match.h"
+#include "export/csv_writer.h"
+#include "export/derived.h"
+#include "export/export_status.h"
+#include "export/json_writer.h"
+#include "export/report_reader.h"
+#include "export/solution.h"
+#include "export/svg_writer.h"
+#include "files/output_file.h"
+#include "files/posix_file.h"
+
+namespace lf::exporter {
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: loadflow-export [REPORT] [--case CASE.m] --format json|buses.csv|lines.csv|svg "
+    "[-o FILE]\n";
+
+constexpr const char* kHelp =
+    "Reads a loadflow report (REPORT, default dbarnode.res; a saved console copy of a run is read\n"
+    "the same way) and writes the solution to standard output, or with -o to FILE:\n"
+    "\n"
+    "  --format json       one document: the run, the buses, the lines\n"
+    "  --format buses.csv  one row per bus: |V|, angle, load, generation, injection\n"
+    "  --format lines.csv  one row per line: impedance, shunt, flows at both ends, loss\n"
+    "  --format svg        a one-line diagram of the solved network and its voltage profile\n"
+    "  --case CASE.m       name buses by their numbers in the case file the report was made from\n"
+    "  -o FILE             write FILE instead of standard output (\"-\" is standard output)\n"
+    "  -h, --help          print this help\n"
+    "  --version           print the version\n"
+    "\n"
+    "Exit status: 0 written; 2 bad command line, unreadable or refused report, malformed case\n"
+    "file, or unwritable output; 4 the case does not give the network of the report.\n";
+
+void say(const std::string& text) {
+  static_cast<void>(std::fputs(text.c_str(), stderr));  // nowhere left to say it otherwise
+}
+
+struct CommandLine {
+  std::string report = "dbarnode.res";
+  std::optional<std::string> case_path, format, output;
+};
+
+// Parses the arguments; an error text when they are wrong. `info` is set to the text of --help
+// or --version, which end the run at once.
+std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, std::string& info) {
+  bool have_report = false, options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    std::string_view arg = argv[i];
+    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
+      if (have_report)
+        return "a second report '" + std::string(arg) + "'";
+      cl.report = arg;
+      have_report = true;
+      continue;
+    }
+    if (arg == "--") {
+      options_done = true;
+      continue;
+    }
+    if (arg == "-h" || arg == "--help") {
+      info = std::string(kUsage) + kHelp;
+      return std::nullopt;
+    }
+    if (arg == "--version") {
+      info = "loadflow-export " LOADFLOW_VERSION "\n";
+      return std::nullopt;
+    }
+    std::optional<std::string_view> value;
+    if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != arg.npos) {
+      value = arg.substr(eq + 1);
+      arg = arg.substr(0, eq);
+    }
+    std::optional<std::string>* slot = arg == "--case"     ? &cl.case_path
+                                       : arg == "--format" ? &cl.format
+                                       : arg == "-o"       ? &cl.output
+                                                           : nullptr;
+    if (!slot)
+      return "unknown option '" + std::string(arg) + "'";
+    if (!value) {
+      if (i + 1 == argc)
+        return std::string(arg) + " needs a value";
+      value = argv[++i];
+    }
+    if (*slot)
+      return std::string(arg) + " given twice";
+    if (value->empty())
+      return std::string(arg) + " needs a value";
+    *slot = std::string(*value);
+  }
+  if (!cl.format)
+    return std::string("no --format given");
+  if (*cl.format != "json" && *cl.format != "buses.csv" && *cl.format != "lines.csv" &&
+      *cl.format != "svg")
+    return "unknown format '" + *cl.format + "' (json, buses.csv, lines.csv or svg)";
+  return std::nullopt;
+}
+
+// The whole file, or the reason it cannot be read.
+std::optional<std::string> read_whole(const std::string& path, std::string& text) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return std::string(std::strerror(errno));
+  char chunk[65536];
+  while (true) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR)
+      continue;
+    if (got < 0) {
+      const int e = errno;
+      ::close(fd);
+      return std::string(std::strerror(e));
+    }
+    if (got == 0)
+      break;
+    text.append(chunk, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return std::nullopt;
+}
+
+}  // namespace
+
+int export_main(int argc, char** argv) {
+  CommandLine cl;
+  std::string info;
+  if (const std::optional<std::string> bad = parse(argc, argv, cl, info)) {
+    say("loadflow-export: bad command line: " + *bad + "\n" + kUsage);
+    return kExportBadInput;
+  }
+  if (!info.empty()) {
+    const bool written = std::fputs(info.c_str(), stdout) >= 0;
+    return written && std::fflush(stdout) == 0 ? kExportOk : kExportBadInput;
+  }
+
+  std::string text;
+  if (const std::optional<std::string> why = read_whole(cl.report, text)) {
+    say("loadflow-export: cannot read report " + cl.report + ": " + *why + "\n");
+    return kExportBadInput;
+  }
+  ReportRead read = read_report(text);
+  for (const ReportNote& note : read.notes)
+    say("loadflow-export: " + cl.report + ":" + std::to_string(note.line) + ": note: " + note.text +
+        "\n");
+  if (!read.report) {
+    say("loadflow-export: " + cl.report + ":" + std::to_string(read.refusal.line) + ": " +
+        read.refusal.text + "\n");
+    return kExportBadInput;
+  }
+
+  Solution s;
+  s.report = std::move(*read.report);
+  s.derived = derive(s.report);
+  for (const std::string& d : s.derived.disagreements)
+    say("loadflow-export: " + cl.report + ": check: " + d + "\n");
+  if (s.derived.base_mva) {
+    s.base_mva = s.derived.base_mva;
+    s.base_mva_from = "flows";
+  }
+
+  if (cl.case_path) {
+    std::string case_text;
+    if (const std::optional<std::string> why = read_whole(*cl.case_path, case_text)) {
+      say("loadflow-export: cannot read case file " + *cl.case_path + ": " + *why + "\n");
+      return kExportBadInput;
+    }
+    const CaseMatch match = match_case(case_text, s.report);
+    if (match.malformed) {
+      const std::string at =
+          match.refusal_line > 0 ? std::to_string(match.refusal_line) + ":" : std::string();
+      say("loadflow-export: " + *cl.case_path + ":" + at + " " + match.refusal + "\n");
+      return kExportBadInput;
+    }
+    if (!match.refusal.empty()) {
+      say("loadflow-export: " + *cl.case_path + ": " + match.refusal + "\n");
+      return kExportCaseMismatch;
+    }
+    s.case_bus = match.case_bus;
+    s.base_mva = match.base_mva;
+    s.base_mva_from = "case";
+  }
+
+  std::string out;
+  if (*cl.format == "json") {
+    out = write_json(s);
+  } else if (*cl.format == "buses.csv") {
+    out = write_buses_csv(s);
+  } else if (*cl.format == "lines.csv") {
+    out = write_lines_csv(s);
+  } else {
+    std::string error;
+    const std::optional<std::string> svg = write_svg(s, error);
+    if (!svg) {
+      say("loadflow-export: cannot lay out the picture: " + error + "\n");
+      return kExportBadInput;
+    }
+    out = *svg;
+  }
+
+  if (cl.output) {
+    if (const std::optional<std::string> why =
+            write_output_file(*cl.output, out, cl.report, "report")) {
+      say("loadflow-export: " + *why + "\n");
+      return kExportBadInput;
+    }
+    return kExportOk;
+  }
+  // A closed pipe is a write error to report, not a signal to die of.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));  // refuses only an unknown signal
+  if (const int error = write_all(STDOUT_FILENO, out.data(), out.size())) {
+    say(std::string("loadflow-export: cannot write standard output: ") + std::strerror(error) +
+        "\n");
+    return kExportBadInput;
+  }
+  return kExportOk;
+}
+
+}  // namespace lf::exporter

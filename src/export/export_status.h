@@ -1,0 +1,13 @@
+#pragma once
+
+namespace lf::exporter {
+
+/// Exit statuses of loadflow-export, those of the importer where they fit.
+enum ExportStatus : int {
+  kExportOk = 0,  ///< the output was written
+  /// bad command line, unreadable or refused report, malformed case file, unwritable output
+  kExportBadInput = 2,
+  kExportCaseMismatch = 4,  ///< the case does not give the network of the report
+};
+
+}  // namespace lf::exporter

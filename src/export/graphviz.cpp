@@ -1,0 +1,60 @@
+#include "export/graphviz.h"
+
+#include <dlfcn.h>
+
+namespace lf::exporter {
+
+namespace {
+
+// Both libraries global, so that the layout and render plugins that libgvc loads find them.
+void* open_library(const char* name, std::string& error) {
+  void* handle = ::dlopen(name, RTLD_NOW | RTLD_GLOBAL);
+  if (!handle)
+    error = ::dlerror();
+  return handle;
+}
+
+template <typename F>
+bool find(void* library, const char* name, F& function, std::string& error) {
+  function = reinterpret_cast<F>(::dlsym(library, name));
+  if (!function)
+    error = std::string("Graphviz has no ") + name;
+  return function != nullptr;
+}
+
+bool load(Graphviz& gv, std::string& error) {
+  void* cgraph = open_library(LOADFLOW_CGRAPH_LIBRARY, error);
+  void* gvc = cgraph ? open_library(LOADFLOW_GVC_LIBRARY, error) : nullptr;
+  if (!gvc)
+    return false;
+  const auto* directed = static_cast<const Agdesc_t*>(::dlsym(cgraph, "Agdirected"));
+  if (!directed) {
+    error = "Graphviz has no Agdirected";
+    return false;
+  }
+  gv.directed = *directed;
+  return find(gvc, "gvContext", gv.gvContext, error) &&
+         find(gvc, "gvFreeContext", gv.gvFreeContext, error) &&
+         find(gvc, "gvLayout", gv.gvLayout, error) &&
+         find(gvc, "gvFreeLayout", gv.gvFreeLayout, error) &&
+         find(gvc, "gvRenderData", gv.gvRenderData, error) &&
+         find(gvc, "gvFreeRenderData", gv.gvFreeRenderData, error) &&
+         find(cgraph, "agopen", gv.agopen, error) && find(cgraph, "agclose", gv.agclose, error) &&
+         find(cgraph, "agnode", gv.agnode, error) && find(cgraph, "agedge", gv.agedge, error) &&
+         find(cgraph, "agsafeset", gv.agsafeset, error);
+}
+
+}  // namespace
+
+const Graphviz* load_graphviz(std::string& error) {
+  static Graphviz gv{};
+  static std::string failure;
+  static const bool loaded = load(gv, failure);
+  if (!loaded) {
+    error = failure;
+    return nullptr;
+  }
+  return &gv;
+}
+
+}  // namespace lf::exporter

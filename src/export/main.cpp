@@ -1,0 +1,13 @@
+#include "export/export_main.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// Graphviz 2.43 and the fontconfig it loads for text layout keep blocks to the end of the
+// process; the sanitizer build reports leaks of this program's own, not of theirs.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libgvc.so\nleak:libfontconfig.so\n";
+}
+#endif
+
+int main(int argc, char** argv) {
+  return lf::exporter::export_main(argc, argv);
+}

@@ -1,0 +1,340 @@
+// loadflow-export end to end: the golden runs' reports exported in every format and compared
+// with files checked by hand, the JSON and CSV read back as a script would, the command line
+// and its exit statuses, -o, and --case with a renumbered case and with cases that do not match.
+//
+// The expected files in tests/export/expected/ were checked against the reports by hand, among
+// them: three-bus bus 2 generation 38.3007 MW = -25.6237 + 43.9244 + 20 and -72.1882 Mvar =
+// -94.4517 + 12.2635 + 10; its line 2 loss 0.2133 MW = 43.9244 - 43.7111 and -3.1072 Mvar =
+// 12.2635 - 15.3707; gauss-two-bus-regulated bus 2 generation 30.0098 MW = -19.9902 + 50 and
+// 27.0378 Mvar = 7.0378 + 20; no-sweep-tol-ten bus 2 generation 34.1600 MW = -15.8400 + 50 (no
+// sweep: flows of the initial voltages); gauss-two-bus-load line loss 1.6442 MW = 51.6404 -
+// 49.9962 against the printed 1.64414; every |V|, angle and flow as the report prints it.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "export/export_program.h"
+
+namespace lf::exporter::test {
+namespace {
+
+using e2e::Outcome;
+using e2e::read_file;
+using e2e::ScratchDir;
+using e2e::write_file;
+using nlohmann::json;
+
+const std::string kUsage =
+    "usage: loadflow-export [REPORT] [--case CASE.m] --format json|buses.csv|lines.csv|svg "
+    "[-o FILE]\n";
+
+// A table read as a script reads it: CR LF rows, comma-separated fields, no quotes needed.
+struct Csv {
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+  std::string at(std::size_t row, const std::string& column) const {
+    for (std::size_t i = 0; i < header.size(); ++i) {
+      if (header[i] == column)
+        return rows[row][i];
+    }
+    ADD_FAILURE() << "no column " << column;
+    return "";
+  }
+};
+
+Csv parse_csv(const std::string& text) {
+  Csv csv;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t end = text.find("\r\n", at);
+    EXPECT_NE(end, std::string::npos) << "a row without CR LF";
+    if (end == std::string::npos)
+      break;
+    const std::string line = text.substr(at, end - at);
+    EXPECT_EQ(line.find_first_of("\"\r\n"), std::string::npos) << line;
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, ','))
+      fields.push_back(field);
+    if (!line.empty() && line.back() == ',')
+      fields.emplace_back();
+    if (csv.header.empty())
+      csv.header = fields;
+    else
+      csv.rows.push_back(fields);
+    at = end + 2;
+  }
+  for (const auto& row : csv.rows)
+    EXPECT_EQ(row.size(), csv.header.size());
+  return csv;
+}
+
+Outcome export_golden(const ScratchDir& scratch, const char* name, std::vector<std::string> args) {
+  e2e::fs::copy_file(e2e::kCasesDir / name / "expected.res", scratch.run() / "dbarnode.res",
+                     e2e::fs::copy_options::overwrite_existing);
+  return run_export(scratch, scratch.run(), std::move(args));
+}
+
+TEST(ExportRun, GoldenRunsInEveryTableFormat) {
+  for (const char* name :
+       {"three-bus", "gauss-two-bus-load", "gauss-two-bus-regulated", "no-sweep-tol-ten"}) {
+    for (const char* format : {"json", "buses.csv", "lines.csv"}) {
+      SCOPED_TRACE(std::string(name) + " " + format);
+      ScratchDir scratch;
+      const Outcome o = export_golden(scratch, name, {"--format", format});
+      EXPECT_EQ(o.status, 0);
+      const e2e::fs::path expected = kExportDir / "expected" / name;
+      EXPECT_EQ(o.out, read_file(expected.string() + "." + format));
+      EXPECT_EQ(o.err, read_file(expected.string() + ".stderr"));
+    }
+  }
+}
+
+// What a script sees: the JSON document and both tables agree value for value.
+TEST(ExportRun, JsonAndCsvReadBack) {
+  ScratchDir scratch;
+  const json doc = json::parse(export_golden(scratch, "three-bus", {"--format", "json"}).out);
+  const Csv buses = parse_csv(run_export(scratch, scratch.run(), {"--format", "buses.csv"}).out);
+  const Csv lines = parse_csv(run_export(scratch, scratch.run(), {"--format", "lines.csv"}).out);
+  EXPECT_EQ(doc["run"]["sweeps"], 12);
+  EXPECT_EQ(doc["run"]["losses"]["p_mw"], 2.01727);
+  ASSERT_EQ(doc["buses"].size(), 3u);
+  ASSERT_EQ(buses.rows.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const json& bus = doc["buses"][i];
+    EXPECT_EQ(bus["case_bus"], nullptr);
+    EXPECT_EQ(std::stod(buses.at(i, "vm_pu")), bus["vm_pu"].get<double>());
+    EXPECT_EQ(std::stod(buses.at(i, "va_deg")), bus["va_deg"].get<double>());
+    EXPECT_EQ(std::stod(buses.at(i, "pg_mw")), bus["generation"]["p_mw"].get<double>());
+    EXPECT_EQ(std::stod(buses.at(i, "q_injection_mvar")), bus["injection"]["q_mvar"].get<double>());
+    EXPECT_EQ(buses.at(i, "type"), bus["type"]);
+    EXPECT_EQ(buses.at(i, "case_bus"), "");
+  }
+  ASSERT_EQ(lines.rows.size(), 2u);
+  EXPECT_EQ(lines.header[0], "line");
+  for (std::size_t i = 0; i < 2; ++i) {
+    const json& line = doc["lines"][i];
+    EXPECT_EQ(std::stoi(lines.at(i, "from_bus")), line["from_bus"]);
+    EXPECT_EQ(std::stod(lines.at(i, "q_to_mvar")), line["to"]["q_mvar"].get<double>());
+    EXPECT_EQ(std::stod(lines.at(i, "p_loss_mw")), line["loss"]["p_mw"].get<double>());
+  }
+}
+
+// An asterisk field is null in the JSON and an empty field in the table.
+TEST(ExportRun, MissingValuesAreNullAndEmpty) {
+  ScratchDir scratch;
+  std::string text = read_file(e2e::kCasesDir / "three-bus" / "expected.res");
+  const std::size_t row = text.find("      2     1.00000");
+  text.replace(row + 9, 10, std::string(10, '*'));
+  write_file(scratch.run() / "dbarnode.res", text);
+  const Outcome j = run_export(scratch, scratch.run(), {"--format", "json"});
+  EXPECT_EQ(j.status, 0);
+  EXPECT_EQ(json::parse(j.out)["buses"][1]["vm_pu"], nullptr);
+  EXPECT_NE(j.err.find("loadflow-export: dbarnode.res:40: note: bus 2's voltage magnitude is "
+                       "printed as asterisks (too wide for its field): it is left missing\n"),
+            std::string::npos)
+      << j.err;
+  const Csv buses = parse_csv(run_export(scratch, scratch.run(), {"--format", "buses.csv"}).out);
+  EXPECT_EQ(buses.at(1, "vm_pu"), "");
+  EXPECT_EQ(buses.at(1, "va_deg"), "0.158");
+}
+
+struct CommandCase {
+  const char* name;
+  std::vector<std::string> args;
+  int status;
+  std::string out, err;
+};
+
+TEST(ExportRun, CommandLine) {
+  const CommandCase cases[] = {
+      {"no format", {}, 2, "", "loadflow-export: bad command line: no --format given\n" + kUsage},
+      {"unknown format",
+       {"--format", "xml"},
+       2,
+       "",
+       "loadflow-export: bad command line: unknown format 'xml' (json, buses.csv, lines.csv or "
+       "svg)\n" +
+           kUsage},
+      {"two reports",
+       {"a.res", "b.res", "--format", "json"},
+       2,
+       "",
+       "loadflow-export: bad command line: a second report 'b.res'\n" + kUsage},
+      {"unknown option",
+       {"--format", "json", "--pretty"},
+       2,
+       "",
+       "loadflow-export: bad command line: unknown option '--pretty'\n" + kUsage},
+      {"no report",
+       {"missing.res", "--format", "json"},
+       2,
+       "",
+       "loadflow-export: cannot read report missing.res: No such file or directory\n"},
+      {"version", {"--version"}, 0, "loadflow-export 1.0\n", ""},
+  };
+  for (const CommandCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    const Outcome o = run_export(scratch, scratch.run(), c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, c.err);
+  }
+  ScratchDir scratch;
+  const Outcome help = run_export(scratch, scratch.run(), {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind(kUsage, 0), 0u);
+}
+
+// A refused report names itself and its line; nothing is written.
+TEST(ExportRun, RefusedReportEndsWithStatusTwo) {
+  ScratchDir scratch;
+  const Outcome o =
+      export_golden(scratch, "refuse-at-first-pause", {"--format", "json", "-o", "out.json"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.err,
+            "loadflow-export: dbarnode.res:22: the report ends at the data echo: the run stopped "
+            "at the first pause\n");
+  EXPECT_FALSE(e2e::fs::exists(scratch.run() / "out.json"));
+}
+
+// -o writes what standard output would get, and never the report itself (the writer's other
+// refusals are tested in tests/files/).
+TEST(ExportRun, OutputFile) {
+  ScratchDir scratch;
+  const Outcome to_stdout = export_golden(scratch, "three-bus", {"--format", "lines.csv"});
+  const Outcome to_file =
+      run_export(scratch, scratch.run(), {"--format", "lines.csv", "-o", "lines.csv"});
+  EXPECT_EQ(to_file.status, 0);
+  EXPECT_EQ(to_file.out, "");
+  EXPECT_EQ(read_file(scratch.run() / "lines.csv"), to_stdout.out);
+  const std::string report = read_file(scratch.run() / "dbarnode.res");
+  const Outcome onto_report =
+      run_export(scratch, scratch.run(), {"--format", "json", "-o", "./dbarnode.res"});
+  EXPECT_EQ(onto_report.status, 2);
+  EXPECT_NE(onto_report.err.find(
+                "loadflow-export: the output ./dbarnode.res is the report dbarnode.res\n"),
+            std::string::npos)
+      << onto_report.err;
+  EXPECT_EQ(read_file(scratch.run() / "dbarnode.res"), report);
+}
+
+// The nine-bus case numbers its buses 10, 20, ..., 90: imported, solved and exported with
+// --case, every bus and line end goes by the case's number, and the base power is the case's.
+TEST(ExportRun, CaseNumbersOfARenumberedCase) {
+  ScratchDir scratch;
+  const e2e::fs::path nine = kExportDir / "cases" / "nine-bus.m";
+  import_and_solve(scratch, scratch.run(), nine);
+  const Outcome o =
+      run_export(scratch, scratch.run(), {"--case", nine.string(), "--format", "json"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const json doc = json::parse(o.out);
+  ASSERT_EQ(doc["buses"].size(), 9u);
+  for (std::size_t i = 0; i < 9; ++i) {
+    EXPECT_EQ(doc["buses"][i]["bus"], i + 1);
+    EXPECT_EQ(doc["buses"][i]["case_bus"], 10 * (i + 1));
+  }
+  EXPECT_EQ(doc["buses"][1]["type"], "regulated");
+  EXPECT_EQ(doc["lines"][1]["from_case_bus"], 40);  // the case's branch 40-50
+  EXPECT_EQ(doc["lines"][1]["to_case_bus"], 50);
+  EXPECT_EQ(doc["run"]["base_mva"], 100.0);
+  EXPECT_EQ(doc["run"]["base_mva_from"], "case");
+  const Csv lines = parse_csv(
+      run_export(scratch, scratch.run(), {"--case", nine.string(), "--format", "lines.csv"}).out);
+  EXPECT_EQ(lines.at(6, "from_case_bus"), "70");
+  EXPECT_EQ(lines.at(6, "to_case_bus"), "20");
+}
+
+// A flat start changes the initial voltages of the echo (bus 50 at 1.02 pu in the case, 1.00 in
+// the data file): the case still names the buses.
+TEST(ExportRun, CaseImportedWithAFlatStartMatches) {
+  ScratchDir scratch;
+  std::string text = read_file(kExportDir / "cases" / "nine-bus.m");
+  const std::string bus = "\t50\t1\t125\t50\t0\t0\t1\t1\t0";
+  text.replace(text.find(bus), bus.size(), "\t50\t1\t125\t50\t0\t0\t1\t1.02\t0");
+  write_file(scratch.run() / "nine.m", text);
+  import_and_solve(scratch, scratch.run(), scratch.run() / "nine.m", {"--flat"});
+  EXPECT_NE(read_file(scratch.run() / "dbarnode.res")
+                .find("     5    0.0000    0.0000  125.0000   50.0000     1.00     0.00     1"),
+            std::string::npos);
+  const Outcome o =
+      run_export(scratch, scratch.run(), {"--case", "nine.m", "--format", "buses.csv"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(parse_csv(o.out).at(8, "case_bus"), "90");
+}
+
+// Another case, an edited one and a malformed one are refused; nothing is written.
+TEST(ExportRun, CaseThatDoesNotMatchIsRefused) {
+  ScratchDir scratch;
+  const e2e::fs::path nine = kExportDir / "cases" / "nine-bus.m";
+  import_and_solve(scratch, scratch.run(), nine);
+  std::string edited = read_file(nine);
+  const std::string branch = "\t40\t50\t0.01\t0.085";
+  edited.replace(edited.find(branch), branch.size(), "\t40\t50\t0.02\t0.085");
+  write_file(scratch.run() / "edited.m", edited);
+  write_file(scratch.run() / "malformed.m",
+             "function mpc = x\nmpc.version = '2';\nmpc.bus = 1 + 2;\n");
+  const std::string five = (kImportCases / "five-bus.m").string();
+  const struct {
+    std::string case_file;
+    int status;
+    std::string err;
+  } cases[] = {
+      {five, 4,
+       "loadflow-export: " + five +
+           ": the case does not give the network of the report: the case has 5 buses, the "
+           "report 9\n"},
+      {"edited.m", 4,
+       "loadflow-export: edited.m: the case does not give the network of the report: line 2's "
+       "resistance is 0.0100 in the report and 0.02 in the case\n"},
+      {"malformed.m", 2, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.case_file);
+    const Outcome o = run_export(scratch, scratch.run(),
+                                 {"--case", c.case_file, "--format", "json", "-o", "out.json"});
+    EXPECT_EQ(o.status, c.status);
+    if (!c.err.empty())
+      EXPECT_EQ(o.err, c.err);
+    else
+      EXPECT_EQ(o.err.rfind("loadflow-export: malformed.m:3: ", 0), 0u) << o.err;
+    EXPECT_FALSE(e2e::fs::exists(scratch.run() / "out.json"));
+  }
+}
+
+// The whole chain on the bundled five-bus case, in three commands as the README gives them.
+TEST(ExportRun, FiveBusChain) {
+  ScratchDir scratch;
+  const e2e::fs::path five = kImportCases / "five-bus.m";
+  import_and_solve(scratch, scratch.run(), five);
+  const std::string report = read_file(scratch.run() / "dbarnode.res");
+  const Outcome o = run_export(scratch, scratch.run(),
+                               {"--case", five.string(), "--format", "json", "-o", "five.json"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const json doc = json::parse(read_file(scratch.run() / "five.json"));
+  ASSERT_EQ(doc["buses"].size(), 5u);
+  ASSERT_EQ(doc["lines"].size(), 7u);
+  EXPECT_EQ(doc["buses"][0]["type"], "slack");
+  EXPECT_EQ(doc["buses"][0]["vm_pu"], 1.06);
+  // The losses as the report prints them, and the slack bus's generation from its two lines.
+  const std::size_t at = report.find("Perdidas =");
+  EXPECT_EQ(doc["run"]["losses"]["p_mw"], std::stod(report.substr(at + 10, 12)));
+  EXPECT_NEAR(
+      doc["buses"][0]["generation"]["p_mw"].get<double>(),
+      doc["lines"][0]["from"]["p_mw"].get<double>() + doc["lines"][1]["from"]["p_mw"].get<double>(),
+      1e-9);
+  const Outcome svg = run_export(scratch, scratch.run(),
+                                 {"--case", five.string(), "--format", "svg", "-o", "five.svg"});
+  EXPECT_EQ(svg.status, 0) << svg.err;
+  EXPECT_NE(read_file(scratch.run() / "five.svg").find("</svg>"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace lf::exporter::test

@@ -1,0 +1,110 @@
+// The picture: a well-formed SVG document that a real renderer turns into a picture that is not
+// empty, for the three-bus example, the meshed nine-bus case and the 15-bus radial feeder, whose
+// buses must hang as a tree from the slack bus.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "export/export_program.h"
+
+namespace lf::exporter::test {
+namespace {
+
+using e2e::Outcome;
+using e2e::read_file;
+using e2e::ScratchDir;
+
+Outcome run_tool(const ScratchDir& scratch, const char* program, std::vector<std::string> args) {
+  e2e::RunOptions options;
+  options.program = program;
+  options.args = std::move(args);
+  return e2e::run_program(scratch, scratch.run(), options);
+}
+
+std::uint32_t big_endian(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (std::size_t i = 0; i < 4; ++i)
+    v = v << 8 | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+// Exports the report in the scratch folder to pic.svg, checks it as XML and renders it to
+// pic.png; returns the SVG.
+std::string picture(const ScratchDir& scratch, std::vector<std::string> args) {
+  args.insert(args.end(), {"--format", "svg", "-o", "pic.svg"});
+  const Outcome o = run_export(scratch, scratch.run(), args);
+  EXPECT_EQ(o.status, 0) << o.err;
+  const Outcome xml = run_tool(scratch, LOADFLOW_XMLLINT, {"--noout", "pic.svg"});
+  EXPECT_EQ(xml.status, 0) << xml.err;
+  const Outcome png = run_tool(scratch, LOADFLOW_RSVG_CONVERT, {"pic.svg", "-o", "pic.png"});
+  EXPECT_EQ(png.status, 0) << png.err;
+  const std::string bytes = read_file(scratch.run() / "pic.png");
+  EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+  if (bytes.size() < 24)
+    return "";
+  EXPECT_GT(big_endian(bytes, 16), 400u);  // width
+  EXPECT_GT(big_endian(bytes, 20), 300u);  // height
+  // A blank page of that size compresses to a few hundred bytes; nodes, text and edges do not.
+  EXPECT_GT(bytes.size(), 20000u);
+  return read_file(scratch.run() / "pic.svg");
+}
+
+bool holds(const std::string& svg, const std::string& text) {
+  return svg.find(text) != std::string::npos;
+}
+
+TEST(ExportSvg, ThreeBusPicture) {
+  ScratchDir scratch;
+  e2e::fs::copy_file(e2e::kCasesDir / "three-bus" / "expected.res", scratch.run() / "dbarnode.res");
+  const std::string svg = picture(scratch, {});
+  for (const char* text :
+       {">bus 1<", ">bus 2<", ">bus 3<", ">0.99003 pu<", "> 27.43 MW <", "> 93.49 Mvar <",
+        "Solved in 12 sweeps; losses 2.01727 MW, -4.06603 Mvar", "Voltage profile"})
+    EXPECT_TRUE(holds(svg, text)) << text;
+}
+
+// Bus 5 of the nine-bus case is case bus 50: the picture names buses by the case.
+TEST(ExportSvg, MeshedNineBusPictureInCaseNumbers) {
+  ScratchDir scratch;
+  const e2e::fs::path nine = kExportDir / "cases" / "nine-bus.m";
+  import_and_solve(scratch, scratch.run(), nine);
+  const std::string svg = picture(scratch, {"--case", nine.string()});
+  for (const char* text : {">bus 10<", ">bus 50<", ">bus 90<", "base 100 MVA"})
+    EXPECT_TRUE(holds(svg, text)) << text;
+  EXPECT_FALSE(holds(svg, ">bus 5<"));
+}
+
+// The vertical place of each bus's label in the diagram: the first text of its node.
+std::map<int, double> label_heights(const std::string& svg) {
+  std::map<int, double> y;
+  for (std::size_t node = svg.find("class=\"node\""); node != std::string::npos;
+       node = svg.find("class=\"node\"", node + 1)) {
+    const std::size_t at = svg.find("<title>bus", node);
+    const int bus = std::stoi(svg.substr(at + 10));
+    const std::size_t text = svg.find("<text", at);
+    const std::size_t attr = svg.find(" y=\"", text);
+    y[bus] = std::stod(svg.substr(attr + 4));
+  }
+  return y;
+}
+
+// Every line of the feeder runs from the bus nearer the slack bus to the one further away; in
+// the picture each such bus stands above the next.
+TEST(ExportSvg, RadialFeederHangsFromTheSlackBus) {
+  ScratchDir scratch;
+  e2e::fs::copy_file(kExportDir / "cases" / "feeder15.res", scratch.run() / "dbarnode.res");
+  const std::string svg = picture(scratch, {});
+  const std::map<int, double> y = label_heights(svg);
+  ASSERT_EQ(y.size(), 15u);
+  const int lines[][2] = {{1, 2}, {2, 3},  {3, 4},   {4, 5},  {5, 6},   {6, 7},  {7, 8},
+                          {3, 9}, {9, 10}, {10, 11}, {5, 12}, {12, 13}, {7, 14}, {14, 15}};
+  for (const auto& l : lines)
+    EXPECT_LT(y.at(l[0]), y.at(l[1])) << l[0] << "-" << l[1];
+  EXPECT_TRUE(holds(svg, ">0.92830 pu<"));  // the far end, below the limit
+}
+
+}  // namespace
+}  // namespace lf::exporter::test
