@@ -1,12 +1,6 @@
 #include "export/export_main.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,7 +14,7 @@
 #include "export/solution.h"
 #include "export/svg_writer.h"
 #include "files/output_file.h"
-#include "files/posix_file.h"
+#include "files/whole_file.h"
 
 namespace lf::exporter {
 
@@ -110,29 +104,6 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, std::st
   return std::nullopt;
 }
 
-// The whole file, or the reason it cannot be read.
-std::optional<std::string> read_whole(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::string(std::strerror(errno));
-  char chunk[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR)
-      continue;
-    if (got < 0) {
-      const int e = errno;
-      ::close(fd);
-      return std::string(std::strerror(e));
-    }
-    if (got == 0)
-      break;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return std::nullopt;
-}
-
 }  // namespace
 
 int export_main(int argc, char** argv) {
@@ -148,7 +119,7 @@ int export_main(int argc, char** argv) {
   }
 
   std::string text;
-  if (const std::optional<std::string> why = read_whole(cl.report, text)) {
+  if (const std::optional<std::string> why = read_whole_file(cl.report, text)) {
     say("loadflow-export: cannot read report " + cl.report + ": " + *why + "\n");
     return kExportBadInput;
   }
@@ -174,7 +145,7 @@ int export_main(int argc, char** argv) {
 
   if (cl.case_path) {
     std::string case_text;
-    if (const std::optional<std::string> why = read_whole(*cl.case_path, case_text)) {
+    if (const std::optional<std::string> why = read_whole_file(*cl.case_path, case_text)) {
       say("loadflow-export: cannot read case file " + *cl.case_path + ": " + *why + "\n");
       return kExportBadInput;
     }
@@ -211,19 +182,9 @@ int export_main(int argc, char** argv) {
     out = *svg;
   }
 
-  if (cl.output) {
-    if (const std::optional<std::string> why =
-            write_output_file(*cl.output, out, cl.report, "report")) {
-      say("loadflow-export: " + *why + "\n");
-      return kExportBadInput;
-    }
-    return kExportOk;
-  }
-  // A closed pipe is a write error to report, not a signal to die of.
-  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));  // refuses only an unknown signal
-  if (const int error = write_all(STDOUT_FILENO, out.data(), out.size())) {
-    say(std::string("loadflow-export: cannot write standard output: ") + std::strerror(error) +
-        "\n");
+  if (const std::optional<std::string> why =
+          write_output_file(cl.output.value_or("-"), out, cl.report, "report")) {
+    say("loadflow-export: " + *why + "\n");
     return kExportBadInput;
   }
   return kExportOk;

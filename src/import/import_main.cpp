@@ -5,21 +5,15 @@
 
 #include "import/import_main.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/output_file.h"
-#include "files/posix_file.h"
+#include "files/whole_file.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
 #include "import/data_writer.h"
@@ -126,35 +120,6 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
   return std::nullopt;
 }
 
-// The whole file, or the reason it cannot be read. Read by plain read() calls, so that a FIFO
-// or a terminal can supply the case as well as a file.
-std::optional<std::string> read_whole(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0)
-    return std::string(std::strerror(errno));
-  // Room for a regular file at once: growing by doubling would hold two copies of a huge case
-  // at the moment of each move.
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    text.reserve(static_cast<std::size_t>(st.st_size));
-  char chunk[65536];
-  while (true) {
-    const ssize_t got = ::read(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR)  // a signal that did not end the program: read again
-      continue;
-    if (got < 0) {
-      const int e = errno;
-      ::close(fd);
-      return std::string(std::strerror(e));
-    }
-    if (got == 0)
-      break;
-    text.append(chunk, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return std::nullopt;
-}
-
 }  // namespace
 
 int import_main(int argc, char** argv) {
@@ -173,7 +138,7 @@ int import_main(int argc, char** argv) {
   const std::string prefix = "loadflow-import: " + cl.case_path + ":";
 
   std::string text;
-  if (const std::optional<std::string> why = read_whole(cl.case_path, text)) {
+  if (const std::optional<std::string> why = read_whole_file(cl.case_path, text)) {
     say("loadflow-import: cannot read case file " + cl.case_path + ": " + *why + "\n");
     return kImportBadInput;
   }
