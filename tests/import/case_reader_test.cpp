@@ -242,6 +242,8 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
       {"declaration from another function", "[A, B] = idx_foo;\n" + good, 1,
        "a list of names is read only from idx_bus, idx_brch or idx_gen, not from 'idx_foo'" +
            unconverted},
+      {"unclosed list of names", "[A, B\n = idx_bus;\n" + good, 1,
+       "the list of names is never closed"},
       {"too many names",
        "[A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V] = "
        "idx_bus;\n" +
