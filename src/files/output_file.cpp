@@ -76,7 +76,6 @@ std::string cannot_write(const std::string& path, std::string_view reason) {
 // for a FIFO's reader: a FIFO nobody reads would hang the tool.
 std::optional<std::string> write_into(const std::string& path, const Target& target,
                                       std::string_view text) {
-  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));  // refuses only an unknown signal
   const int fd = ::open(target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
@@ -122,8 +121,16 @@ std::optional<std::string> replace(const std::string& path, const Target& target
     temp =
         folder + "." + base + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100))
-      return cannot_write(path, std::strerror(errno));
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+      const std::string reason = std::strerror(errno);
+      // A file the user may write, in a folder that takes no new file, would puzzle with the
+      // bare reason: say where the refusal came from.
+      if (target.exists) {
+        return cannot_write(path, "the file that replaces it cannot be created in its folder " +
+                                      (folder.empty() ? std::string(".") : folder) + ": " + reason);
+      }
+      return cannot_write(path, reason);
+    }
   }
   int error = 0;
   // Before the text goes in, so that the bytes are never readable beyond the old file's mode.
@@ -161,8 +168,11 @@ std::optional<std::string> replace(const std::string& path, const Target& target
 std::optional<std::string> write_output_file(const std::string& path, std::string_view text,
                                              const std::string& input_path,
                                              std::string_view input_kind) {
+  // A closed pipe and the file size limit (ulimit -f) are failures to report, not signals to
+  // die of with a temporary file left behind. signal() refuses only an unknown signal.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
   if (path == "-") {
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     if (const int error = write_all(STDOUT_FILENO, text.data(), text.size()))
       return std::string("cannot write standard output: ") + std::strerror(error);
     return std::nullopt;
