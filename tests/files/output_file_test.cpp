@@ -112,6 +112,9 @@ void PrintTo(const Row& row, std::ostream* os) {
   *os << row.name;
 }
 
+// The longest name a folder takes: the temporary file beside it must still fit.
+const std::string kLongName(255, 'n');
+
 // More than a pipe's buffer holds, so that a writer left non-blocking would fail with EAGAIN.
 const std::string kLongText(1 << 18, 'x');
 
@@ -217,6 +220,11 @@ std::vector<Row> rows() {
        [] { put("keep.dat", "old\n", 0640); },
        std::nullopt,
        {kCaseEntry, "keep.dat: file 0640 \"the data\\n\""}},
+      {"LongestNameIsReplaced",
+       kLongName.c_str(),
+       [] { put(kLongName.c_str(), "old\n", 0600); },
+       std::nullopt,
+       {kCaseEntry, kLongName + ": file 0600 \"the data\\n\""}},
       {"NewFileGetsTheUmasksMode",
        "new.dat",
        [] {},
