@@ -19,7 +19,8 @@ namespace lf {
 ///   folder of the link that holds them, at most 40 links) to the file it names, which is the
 ///   one written, and created when the last link dangles.
 /// - An existing file that is not a regular file (device, FIFO, socket, directory) is written
-///   into as a shell redirection would, never replaced: opened for writing without creation or
+///   into as a shell redirection would, never replaced: opened through its links, as the shell
+///   opens it (so /dev/stdout on a pipe is the pipe), for writing without creation or
 ///   truncation. A FIFO is opened without waiting, so that one nobody reads fails at once
 ///   instead of hanging.
 /// - An existing regular file that the user may not write (access W_OK) is refused, untouched.

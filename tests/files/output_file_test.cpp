@@ -241,6 +241,13 @@ std::vector<Row> rows() {
        "cannot write sub: Is a directory",
        {kCaseEntry, "sub/"}},
       {"DashIsStandardOutput", "-", [] {}, std::nullopt, {kCaseEntry}, How::kStdoutPipe},
+      // A link of /proc whose text ("pipe:[123]") is no path: the pipe is written into.
+      {"DevStdoutOnAPipeIsWrittenInto",
+       "/dev/stdout",
+       [] {},
+       std::nullopt,
+       {kCaseEntry},
+       How::kStdoutPipe},
       {"ClosedStandardOutputIsAFailureNotASignal",
        "-",
        [] {},
