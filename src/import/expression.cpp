@@ -375,7 +375,7 @@ class Evaluator {
       all_rows = true;
     } else {
       const Value r = expression(Context::kStatement);
-      row = static_cast<std::size_t>(index_of(r, target, "row", m->rows.size(), line));
+      row = static_cast<std::size_t>(index_of(r, target, "row", m->row_count(), line));
     }
     space();
     if (c_.peek() != ',')
@@ -395,6 +395,12 @@ class Evaluator {
     if (!all_rows) {
       if (columns.size() != 1)
         fail_at(line, "one element of " + target + " is read at a time, not a row");
+      // The matrix holds the row, but past the ones kept: no value to give, and none to guess.
+      if (row >= m->rows.size()) {
+        fail_at(line, "row " + std::to_string(row + 1) + " of " + target + " is past the first " +
+                          std::to_string(kKeptRows) + " rows that are kept; the case has " +
+                          std::to_string(m->row_count()) + " rows, far beyond the program");
+      }
       return number(m->rows[row].cells[static_cast<std::size_t>(columns[0])].value);
     }
     v.rows = m->rows.size();
