@@ -4,9 +4,6 @@
 
 #include "import/case_reader.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
