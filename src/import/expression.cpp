@@ -59,7 +59,7 @@ class Evaluator {
   Evaluator(Cursor& cursor, const Scope& scope) : c_(cursor), scope_(scope) {}
 
   Value expression(Context context) {
-    if (++depth_ > kMaxNesting) {
+    if (depth_++ > kMaxNesting) {
       c_.fail("parentheses, calls and indices nested deeper than " + std::to_string(kMaxNesting) +
               " levels are not read");
     }
@@ -95,7 +95,7 @@ class Evaluator {
   Cursor& c_;
   const Scope& scope_;
   Context context_ = Context::kStatement;
-  int depth_ = 0;                           // expressions being read, the outermost included
+  int depth_ = 0;                           // expressions open around the one being read
   std::size_t gap_at_ = std::string::npos;  // where the blanks last skipped ended
   bool gap_ = false;                        // whether blanks came before gap_at_
   std::size_t gap_from_ = 0;                // where they began: the end of the last token

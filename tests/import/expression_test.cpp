@@ -233,12 +233,12 @@ TEST(Expression, NestingIsBoundedAndSignsAreNot) {
       text += close;
     return text;
   };
-  EXPECT_EQ(eval(nested(99, "(", ")")).x, 2);
-  EXPECT_EQ(eval(nested(99, "abs(", ")")).x, 2);
+  EXPECT_EQ(eval(nested(100, "(", ")")).x, 2);
+  EXPECT_EQ(eval(nested(100, "abs(", ")")).x, 2);
   const std::string too_deep =
       "parentheses, calls and indices nested deeper than 100 levels are not read";
-  for (const std::string& text : {nested(100, "(", ")"), nested(1000000, "(", ")"),
-                                  nested(100, "sqrt(", ")"), nested(100, "mpc.bus(1, ", ")")}) {
+  for (const std::string& text : {nested(101, "(", ")"), nested(1000000, "(", ")"),
+                                  nested(101, "sqrt(", ")"), nested(101, "mpc.bus(1, ", ")")}) {
     SCOPED_TRACE(text.substr(0, 12));
     Cursor cursor(text);
     try {
