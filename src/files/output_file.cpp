@@ -72,17 +72,16 @@ std::string cannot_write(const std::string& path, std::string_view reason) {
   return "cannot write " + path + ": " + std::string(reason);
 }
 
-// Writes into a file that is not a regular file, as `>` in a shell would, but without waiting
-// for a FIFO's reader: a FIFO nobody reads would hang the tool.
-std::optional<std::string> write_into(const std::string& path, const Target& target,
+// Writes into `name`, a file that is not a regular file (of `mode`), as `>` in a shell would,
+// but without waiting for a FIFO's reader: a FIFO nobody reads would hang the tool.
+std::optional<std::string> write_into(const std::string& path, const std::string& name, mode_t mode,
                                       std::string_view text) {
-  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));  // refuses only an unknown signal
-  const int fd = ::open(target.name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) {
     const int error = errno;
-    if (error == ENXIO && S_ISFIFO(target.info.st_mode))
+    if (error == ENXIO && S_ISFIFO(mode))
       return cannot_write(path, "no process reads the FIFO");
-    if (error == ENXIO && S_ISSOCK(target.info.st_mode))
+    if (error == ENXIO && S_ISSOCK(mode))
       return cannot_write(path, "it is a socket, which is not opened as a file");
     return cannot_write(path, std::strerror(error));
   }
@@ -122,8 +121,16 @@ std::optional<std::string> replace(const std::string& path, const Target& target
     temp =
         folder + "." + base + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
     fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0 && (errno != EEXIST || attempt == 100))
-      return cannot_write(path, std::strerror(errno));
+    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
+      const std::string reason = std::strerror(errno);
+      // A file the user may write, in a folder that takes no new file, would puzzle with the
+      // bare reason: say where the refusal came from.
+      if (target.exists) {
+        return cannot_write(path, "the file that replaces it cannot be created in its folder " +
+                                      (folder.empty() ? std::string(".") : folder) + ": " + reason);
+      }
+      return cannot_write(path, reason);
+    }
   }
   int error = 0;
   // Before the text goes in, so that the bytes are never readable beyond the old file's mode.
@@ -161,8 +168,11 @@ std::optional<std::string> replace(const std::string& path, const Target& target
 std::optional<std::string> write_output_file(const std::string& path, std::string_view text,
                                              const std::string& input_path,
                                              std::string_view input_kind) {
+  // A closed pipe and the file size limit (ulimit -f) are failures to report, not signals to
+  // die of with a temporary file left behind. signal() refuses only an unknown signal.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
   if (path == "-") {
-    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
     if (const int error = write_all(STDOUT_FILENO, text.data(), text.size()))
       return std::string("cannot write standard output: ") + std::strerror(error);
     return std::nullopt;
@@ -174,16 +184,21 @@ std::optional<std::string> write_output_file(const std::string& path, std::strin
   const auto is_input = [&output, &input] {
     return input.st_dev == output.st_dev && input.st_ino == output.st_ino;
   };
-  if (::stat(path.c_str(), &output) == 0 &&
-      ((::stat(input_path.c_str(), &input) == 0 && is_input()) ||
-       (input_path == "-" && ::fstat(STDIN_FILENO, &input) == 0 && is_input()))) {
+  const bool exists = ::stat(path.c_str(), &output) == 0;
+  if (exists && ((::stat(input_path.c_str(), &input) == 0 && is_input()) ||
+                 (input_path == "-" && ::fstat(STDIN_FILENO, &input) == 0 && is_input()))) {
     return "the output " + path + " is the " + std::string(input_kind) + " " + input_path;
   }
+  // Written into, a file is opened through its links as a shell opens it: /dev/stdout and
+  // /proc/self/fd/N name a pipe by links whose text is no path to follow by hand.
+  if (exists && !S_ISREG(output.st_mode))
+    return write_into(path, path, output.st_mode, text);
   Target target;
   if (const int error = resolve(path, target))
     return cannot_write(path, std::strerror(error));
+  // Changed since the stat above: written into all the same, never replaced.
   if (target.exists && !S_ISREG(target.info.st_mode))
-    return write_into(path, target, text);
+    return write_into(path, target.name, target.info.st_mode, text);
   return replace(path, target, text);
 }
 

@@ -4,9 +4,6 @@
 
 #include "import/case_reader.h"
 
-#include <array>
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <map>
@@ -277,29 +274,19 @@ class Parser : public Scope {
   // The names are the user's: a case may call the third output of idx_bus anything, and it is
   // still 3.
   void declaration(int line) {
-    c_.take();  // '['
     std::vector<std::string> names;
-    while (true) {
-      c_.skip_blanks();
-      if (c_.peek() == ',') {
-        c_.take();
-        continue;
-      }
-      if (c_.peek() == ']') {
-        c_.take();
-        break;
-      }
+    c_.bracketed_list(line, "the list of names", [&] {
       if (c_.peek() == '~') {
         c_.take();
         names.emplace_back("~");
-        continue;
+        return;
       }
       const std::string name = c_.name();
       if (name.empty())
         c_.fail("a list of names must be assigned from idx_bus, idx_brch or idx_gen; unexpected '" +
                 shown(c_.peek()) + "'");
       names.push_back(name);
-    }
+    });
     c_.skip_blanks();
     if (c_.peek() != '=' || c_.peek(1) == '=')
       c_.fail("'=' must follow the list of names");

@@ -144,7 +144,9 @@ class Mapper {
       note(text);
     }
     if (e.computed_cells > 0)
-      note("computed " + std::to_string(e.computed_cells) + " matrix cells written as expressions");
+      note("computed " + std::to_string(e.computed_cells) +
+           (e.computed_cells == 1 ? " matrix cell written as an expression"
+                                  : " matrix cells written as expressions"));
     auto list = [this](const char* what, const std::vector<std::string>& fields) {
       if (fields.empty())
         return;
@@ -162,10 +164,14 @@ class Mapper {
   void check_dclines() {
     const Matrix& dc = data_.dcline;
     for (std::size_t r = 0; r < dc.rows.size(); ++r) {
-      if (cell(dc, r, kDcStatus).value == 0)
+      const std::string ends = cell(dc, r, kDcFBus).text + " to bus " + cell(dc, r, kDcTBus).text;
+      // Out of service, it changes nothing, but it is dropped with a word as a branch is.
+      if (cell(dc, r, kDcStatus).value == 0) {
+        note("skipped " + row_name("dcline", dc, r) + ", DC line from bus " + ends +
+             ": out of service");
         continue;
-      refuse("dc line", row_name("dcline", dc, r) + ": an in-service DC line from bus " +
-                            cell(dc, r, kDcFBus).text + " to bus " + cell(dc, r, kDcTBus).text +
+      }
+      refuse("dc line", row_name("dcline", dc, r) + ": an in-service DC line from bus " + ends +
                             "; the program has no DC lines");
     }
     if (dc.dropped_rows > 0)
@@ -400,8 +406,8 @@ class Mapper {
       if (type == 3 && g.empty())
         note(which + ": reference bus without an in-service generator; voltage from Vm");
       if (type == 1 && !g.empty())
-        note(which + ": load bus (type 1) with the generation of mpc.gen rows " + joined(g) +
-             "; its voltage is not held at Vg");
+        note(which + ": load bus (type 1) with the generation of mpc.gen " +
+             (g.size() == 1 ? "row " : "rows ") + joined(g) + "; its voltage is not held at Vg");
       b.pd = cell(bus, r, kPd).text;
       b.qd = cell(bus, r, kQd).text;
       if (g.empty()) {

@@ -65,6 +65,27 @@ class Cursor {
   /// A name (a letter, then letters, digits and '_'), or "" when none starts here.
   std::string name();
 
+  /// A bracketed list at its '[': items separated by blanks or commas, on one line (joined by
+  /// continuations), "[a, b c]". `read_item` reads one item at the cursor. A list the line
+  /// ends first is "WHAT is never closed", at `line`.
+  template <class ReadItem>
+  void bracketed_list(int line, const std::string& what, ReadItem read_item) {
+    take();  // '['
+    while (true) {
+      skip_blanks();
+      if (peek() == ',') {
+        take();
+      } else if (peek() == ']') {
+        take();
+        return;
+      } else if (eof() || peek() == '\n') {
+        fail_at(line, what + " is never closed");
+      } else {
+        read_item();
+      }
+    }
+  }
+
  private:
   std::string_view s_;
   std::size_t at_ = 0;

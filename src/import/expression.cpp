@@ -10,6 +10,8 @@
 #include <limits>
 #include <numbers>
 
+#include "import/shortest_text.h"
+
 namespace lf::importer {
 
 namespace {
@@ -30,6 +32,10 @@ double literal_value(std::string_view text) {
   return value;
 }
 
+// Parentheses, calls and indices nested deeper than this are refused: the evaluator recurses
+// once per level, and a hostile file of a million '(' must not exhaust the stack.
+constexpr int kMaxNesting = 100;
+
 // A number, constant in the summary's sense: it reads no matrix.
 Value number(double x) {
   Value v;
@@ -48,27 +54,20 @@ void add_read(Value& to, const Value& from) {
   }
 }
 
-int column_index(const Value& v, const std::string& matrix, std::size_t columns, int line) {
-  if (!v.scalar())
-    fail_at(line, "a column index of " + matrix + " must be one number");
-  if (!(v.x >= 1 && v.x <= static_cast<double>(columns)) || v.x != std::floor(v.x)) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, v.x);
-    fail_at(line, "column " + std::string(text, end) + " of " + matrix + ": it has " +
-                      std::to_string(columns) + " columns");
-  }
-  return static_cast<int>(v.x) - 1;
-}
-
 class Evaluator {
  public:
   Evaluator(Cursor& cursor, const Scope& scope) : c_(cursor), scope_(scope) {}
 
   Value expression(Context context) {
+    if (depth_++ > kMaxNesting) {
+      c_.fail("parentheses, calls and indices nested deeper than " + std::to_string(kMaxNesting) +
+              " levels are not read");
+    }
     const Context outer = context_;
     context_ = context;
     Value v = additive();
     context_ = outer;
+    --depth_;
     return v;
   }
 
@@ -77,27 +76,15 @@ class Evaluator {
 
   std::vector<int> column_list(const std::string& target, std::size_t width, int line) {
     std::vector<int> columns;
+    auto column = [&](Context context) {
+      const Value col = expression(context);
+      columns.push_back(static_cast<int>(index_of(col, target, "column", width, line)));
+    };
     if (c_.peek() != '[') {
-      const Value col = expression(Context::kStatement);
-      columns.push_back(column_index(col, target, width, line));
+      column(Context::kStatement);
       return columns;
     }
-    c_.take();
-    while (true) {
-      c_.skip_blanks();
-      if (c_.peek() == ',') {
-        c_.take();
-        continue;
-      }
-      if (c_.peek() == ']') {
-        c_.take();
-        break;
-      }
-      if (c_.eof() || c_.peek() == '\n')
-        fail_at(line, "the column list of " + target + " is never closed");
-      const Value col = expression(Context::kMatrixCell);
-      columns.push_back(column_index(col, target, width, line));
-    }
+    c_.bracketed_list(line, "the column list of " + target, [&] { column(Context::kMatrixCell); });
     gap_at_ = std::string::npos;
     if (columns.empty())
       fail_at(line, "an empty column list of " + target + " is not evaluated");
@@ -108,6 +95,7 @@ class Evaluator {
   Cursor& c_;
   const Scope& scope_;
   Context context_ = Context::kStatement;
+  int depth_ = 0;                           // expressions open around the one being read
   std::size_t gap_at_ = std::string::npos;  // where the blanks last skipped ended
   bool gap_ = false;                        // whether blanks came before gap_at_
   std::size_t gap_from_ = 0;                // where they began: the end of the last token
@@ -172,16 +160,17 @@ class Evaluator {
   }
 
   // A sign binds looser than ^ (-2^2 is -(2^2)) and tighter than * and /; negation is exact,
-  // so -a*b and -(a*b) are the same double either way.
+  // so -a*b and -(a*b) are the same double either way. A run of signs is read in a loop, not
+  // by recursion, so that its length is no bound.
   Value unary() {
-    const char c = c_.peek();
-    if (c == '+' || c == '-') {
+    bool negative = false;
+    while (c_.peek() == '+' || c_.peek() == '-') {
+      negative = negative != (c_.peek() == '-');
       c_.take();
       space();
-      Value v = unary();
-      return c == '-' ? negated(std::move(v)) : v;
     }
-    return power();
+    Value v = power();
+    return negative ? negated(std::move(v)) : v;
   }
 
   // Powers bind tighter than a sign before them and take a sign after them: -2^2 is -4,
@@ -342,18 +331,12 @@ class Evaluator {
       double& a = v.scalar() ? v.x : v.cells[k];
       // The language gives a complex value outside the real domain; the program has none.
       if (a < f->low || a > f->high)
-        fail_at(line, name + " of " + text_of(a) + " is a complex value, not read");
+        fail_at(line, name + " of " + shortest_text(a) + " is a complex value, not read");
       a = f->fn(a);
     }
     if (v.form != Value::Form::kConstant)
       v.form = Value::Form::kOther;
     return v;
-  }
-
-  static std::string text_of(double a) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, a);
-    return std::string(text, end);
   }
 
   // mpc.baseMVA, mpc.M(ROW, COL), mpc.M(:, COLS)
@@ -392,7 +375,7 @@ class Evaluator {
       all_rows = true;
     } else {
       const Value r = expression(Context::kStatement);
-      row = static_cast<std::size_t>(index_of(r, target, "row", m->rows.size(), line));
+      row = static_cast<std::size_t>(index_of(r, target, "row", m->row_count(), line));
     }
     space();
     if (c_.peek() != ',')
@@ -412,6 +395,12 @@ class Evaluator {
     if (!all_rows) {
       if (columns.size() != 1)
         fail_at(line, "one element of " + target + " is read at a time, not a row");
+      // The matrix holds the row, but past the ones kept: no value to give, and none to guess.
+      if (row >= m->rows.size()) {
+        fail_at(line, "row " + std::to_string(row + 1) + " of " + target + " is past the first " +
+                          std::to_string(kKeptRows) + " rows that are kept; the case has " +
+                          std::to_string(m->row_count()) + " rows, far beyond the program");
+      }
       return number(m->rows[row].cells[static_cast<std::size_t>(columns[0])].value);
     }
     v.rows = m->rows.size();
@@ -436,7 +425,7 @@ class Evaluator {
     if (!v.scalar())
       fail_at(line, std::string("a ") + what + " index of " + target + " must be one number");
     if (!(v.x >= 1 && v.x <= static_cast<double>(count)) || v.x != std::floor(v.x)) {
-      fail_at(line, std::string(what) + " " + text_of(v.x) + " of " + target + ": it has " +
+      fail_at(line, std::string(what) + " " + shortest_text(v.x) + " of " + target + ": it has " +
                         std::to_string(count) + " " + what + "s");
     }
     return static_cast<long long>(v.x) - 1;
@@ -528,7 +517,8 @@ class Evaluator {
     // A negative number to a fractional power is complex in the language; the program has
     // no complex values to hold it.
     if (x < 0 && std::isfinite(y) && y != std::floor(y))
-      fail_at(line, text_of(x) + "^" + text_of(y) + " is a complex value, not read");
+      fail_at(line,
+              "(" + shortest_text(x) + ")^" + shortest_text(y) + " is a complex value, not read");
     // The correctly rounded square, which the C library's pow does not promise.
     if (y == 2)
       return x * x;

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
@@ -92,6 +93,7 @@ enum class How {
   kUnprivileged,  ///< as root, the child runs as an unprivileged user
   kStdoutPipe,    ///< the child's standard output is a pipe the test reads
   kStdoutClosed,  ///< the child's standard output is a pipe whose read end is closed
+  kSizeLimit,     ///< the child may write files of at most 4 bytes (ulimit -f)
 };
 
 struct Row {
@@ -109,6 +111,9 @@ struct Row {
 void PrintTo(const Row& row, std::ostream* os) {
   *os << row.name;
 }
+
+// The longest name a folder takes: the temporary file beside it must still fit.
+const std::string kLongName(255, 'n');
 
 // More than a pipe's buffer holds, so that a writer left non-blocking would fail with EAGAIN.
 const std::string kLongText(1 << 18, 'x');
@@ -191,11 +196,35 @@ std::vector<Row> rows() {
        "cannot write ro.dat: Permission denied",
        {kCaseEntry, "ro.dat: file 0444 \"old\\n\""},
        How::kUnprivileged},
+      // Replacing takes a new file in the folder: a folder that refuses one keeps even a file
+      // the user may write, and the reason says why.
+      {"FolderTakingNoNewFileKeepsAWritableFile",
+       "ro/keep.dat",
+       [] {
+         ASSERT_EQ(::mkdir("ro", 0755), 0);
+         put("ro/keep.dat", "old\n", 0666);
+         ASSERT_EQ(::chmod("ro", 0555), 0);
+       },
+       "cannot write ro/keep.dat: the file that replaces it cannot be created in its folder ro/: "
+       "Permission denied",
+       {kCaseEntry, "ro/", "ro/keep.dat: file 0666 \"old\\n\""},
+       How::kUnprivileged},
+      {"FileSizeLimitFailsWithoutATemporaryFile",
+       "big.dat",
+       [] { put("big.dat", "old\n", 0644); },
+       "cannot write big.dat: File too large",
+       {"big.dat: file 0644 \"old\\n\"", kCaseEntry},
+       How::kSizeLimit},
       {"WritableFileKeepsItsMode",
        "keep.dat",
        [] { put("keep.dat", "old\n", 0640); },
        std::nullopt,
        {kCaseEntry, "keep.dat: file 0640 \"the data\\n\""}},
+      {"LongestNameIsReplaced",
+       kLongName.c_str(),
+       [] { put(kLongName.c_str(), "old\n", 0600); },
+       std::nullopt,
+       {kCaseEntry, kLongName + ": file 0600 \"the data\\n\""}},
       {"NewFileGetsTheUmasksMode",
        "new.dat",
        [] {},
@@ -212,6 +241,13 @@ std::vector<Row> rows() {
        "cannot write sub: Is a directory",
        {kCaseEntry, "sub/"}},
       {"DashIsStandardOutput", "-", [] {}, std::nullopt, {kCaseEntry}, How::kStdoutPipe},
+      // A link of /proc whose text ("pipe:[123]") is no path: the pipe is written into.
+      {"DevStdoutOnAPipeIsWrittenInto",
+       "/dev/stdout",
+       [] {},
+       std::nullopt,
+       {kCaseEntry},
+       How::kStdoutPipe},
       {"ClosedStandardOutputIsAFailureNotASignal",
        "-",
        [] {},
@@ -272,6 +308,11 @@ class OutputFileTest : public testing::TestWithParam<Row> {
   void TearDown() override {
     ::umask(old_umask_);
     fs::current_path(old_dir_);
+    // A folder a row made read-only would keep its files from an unprivileged remove.
+    for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      if (!entry.is_symlink() && entry.is_directory())
+        static_cast<void>(::chmod(entry.path().c_str(), 0755));
+    }
     fs::remove_all(dir_);
   }
 
@@ -317,6 +358,11 @@ TEST_P(OutputFileTest, LeavesEveryFileAsItShould) {
       ::close(out[1]);
       if (out[0] >= 0)
         ::close(out[0]);
+    }
+    if (row.how == How::kSizeLimit) {
+      const rlimit limit{4, 4};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        ::_exit(4);
     }
     if (row.input == "-") {
       const int input = ::open("case.m", O_RDONLY);

@@ -242,6 +242,8 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
       {"declaration from another function", "[A, B] = idx_foo;\n" + good, 1,
        "a list of names is read only from idx_bus, idx_brch or idx_gen, not from 'idx_foo'" +
            unconverted},
+      {"unclosed list of names", "[A, B\n = idx_bus;\n" + good, 1,
+       "the list of names is never closed"},
       {"too many names",
        "[A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V] = "
        "idx_bus;\n" +
@@ -255,6 +257,16 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
        "indexed assignment to mpc.bus is read only for mpc.bus, mpc.gen, mpc.branch and "
        "mpc.dcline after their matrix" +
            unconverted},
+      {"element past the kept rows",
+       [] {
+         CaseText c;
+         for (int b = 4; b <= 1100; ++b)
+           c.bus.push_back(std::to_string(b) + " 1 1 1 0 0 1 1 0 230 1 1.1 0.9");
+         return c.text() + "vb = mpc.bus(1050, 10);\n";
+       }(),
+       1114,
+       "row 1050 of mpc.bus is past the first 1024 rows that are kept; the case has 1100 rows, "
+       "far beyond the program"},
       {"scalar of a matrix", good + "mpc.baseMVA = mpc.bus(:, 3);\n", 17,
        "mpc.baseMVA must be a single number, not a matrix"},
       {"text after value", replaced(good, "100;", "100 200;"), 3,

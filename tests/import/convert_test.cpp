@@ -346,14 +346,13 @@ TEST(Convert, NotesWhatWasEvaluatedDroppedAndReinterpreted) {
             "dropped, unknown to the importer: mpc.something\n"
             "mpc.branch row 2 (line 16), branch 2-3: series impedance |z| = 4.12e-07 pu, below the "
             "1e-06 pu that single precision resolves; its flows will be inaccurate\n"
-            "bus 3 (case bus 3): load bus (type 1) with the generation of mpc.gen rows 3; its "
+            "skipped mpc.dcline row 1 (line 24), DC line from bus 1 to bus 3: out of service\n"
+            "bus 3 (case bus 3): load bus (type 1) with the generation of mpc.gen row 3; its "
             "voltage is not held at Vg\n");
-  EXPECT_EQ(
-      write_data_file(conv.network)
-          .substr(
-              write_data_file(conv.network).rfind('\n', write_data_file(conv.network).size() - 2) +
-              1),
-      "(5,1) (45,22.5) (1,0) 1\n");
+  // The load bus gets the generator's power (5, 1) and Qd = 45 * 0.5.
+  const DataBus& load = conv.network.buses.at(2);
+  EXPECT_EQ(load.pg + "," + load.qg + " " + load.pd + "," + load.qd, "5,1 45,22.5");
+  EXPECT_EQ(load.itip, 1);
 }
 
 TEST(RefusalLines, ListTheCapacityAndTwentyMoreThenCountTheRestByKind) {

@@ -192,7 +192,7 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
       {"sqrt(-1)", "sqrt of -1 is a complex value, not read"},
       {"log(-2)", "log of -2 is a complex value, not read"},
       {"acos(1.5)", "acos of 1.5 is a complex value, not read"},
-      {"(-8)^(1/3)", "-8^0.3333333333333333 is a complex value, not read"},
+      {"(-8)^(1/3)", "(-8)^0.3333333333333333 is a complex value, not read"},
       {"3i", "'3i': complex numbers are not read"},
       {"2x", "'2x' is not a number"},
       {"1e+", "malformed exponent in '1e+'"},
@@ -207,6 +207,7 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
       {"mpc.gen(1, 1)", "mpc.gen is not a matrix read before this line"},
       {"1 // 2", "operator '//' is not evaluated"},
       {"(1)'", "a transpose (') is not evaluated"},
+      {"mpc.bus(:, [1 2", "the column list of mpc.bus is never closed"},
   };
   for (const Case& c : faults) {
     SCOPED_TRACE(c.text);
@@ -218,6 +219,37 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
       EXPECT_EQ(fault.message, c.message);
     }
   }
+}
+
+// Nesting is bounded, so that a hostile file cannot exhaust the stack; a run of signs is no
+// nesting at all.
+TEST(Expression, NestingIsBoundedAndSignsAreNot) {
+  auto nested = [](int levels, const std::string& open, const std::string& close) {
+    std::string text;
+    for (int k = 0; k < levels; ++k)
+      text += open;
+    text += "2";
+    for (int k = 0; k < levels; ++k)
+      text += close;
+    return text;
+  };
+  EXPECT_EQ(eval(nested(100, "(", ")")).x, 2);
+  EXPECT_EQ(eval(nested(100, "abs(", ")")).x, 2);
+  const std::string too_deep =
+      "parentheses, calls and indices nested deeper than 100 levels are not read";
+  for (const std::string& text : {nested(101, "(", ")"), nested(1000000, "(", ")"),
+                                  nested(101, "sqrt(", ")"), nested(101, "mpc.bus(1, ", ")")}) {
+    SCOPED_TRACE(text.substr(0, 12));
+    Cursor cursor(text);
+    try {
+      evaluate(cursor, TestScope{}, Context::kStatement);
+      ADD_FAILURE() << "evaluated";
+    } catch (const CaseFault& fault) {
+      EXPECT_EQ(fault.message, too_deep);
+    }
+  }
+  EXPECT_EQ(eval(std::string(1000001, '-') + "2").x, -2);
+  EXPECT_EQ(eval(std::string(1000000, '-') + "2^2").x, 4);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Starting loadflow-import (and loadflow after it) in scratch directories.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ inline e2e::Outcome run_import(const e2e::ScratchDir& scratch, const e2e::fs::pa
   options.program = kImportProgram;
   options.args = std::move(args);
   return e2e::run_program(scratch, dir, options);
+}
+
+/// The names in a directory, sorted, hidden ones included (a left-over temporary file shows).
+inline std::vector<std::string> names_in(const e2e::fs::path& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : e2e::fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 }  // namespace lf::importer::test

@@ -29,15 +29,6 @@ constexpr const char* kDefaultData =
     "(40,30) (20,10) (1,0) 2\n"
     "(0,0) (45,15) (1,0) 1\n";
 
-// The names in a directory, hidden ones included (a left-over temporary file shows here).
-std::vector<std::string> names_in(const path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : e2e::fs::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 TEST(ImportRun, WritesStandardOutputAndTheSummaryOnStandardError) {
   ScratchDir scratch;
   CaseText c;

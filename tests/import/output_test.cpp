@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,14 +16,6 @@ using e2e::Outcome;
 using e2e::read_file;
 using e2e::ScratchDir;
 using e2e::write_file;
-
-std::vector<std::string> names_in(const e2e::fs::path& dir) {
-  std::vector<std::string> names;
-  for (const auto& entry : e2e::fs::directory_iterator(dir))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // Named another way than on the command line, the case file is still recognised.
 TEST(ImportOutput, CaseFileAsOutputIsRefusedUnchanged) {
