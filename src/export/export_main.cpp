@@ -127,6 +127,9 @@ int export_main(int argc, char** argv) {
   for (const ReportNote& note : read.notes)
     say("loadflow-export: " + cl.report + ":" + std::to_string(note.line) + ": note: " + note.text +
         "\n");
+  if (read.more_notes > 0)
+    say("loadflow-export: " + cl.report + ": note: " + std::to_string(read.more_notes) +
+        " more fields are printed as asterisks and left missing\n");
   if (!read.report) {
     say("loadflow-export: " + cl.report + ":" + std::to_string(read.refusal.line) + ": " +
         read.refusal.text + "\n");
