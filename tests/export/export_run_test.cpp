@@ -171,6 +171,11 @@ TEST(ExportRun, CommandLine) {
        2,
        "",
        "loadflow-export: bad command line: unknown option '--pretty'\n" + kUsage},
+      {"an option that takes no value given one",
+       {"--format", "json", "--help=x"},
+       2,
+       "",
+       "loadflow-export: bad command line: unknown option '--help=x'\n" + kUsage},
       {"no report",
        {"missing.res", "--format", "json"},
        2,
@@ -192,6 +197,23 @@ TEST(ExportRun, CommandLine) {
   EXPECT_EQ(help.out.rfind(kUsage, 0), 0u);
 }
 
+// "-" reads the report from standard input, here the console copy of the run (its report lines
+// only: the dialogue went to standard error), and the messages call it so.
+TEST(ExportRun, ReportOnStandardInput) {
+  ScratchDir scratch;
+  const Outcome from_file = export_golden(scratch, "three-bus", {"--format", "buses.csv"});
+  const Outcome piped = run_export(scratch, scratch.run(), {"-", "--format", "buses.csv"},
+                                   read_file(e2e::kCasesDir / "three-bus" / "expected.stdout"));
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, from_file.out);
+  EXPECT_EQ(piped.err.rfind("loadflow-export: standard input: check: bus 3 (a load bus)", 0), 0u)
+      << piped.err;
+  const Outcome empty = run_export(scratch, scratch.run(), {"-", "--format", "json"});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.err,
+            "loadflow-export: standard input:1: not a report of loadflow: the file is empty\n");
+}
+
 // A refused report names itself and its line; nothing is written.
 TEST(ExportRun, RefusedReportEndsWithStatusTwo) {
   ScratchDir scratch;
@@ -205,8 +227,8 @@ TEST(ExportRun, RefusedReportEndsWithStatusTwo) {
   EXPECT_FALSE(e2e::fs::exists(scratch.run() / "out.json"));
 }
 
-// -o writes what standard output would get, and never the report itself (the writer's other
-// refusals are tested in tests/files/).
+// -o writes what standard output would get, and never over the report or the case file (the
+// writer's other refusals are tested in tests/files/).
 TEST(ExportRun, OutputFile) {
   ScratchDir scratch;
   const Outcome to_stdout = export_golden(scratch, "three-bus", {"--format", "lines.csv"});
@@ -224,6 +246,16 @@ TEST(ExportRun, OutputFile) {
             std::string::npos)
       << onto_report.err;
   EXPECT_EQ(read_file(scratch.run() / "dbarnode.res"), report);
+  // Nor over the case file given with --case, by any name.
+  const e2e::fs::path five = kImportCases / "five-bus.m";
+  import_and_solve(scratch, scratch.run(), five);
+  e2e::fs::copy_file(five, scratch.run() / "five.m");
+  e2e::fs::create_symlink("five.m", scratch.run() / "link.m");
+  const Outcome onto_case =
+      run_export(scratch, scratch.run(), {"--case", "five.m", "--format", "json", "-o", "link.m"});
+  EXPECT_EQ(onto_case.status, 2);
+  EXPECT_EQ(onto_case.err, "loadflow-export: the output link.m is the case file five.m\n");
+  EXPECT_EQ(read_file(scratch.run() / "five.m"), read_file(five));
 }
 
 // The nine-bus case numbers its buses 10, 20, ..., 90: imported, solved and exported with
