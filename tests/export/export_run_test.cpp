@@ -8,7 +8,12 @@
 // 12.2635 - 15.3707; gauss-two-bus-regulated bus 2 generation 30.0098 MW = -19.9902 + 50 and
 // 27.0378 Mvar = 7.0378 + 20; no-sweep-tol-ten bus 2 generation 34.1600 MW = -15.8400 + 50 (no
 // sweep: flows of the initial voltages); gauss-two-bus-load line loss 1.6442 MW = 51.6404 -
-// 49.9962 against the printed 1.64414; every |V|, angle and flow as the report prints it.
+// 49.9962 against the printed 1.64414; double-circuit bus 2 generation 40.0996 MW = -12.6977 +
+// 45.4950 - 12.6977 + 20 (both circuits to bus 1, the second entered at bus 2) and -175.4555
+// Mvar = -98.6633 + 11.8711 - 98.6633 + 10, bus 1 29.1204 MW = 2 x 14.5602, line 3 loss 1.8625
+// MW = -12.6977 + 14.5602, losses 2 x 1.8625 + 0.2262 = 3.9512 MW against the printed 3.95130;
+// one-bus: no line, a header alone, every sum zero; every |V|, angle and flow as the report
+// prints it.
 
 #include <gtest/gtest.h>
 
@@ -81,8 +86,8 @@ Outcome export_golden(const ScratchDir& scratch, const char* name, std::vector<s
 }
 
 TEST(ExportRun, GoldenRunsInEveryTableFormat) {
-  for (const char* name :
-       {"three-bus", "gauss-two-bus-load", "gauss-two-bus-regulated", "no-sweep-tol-ten"}) {
+  for (const char* name : {"three-bus", "gauss-two-bus-load", "gauss-two-bus-regulated",
+                           "no-sweep-tol-ten", "double-circuit", "one-bus"}) {
     for (const char* format : {"json", "buses.csv", "lines.csv"}) {
       SCOPED_TRACE(std::string(name) + " " + format);
       ScratchDir scratch;
