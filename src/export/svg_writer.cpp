@@ -209,7 +209,13 @@ struct Box {
 std::string profile(const Solution& s, double x0, double y0, Box& box) {
   const Report& r = s.report;
   const std::size_t n = r.buses.size();
-  const double step = 26, left = 46, plot_h = 220, top = 28;
+  // Room for each bus's label under the plot (about 6 points a digit at 10 points), case
+  // numbers of five digits among them.
+  std::size_t widest = 0;
+  for (const EchoBus& bus : r.buses)
+    widest = std::max(widest, std::to_string(bus_name(s, bus.number)).size());
+  const double step = std::max(26.0, 6.0 * static_cast<double>(widest) + 8);
+  const double left = 46, plot_h = 220, top = 28;
   const double plot_w = std::max(150.0, step * static_cast<double>(n));
   double lo = 0.94, hi = 1.06;
   for (const Voltage& v : r.voltages) {
@@ -220,7 +226,7 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
   }
   const auto y_of = [&](double v) { return top + plot_h * (hi - v) / (hi - lo); };
   const auto x_of = [&](std::size_t i) {
-    return left + step * (static_cast<double>(i) + 0.5) * plot_w / (step * static_cast<double>(n));
+    return left + (static_cast<double>(i) + 0.5) * plot_w / static_cast<double>(n);
   };
   std::string out = "<g transform=\"translate(" + fixed(x0, 1) + "," + fixed(y0, 1) +
                     ")\" font-family=\"Helvetica,Arial,sans-serif\">\n";
@@ -291,7 +297,8 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
   out += "<text x=\"" + fixed(left, 1) + "\" y=\"" + fixed(y, 1) +
          "\" font-size=\"11\" font-weight=\"bold\">Bus colour: |V| in pu</text>\n";
   y += 8;
-  const double swatch = plot_w / 7;
+  // Wide enough for its labels however narrow the plot.
+  const double swatch = std::max(plot_w / 7, 34.0);
   const double shown[] = {0.90, 0.93, 0.96, 1.00, 1.04, 1.07, 1.10};
   for (int i = 0; i < 7; ++i) {
     const Rgb c = colour(shown[i]);
@@ -323,7 +330,7 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
          "\" font-size=\"10\">load bus</text>\n";
   out += "</g>\n";
   // The widest legend text is about 300 points.
-  box = {std::max(left + plot_w + 40, left + 310), y + 10};
+  box = {std::max({left + plot_w + 40, left + 7 * swatch, left + 310}), y + 10};
   return out;
 }
 
