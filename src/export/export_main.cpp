@@ -27,6 +27,7 @@ constexpr const char* kUsage =
     "[-o FILE]\n";
 
 constexpr const char* kHelp =
+    "\n"
     "Reads a loadflow report (REPORT, default dbarnode.res, \"-\" for standard input; a saved\n"
     "console copy of a run is read the same way) and writes the solution to standard output, or\n"
     "with -o to FILE:\n"
@@ -41,7 +42,9 @@ constexpr const char* kHelp =
     "  --version           print the version\n"
     "\n"
     "Exit status: 0 written; 2 bad command line, unreadable or refused report, malformed case\n"
-    "file, or unwritable output; 4 the case does not give the network of the report.\n";
+    "file, or unwritable output; 4 the case does not give the network of the report.\n"
+    "\n"
+    "Example: loadflow-export --case case9.m --format svg -o case9.svg\n";
 
 // Whether two paths name one existing file (links followed), as the -o writer tells its input.
 bool same_file(const std::string& a, const std::string& b) {
