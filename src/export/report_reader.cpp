@@ -417,7 +417,8 @@ class Reader {
     std::vector<std::optional<double>> v;
     const std::string k_text = blanks(4) + "Los Voltajes en la iteracion k=  ";
     if (k_line.text.rfind(k_text, 0) != 0 ||
-        !read_row(k_line, {{38, 4, -1}}, {"the sweep count"}, v, k_text.size()))
+        !read_row(k_line, {{38, 4, -1}}, {"the sweep count"}, v, k_text.size()) ||
+        (v[0] && *v[0] < 0))
       bad(k_line, "the voltage report");
     if (v[0])
       r.sweeps = static_cast<int>(*v[0]);

@@ -224,6 +224,8 @@ TEST(ReportReader, IncompleteAndForeignReportsAreRefused) {
        "the bus table lists no bus"},
       {"a field of another width", edit(whole, 40, 10, " 1.000000 "), 40,
        "this is not a row of the voltage report of a loadflow report"},
+      {"a negative sweep count", edit(whole, 36, 38, " -12"), 36,
+       "this is not the voltage report of a loadflow report"},
       {"text after the losses", whole + "more\r\n", 51, "text after the end of the report"},
   };
   for (const Refusal& c : cases) {
