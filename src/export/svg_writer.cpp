@@ -286,7 +286,7 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
       continue;
     out += "<circle cx=\"" + fixed(x_of(i), 1) + "\" cy=\"" + fixed(y_of(*vm), 1) +
            "\" r=\"4.5\" fill=\"" + hex(colour(vm)) + "\" stroke=\"#333333\"><title>bus " +
-           std::to_string(bus_name(s, r.buses[i].number)) + ": " + fixed(*vm, 5) +
+           std::to_string(bus_name(s, r.buses[i].number)) + ": " + fixed(*vm, kMagnitudeDecimals) +
            " pu</title></circle>\n";
   }
   out += "<text x=\"" + fixed(left + plot_w / 2, 1) + "\" y=\"" + fixed(top + plot_h + 30, 1) +
@@ -361,9 +361,9 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
     const std::string name = std::to_string(bus_name(s, bus.number));
     Agnode_t* node = layout.node("bus" + std::to_string(i + 1));
     const Rgb fill = colour(v.vm);
-    layout.set(
-        node, "label",
-        "bus " + name + "\n" + text_of(v.vm, 5, " pu") + "\n" + text_of(v.va, 3, "\xc2\xb0"));
+    layout.set(node, "label",
+               "bus " + name + "\n" + text_of(v.vm, kMagnitudeDecimals, " pu") + "\n" +
+                   text_of(v.va, kAngleDecimals, "\xc2\xb0"));
     layout.set(node, "fontname", "Helvetica");
     layout.set(node, "fontsize", "11");
     layout.set(node, "fillcolor", hex(fill));
@@ -444,7 +444,8 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
                     : *r.sweeps == 0 ? std::string("No sweep made: the initial voltages")
                     : *r.sweeps == 1 ? std::string("Solved in 1 sweep")
                                      : "Solved in " + std::to_string(*r.sweeps) + " sweeps";
-  run += "; losses " + text_of(r.loss_p, 5, " MW") + ", " + text_of(r.loss_q, 5, " Mvar");
+  run += "; losses " + text_of(r.loss_p, kLossDecimals, " MW") + ", " +
+         text_of(r.loss_q, kLossDecimals, " Mvar");
   if (s.base_mva)
     run += "; base " + fixed(*s.base_mva, *s.base_mva == std::floor(*s.base_mva) ? 0 : 2) + " MVA";
   caption.push_back(run);
