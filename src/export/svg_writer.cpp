@@ -403,8 +403,9 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
     Agnode_t* tail = nodes[outward ? a : b];
     Agnode_t* head = nodes[outward ? b : a];
     Agedge_t* edge = layout.edge(tail, head, "line" + std::to_string(i + 1));
-    // The end where active power enters the line, and what enters there.
-    const bool from_sends = !f.p_from || !(*f.p_from < 0);
+    // The end where active power enters the line, and what enters there; told by the other end
+    // when this one is missing.
+    const bool from_sends = f.p_from ? !(*f.p_from < 0) : !(f.p_to && *f.p_to > 0);
     const Value& p = from_sends ? f.p_from : f.p_to;
     const Value& q = from_sends ? f.q_from : f.q_to;
     std::string label = " ";
