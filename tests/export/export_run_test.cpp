@@ -347,26 +347,30 @@ TEST(ExportRun, CaseThatDoesNotMatchIsRefused) {
 }
 
 // The whole chain on the bundled five-bus case, in three commands as the README gives them.
+// Figures read off the report by eye and summed by hand: the slack bus's generation from its two
+// lines, 88.8616 + 40.7220 MW and -8.5799 + 1.1582 Mvar; bus 2's, -87.4512 + 24.6938 + 27.9355 +
+// 54.8225 + 20 (its load) = 40.0006 MW against the 40 of its data; line 7's loss 6.3333 -
+// 6.3026 MW.
 TEST(ExportRun, FiveBusChain) {
   ScratchDir scratch;
   const e2e::fs::path five = kImportCases / "five-bus.m";
   import_and_solve(scratch, scratch.run(), five);
-  const std::string report = read_file(scratch.run() / "dbarnode.res");
   const Outcome o = run_export(scratch, scratch.run(),
                                {"--case", five.string(), "--format", "json", "-o", "five.json"});
   ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
   const json doc = json::parse(read_file(scratch.run() / "five.json"));
   ASSERT_EQ(doc["buses"].size(), 5u);
   ASSERT_EQ(doc["lines"].size(), 7u);
   EXPECT_EQ(doc["buses"][0]["type"], "slack");
   EXPECT_EQ(doc["buses"][0]["vm_pu"], 1.06);
-  // The losses as the report prints them, and the slack bus's generation from its two lines.
-  const std::size_t at = report.find("Perdidas =");
-  EXPECT_EQ(doc["run"]["losses"]["p_mw"], std::stod(report.substr(at + 10, 12)));
-  EXPECT_NEAR(
-      doc["buses"][0]["generation"]["p_mw"].get<double>(),
-      doc["lines"][0]["from"]["p_mw"].get<double>() + doc["lines"][1]["from"]["p_mw"].get<double>(),
-      1e-9);
+  EXPECT_EQ(doc["run"]["sweeps"], 85);
+  EXPECT_EQ(doc["run"]["losses"]["p_mw"], 4.58664);
+  EXPECT_EQ(doc["run"]["losses"]["q_mvar"], -17.42167);
+  EXPECT_EQ(doc["buses"][0]["generation"]["p_mw"], 129.5836);
+  EXPECT_EQ(doc["buses"][0]["generation"]["q_mvar"], -7.4217);
+  EXPECT_EQ(doc["buses"][1]["generation"]["p_mw"], 40.0006);
+  EXPECT_EQ(doc["lines"][6]["loss"]["p_mw"], 0.0307);
   const Outcome svg = run_export(scratch, scratch.run(),
                                  {"--case", five.string(), "--format", "svg", "-o", "five.svg"});
   EXPECT_EQ(svg.status, 0) << svg.err;
