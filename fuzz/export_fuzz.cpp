@@ -1,8 +1,9 @@
 // Fuzz target for the exporter's report reader: arbitrary bytes read as a report, and every
 // report it accepts carried through the derived values and the JSON and CSV writers. Checks that
-// nothing crashes, that a refusal names a line of the text with a reason, that an accepted
-// report is whole (a voltage per bus, a flow row per line, an n by n matrix, line ends among the
-// buses) and that its JSON document parses back with the buses and lines it holds.
+// nothing crashes, that a refusal names a line of the text with a reason, that the notes stay
+// within their bound, that an accepted report is whole (a voltage per bus, a flow row per line,
+// an n by n matrix, line ends among the buses) and that its JSON document parses back with the
+// buses and lines it holds.
 //
 // Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz; the seeds in
 // fuzz/export-corpus/ and tests/export/cases/ are replayed through the same entry point by the
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
   ReportRead read = read_report(text);
+  check(read.notes.size() <= kMaxNotes && read.more_notes >= 0, "notes beyond their bound");
   for (const ReportNote& note : read.notes)
     check(note.line >= 1 && note.line <= lines && !note.text.empty(), "a note without a place");
   if (!read.report) {

@@ -18,6 +18,14 @@ double half_unit(int decimals) {
   return 0.5 * std::pow(10.0, -decimals);
 }
 
+// `value` rounded to `decimals` decimals (the nearest double to that decimal).
+double round_to(double value, int decimals) {
+  if (!std::isfinite(value))
+    return value;
+  const double scale = std::pow(10.0, decimals);
+  return std::round(value * scale) / scale;
+}
+
 Value sum(const Value& a, const Value& b) {
   if (!a || !b)
     return std::nullopt;
@@ -47,13 +55,6 @@ std::optional<double> implied_base(const Report& r, std::size_t i) {
 }
 
 }  // namespace
-
-double round_to(double value, int decimals) {
-  if (!std::isfinite(value))
-    return value;
-  const double scale = std::pow(10.0, decimals);
-  return std::round(value * scale) / scale;
-}
 
 Derived derive(const Report& r) {
   Derived d;

@@ -36,7 +36,4 @@ struct Derived {
 /// The derived values and checks of a whole report. Sums keep the printed decimals.
 Derived derive(const Report& report);
 
-/// `value` rounded to `decimals` decimals (the nearest double to that decimal).
-double round_to(double value, int decimals);
-
 }  // namespace lf::exporter

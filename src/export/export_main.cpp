@@ -1,5 +1,7 @@
 #include "export/export_main.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -25,8 +27,10 @@ constexpr const char* kUsage =
     "[-o FILE]\n";
 
 constexpr const char* kHelp =
-    "Reads a loadflow report (REPORT, default dbarnode.res; a saved console copy of a run is read\n"
-    "the same way) and writes the solution to standard output, or with -o to FILE:\n"
+    "\n"
+    "Reads a loadflow report (REPORT, default dbarnode.res, \"-\" for standard input; a saved\n"
+    "console copy of a run is read the same way) and writes the solution to standard output, or\n"
+    "with -o to FILE:\n"
     "\n"
     "  --format json       one document: the run, the buses, the lines\n"
     "  --format buses.csv  one row per bus: |V|, angle, load, generation, injection\n"
@@ -38,7 +42,17 @@ constexpr const char* kHelp =
     "  --version           print the version\n"
     "\n"
     "Exit status: 0 written; 2 bad command line, unreadable or refused report, malformed case\n"
-    "file, or unwritable output; 4 the case does not give the network of the report.\n";
+    "file, or unwritable output; 4 the case does not give the network of the report.\n"
+    "\n"
+    "Example: loadflow-export --case case9.m --format svg -o case9.svg\n";
+
+// Whether two paths name one existing file (links followed), as the -o writer tells its input.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat first {};
+  struct stat second {};
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
+         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
 
 void say(const std::string& text) {
   static_cast<void>(std::fputs(text.c_str(), stderr));  // nowhere left to say it otherwise
@@ -74,6 +88,7 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, std::st
       info = "loadflow-export " LOADFLOW_VERSION "\n";
       return std::nullopt;
     }
+    const std::string_view whole = arg;
     std::optional<std::string_view> value;
     if (const std::size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != arg.npos) {
       value = arg.substr(eq + 1);
@@ -84,7 +99,7 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, std::st
                                        : arg == "-o"       ? &cl.output
                                                            : nullptr;
     if (!slot)
-      return "unknown option '" + std::string(arg) + "'";
+      return "unknown option '" + std::string(whole) + "'";
     if (!value) {
       if (i + 1 == argc)
         return std::string(arg) + " needs a value";
@@ -118,17 +133,24 @@ int export_main(int argc, char** argv) {
     return written && std::fflush(stdout) == 0 ? kExportOk : kExportBadInput;
   }
 
+  // "-" is standard input, named so in the messages.
+  const bool from_stdin = cl.report == "-";
+  const std::string report_name = from_stdin ? "standard input" : cl.report;
   std::string text;
-  if (const std::optional<std::string> why = read_whole_file(cl.report, text)) {
-    say("loadflow-export: cannot read report " + cl.report + ": " + *why + "\n");
+  if (const std::optional<std::string> why =
+          read_whole_file(from_stdin ? "/dev/stdin" : cl.report, text)) {
+    say("loadflow-export: cannot read report " + report_name + ": " + *why + "\n");
     return kExportBadInput;
   }
   ReportRead read = read_report(text);
   for (const ReportNote& note : read.notes)
-    say("loadflow-export: " + cl.report + ":" + std::to_string(note.line) + ": note: " + note.text +
-        "\n");
+    say("loadflow-export: " + report_name + ":" + std::to_string(note.line) +
+        ": note: " + note.text + "\n");
+  if (read.more_notes > 0)
+    say("loadflow-export: " + report_name + ": note: " + std::to_string(read.more_notes) +
+        " more fields are printed as asterisks and left missing\n");
   if (!read.report) {
-    say("loadflow-export: " + cl.report + ":" + std::to_string(read.refusal.line) + ": " +
+    say("loadflow-export: " + report_name + ":" + std::to_string(read.refusal.line) + ": " +
         read.refusal.text + "\n");
     return kExportBadInput;
   }
@@ -137,7 +159,7 @@ int export_main(int argc, char** argv) {
   s.report = std::move(*read.report);
   s.derived = derive(s.report);
   for (const std::string& d : s.derived.disagreements)
-    say("loadflow-export: " + cl.report + ": check: " + d + "\n");
+    say("loadflow-export: " + report_name + ": check: " + d + "\n");
   if (s.derived.base_mva) {
     s.base_mva = s.derived.base_mva;
     s.base_mva_from = "flows";
@@ -182,8 +204,13 @@ int export_main(int argc, char** argv) {
     out = *svg;
   }
 
-  if (const std::optional<std::string> why =
-          write_output_file(cl.output.value_or("-"), out, cl.report, "report")) {
+  // The writer keeps the report from being written over; the case file is kept here.
+  const std::string output = cl.output.value_or("-");
+  if (cl.case_path && output != "-" && same_file(output, *cl.case_path)) {
+    say("loadflow-export: the output " + output + " is the case file " + *cl.case_path + "\n");
+    return kExportBadInput;
+  }
+  if (const std::optional<std::string> why = write_output_file(output, out, cl.report, "report")) {
     say("loadflow-export: " + *why + "\n");
     return kExportBadInput;
   }

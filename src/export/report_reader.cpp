@@ -97,7 +97,7 @@ Parsed parse_field(std::string_view f, int decimals, double& out) {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) { split(text); }
+  explicit Reader(std::string_view text) : text_(text) {}
 
   ReportRead run() {
     ReportRead result;
@@ -109,35 +109,42 @@ class Reader {
       result.refusal = refusal;
     }
     result.notes = std::move(notes_);
+    result.more_notes = more_notes_;
     return result;
   }
 
  private:
-  std::vector<TextLine> lines_;
-  std::size_t pos_ = 0;
+  // The lines are taken from the text as they are read, so that a text of millions of lines
+  // costs no memory beyond itself.
+  std::string_view text_;
+  std::size_t at_ = 0;  ///< where the text not yet split starts
+  int number_ = 0;      ///< lines of the text split so far
+  bool after_prompt_ = false;
+  std::optional<TextLine> ahead_;  ///< the next report line, once looked at
+  int last_ = 0;                   ///< the number of the last report line split, 0 for none
   std::vector<ReportNote> notes_;
+  int more_notes_ = 0;
   std::string run_end_;  ///< an end-of-run message of the program found among the lines
   std::string section_ = "banner";
 
-  void split(std::string_view text) {
-    int number = 0;
-    bool after_prompt = false;
-    for (std::size_t at = 0; at < text.size();) {
-      std::size_t end = text.find('\n', at);
+  // The next line of the report proper, skipping the operator dialogue and the program's
+  // messages of a console copy; nothing at the end of the text.
+  const std::optional<TextLine>& peek() {
+    while (!ahead_ && at_ < text_.size()) {
+      std::size_t end = text_.find('\n', at_);
       const bool has_end = end != std::string_view::npos;
       if (!has_end)
-        end = text.size();
-      std::string_view line = text.substr(at, end - at);
-      at = end + 1;
-      ++number;
+        end = text_.size();
+      std::string_view line = text_.substr(at_, end - at_);
+      at_ = end + 1;
+      ++number_;
       if (!line.empty() && line.back() == '\r')
         line.remove_suffix(1);
       const std::size_t last = line.find_last_not_of(' ');
       line = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
-      // The operator dialogue and the program's messages of a console copy.
-      const bool answer = after_prompt && line.size() <= 3 && !line.empty() &&
+      const bool answer = after_prompt_ && line.size() <= 3 && !line.empty() &&
                           line.find_first_of("-.0123456789") == std::string::npos;
-      after_prompt = line == kPrompt;
+      after_prompt_ = line == kPrompt;
       if (line == "PAUSE" || line == kPrompt || line == "RESUMED" || answer)
         continue;
       if (line.rfind("loadflow: ", 0) == 0 || line.rfind("Fatal run-time error: ", 0) == 0) {
@@ -146,28 +153,33 @@ class Reader {
       }
       if (line.rfind("At line ", 0) == 0 && line.find(" of file ") != std::string::npos)
         continue;
-      lines_.push_back({number, line, has_end});
+      ahead_ = TextLine{number_, line, has_end};
+      last_ = number_;
     }
+    return ahead_;
   }
 
   [[noreturn]] void refuse(int line, std::string reason) {
     throw ReportNote{line, std::move(reason)};
   }
 
-  int last_line() const { return lines_.empty() ? 1 : lines_.back().number; }
-  bool at_end() const { return pos_ >= lines_.size(); }
+  // Only asked at the end of the text, when every report line has been split.
+  int last_line() const { return last_ == 0 ? 1 : last_; }
+  bool at_end() { return !peek(); }
 
   // The report has ended where the next line was due: where the run stopped, or a cut.
   [[noreturn]] void ended() {
-    if (lines_.empty())
+    if (last_ == 0)
       refuse(1, "not a report of loadflow: the file is empty");
     refuse(last_line(), "the report is cut short inside the " + section_);
   }
 
-  const TextLine& next() {
+  TextLine next() {
     if (at_end())
       ended();
-    return lines_[pos_++];
+    TextLine line = *ahead_;
+    ahead_.reset();
+    return line;
   }
 
   [[noreturn]] void bad(const TextLine& line, const std::string& what) {
@@ -178,22 +190,17 @@ class Reader {
   }
 
   void expect(const std::string& text, const std::string& what) {
-    const TextLine& line = next();
+    const TextLine line = next();
     if (line.text != text)
       bad(line, what);
   }
 
   // Reads the fields of a fixed-width row: every column outside them blank, nothing beyond the
-  // last. Asterisk fields are missing values with a note naming `names[i]`.
-  bool read_row(const TextLine& line, const std::vector<Field>& fields,
-                const std::vector<std::string>& names, std::vector<std::optional<double>>& out,
-                std::size_t text_columns = 0) {
-    return read_row_named(line, fields, names, out, text_columns);
-  }
-
-  template <typename Names>
-  bool read_row_named(const TextLine& line, const std::vector<Field>& fields, const Names& names,
-                      std::vector<std::optional<double>>& out, std::size_t text_columns = 0) {
+  // last. Asterisk fields are missing values with a note naming field i: names[i], or names(i)
+  // for a function that makes the name only when a note needs it.
+  template <typename Names = std::vector<std::string>>
+  bool read_row(const TextLine& line, const std::vector<Field>& fields, const Names& names,
+                std::vector<std::optional<double>>& out, std::size_t text_columns = 0) {
     const std::string_view t = line.text;
     const Field& last = fields.back();
     if (t.size() != static_cast<std::size_t>(last.column - 1 + last.width))
@@ -213,8 +220,10 @@ class Reader {
         break;
       case Parsed::kAsterisks:
         out.emplace_back();
-        notes_.push_back({line.number, name_of(names, i) + " is printed as asterisks (too wide "
-                                                           "for its field): it is left missing"});
+        note(line.number, [&] {
+          return name_of(names, i) +
+                 " is printed as asterisks (too wide for its field): it is left missing";
+        });
         break;
       case Parsed::kBad:
         return false;
@@ -222,6 +231,16 @@ class Reader {
       covered = begin + static_cast<std::size_t>(f.width);
     }
     return true;
+  }
+
+  // A note, made only while there is room for it: a hostile report of a million asterisk
+  // fields gives a few lines and a count, not a million lines.
+  template <typename Text>
+  void note(int line, const Text& text) {
+    if (notes_.size() < kMaxNotes)
+      notes_.push_back({line, text()});
+    else
+      ++more_notes_;
   }
 
   // The name of field `i`: from a list, or made by a function only when a note needs it.
@@ -245,12 +264,7 @@ class Reader {
   void read_all(Report& r) {
     const std::vector<std::string>& head = banner();
     for (std::size_t i = 0; i < head.size(); ++i) {
-      if (at_end()) {
-        if (lines_.empty())
-          ended();
-        refuse(last_line(), "the report is cut short inside the banner");
-      }
-      const TextLine& line = next();
+      const TextLine line = next();
       if (line.text != head[i])
         refuse(line.number, "not a report of loadflow: it does not open with the program's banner");
     }
@@ -259,7 +273,7 @@ class Reader {
     read_voltages(r);
     read_flows(r);
     while (!at_end()) {
-      const TextLine& line = next();
+      const TextLine line = next();
       if (!line.text.empty())
         refuse(line.number, "text after the end of the report");
     }
@@ -272,7 +286,7 @@ class Reader {
                         "(its header or line records)"));
     }
     section_ = "line table";
-    const TextLine& count_line = next();
+    const TextLine count_line = next();
     std::vector<std::optional<double>> v;
     const std::string prefix = blanks(5) + "NUMERO DE ENLACES  ";
     if (count_line.text.rfind(prefix, 0) != 0 ||
@@ -288,11 +302,11 @@ class Reader {
                                                   "'s resistance",        "'s reactance",
                                                   "'s shunt conductance", "'s shunt susceptance"};
     for (int i = 1; i <= count; ++i) {
-      const TextLine& line = next();
+      const TextLine line = next();
       const auto names = [i](std::size_t k) {
         return "line " + std::to_string(i) + kLineFields[k];
       };
-      if (!read_row_named(line, row, names, v))
+      if (!read_row(line, row, names, v))
         bad(line, "a row of the line table");
       r.lines.push_back(
           {number(line, v[0], names, 0), number(line, v[1], names, 1), v[2], v[3], v[4], v[5]});
@@ -321,13 +335,13 @@ class Reader {
                                                  "'s initial voltage (real part)",
                                                  "'s initial voltage (imaginary part)",
                                                  "'s type"};
-    while (!at_end() && !lines_[pos_].text.empty()) {
-      const TextLine& line = next();
+    while (!at_end() && !peek()->text.empty()) {
+      const TextLine line = next();
       const std::size_t index = r.buses.size() + 1;
       const auto names = [index](std::size_t k) {
         return "bus " + std::to_string(index) + kBusFields[k];
       };
-      if (!read_row_named(line, bus_row, names, v))
+      if (!read_row(line, bus_row, names, v))
         bad(line, "a row of the bus table");
       EchoBus bus{number(line, v[0], names, 0), v[1], v[2], v[3], v[4], v[5], v[6], {}};
       if (v[7])
@@ -340,13 +354,13 @@ class Reader {
     const int n = static_cast<int>(r.buses.size());
     // The program reads at least one bus; a table without one is no run's.
     if (n == 0 && !at_end())
-      refuse(lines_[pos_].number, "the bus table lists no bus");
+      refuse(peek()->number, "the bus table lists no bus");
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
       const EchoLine& l = r.lines[i];
       if (l.from < 1 || l.from > n || l.to < 1 || l.to > n) {
         if (at_end())
           refuse(last_line(), "the report is cut short inside the bus table");
-        refuse(lines_[pos_].number,
+        refuse(peek()->number,
                "line " + std::to_string(i + 1) + " ends at a bus that the bus table does not list");
       }
     }
@@ -382,7 +396,7 @@ class Reader {
   void read_matrix_row(std::vector<Value>& out, int n, int i, const std::string& part) {
     std::vector<std::optional<double>> v;
     for (int first = 0; first < n; first += 8) {
-      const TextLine& line = next();
+      const TextLine line = next();
       std::vector<Field> fields;
       for (int j = first; j < n && j < first + 8; ++j)
         fields.push_back({(first == 0 ? 2 : 1) + 10 * (j - first), 9, 4});
@@ -390,7 +404,7 @@ class Reader {
         return "the " + part + " of the admittance (" + std::to_string(i + 1) + ", " +
                std::to_string(first + static_cast<int>(k) + 1) + ")";
       };
-      if (!read_row_named(line, fields, names, v))
+      if (!read_row(line, fields, names, v))
         bad(line, "a row of the admittance matrix");
       out.insert(out.end(), v.begin(), v.end());
     }
@@ -399,18 +413,21 @@ class Reader {
   void read_voltages(Report& r) {
     section_ = "voltages";
     expect(repeat('-', 75), "the voltage report");
-    const TextLine& k_line = next();
+    const TextLine k_line = next();
     std::vector<std::optional<double>> v;
     const std::string k_text = blanks(4) + "Los Voltajes en la iteracion k=  ";
     if (k_line.text.rfind(k_text, 0) != 0 ||
-        !read_row(k_line, {{38, 4, -1}}, {"the sweep count"}, v, k_text.size()))
+        !read_row(k_line, {{38, 4, -1}}, {"the sweep count"}, v, k_text.size()) ||
+        (v[0] && *v[0] < 0))
       bad(k_line, "the voltage report");
     if (v[0])
       r.sweeps = static_cast<int>(*v[0]);
     if (r.sweeps == 0)
-      notes_.push_back({k_line.number,
-                        "no sweep was made (a tolerance of 10 or more): the "
-                        "voltages and flows are those of the initial voltages"});
+      note(k_line.number, [] {
+        return std::string(
+            "no sweep was made (a tolerance of 10 or more): the voltages and flows "
+            "are those of the initial voltages");
+      });
     expect("", "the voltage report");
     expect(blanks(4) + "Nodo    Magnitud    Angulo", "the voltage report");
     const int n = static_cast<int>(r.buses.size());
@@ -418,11 +435,11 @@ class Reader {
                                                      "'s voltage angle"};
     const std::vector<Field> row = {{5, 3, -1}, {10, 10, 5}, {22, 8, 3}};
     for (int i = 1; i <= n; ++i) {
-      const TextLine& line = next();
+      const TextLine line = next();
       const auto names = [i](std::size_t k) {
         return "bus " + std::to_string(i) + kVoltageFields[k];
       };
-      if (!read_row_named(line, row, names, v))
+      if (!read_row(line, row, names, v))
         bad(line, "a row of the voltage report");
       const int bus = number(line, v[0], names, 0);
       if (bus != i)
@@ -455,10 +472,10 @@ class Reader {
                                                   "'s reactive power in at its second end"};
     std::vector<std::optional<double>> v;
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
-      const TextLine& line = next();
+      const TextLine line = next();
       const std::string l = "line " + std::to_string(i + 1);
       const auto names = [&l](std::size_t k) { return l + kFlowFields[k]; };
-      if (!read_row_named(line, row, names, v))
+      if (!read_row(line, row, names, v))
         bad(line, "a row of the line flows");
       const EchoLine& echo = r.lines[i];
       if (!v[0] || !v[1] || !v[4] || !v[5] || *v[0] != echo.from || *v[1] != echo.to ||
@@ -471,7 +488,7 @@ class Reader {
     section_ = "losses";
     expect("", "the losses");
     expect(blanks(9) + "Las perdidas de potencia de transmision son:", "the losses");
-    const TextLine& line = next();
+    const TextLine line = next();
     if (line.text.rfind(blanks(9) + "Perdidas =", 0) != 0 || line.text.size() != 52 ||
         line.text.substr(45) != "  (MVA)")
       bad(line, "the losses");

@@ -9,6 +9,7 @@
 // the line where it stops being one, saying where the run ended when the report was cut short
 // at a pause or by a failure.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,11 +25,16 @@ struct ReportNote {
   std::string text;
 };
 
+/// The notes kept of one report: enough for a real one, a few lines for a hostile one.
+inline constexpr std::size_t kMaxNotes = 20;
+
 struct ReportRead {
   std::optional<Report> report;  ///< set when the whole report was read
   ReportNote refusal;            ///< otherwise why it was not
-  /// Fields printed as asterisks, each now a missing value; said on standard error.
+  /// Fields printed as asterisks, each now a missing value; said on standard error. At most
+  /// kMaxNotes: `more_notes` counts those beyond.
   std::vector<ReportNote> notes;
+  int more_notes = 0;
 };
 
 /// Reads the whole text of a report.

@@ -209,7 +209,13 @@ struct Box {
 std::string profile(const Solution& s, double x0, double y0, Box& box) {
   const Report& r = s.report;
   const std::size_t n = r.buses.size();
-  const double step = 26, left = 46, plot_h = 220, top = 28;
+  // Room for each bus's label under the plot (about 6 points a digit at 10 points), case
+  // numbers of five digits among them.
+  std::size_t widest = 0;
+  for (const EchoBus& bus : r.buses)
+    widest = std::max(widest, std::to_string(bus_name(s, bus.number)).size());
+  const double step = std::max(26.0, 6.0 * static_cast<double>(widest) + 8);
+  const double left = 46, plot_h = 220, top = 28;
   const double plot_w = std::max(150.0, step * static_cast<double>(n));
   double lo = 0.94, hi = 1.06;
   for (const Voltage& v : r.voltages) {
@@ -220,7 +226,7 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
   }
   const auto y_of = [&](double v) { return top + plot_h * (hi - v) / (hi - lo); };
   const auto x_of = [&](std::size_t i) {
-    return left + step * (static_cast<double>(i) + 0.5) * plot_w / (step * static_cast<double>(n));
+    return left + (static_cast<double>(i) + 0.5) * plot_w / static_cast<double>(n);
   };
   std::string out = "<g transform=\"translate(" + fixed(x0, 1) + "," + fixed(y0, 1) +
                     ")\" font-family=\"Helvetica,Arial,sans-serif\">\n";
@@ -280,7 +286,7 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
       continue;
     out += "<circle cx=\"" + fixed(x_of(i), 1) + "\" cy=\"" + fixed(y_of(*vm), 1) +
            "\" r=\"4.5\" fill=\"" + hex(colour(vm)) + "\" stroke=\"#333333\"><title>bus " +
-           std::to_string(bus_name(s, r.buses[i].number)) + ": " + fixed(*vm, 5) +
+           std::to_string(bus_name(s, r.buses[i].number)) + ": " + fixed(*vm, kMagnitudeDecimals) +
            " pu</title></circle>\n";
   }
   out += "<text x=\"" + fixed(left + plot_w / 2, 1) + "\" y=\"" + fixed(top + plot_h + 30, 1) +
@@ -291,7 +297,8 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
   out += "<text x=\"" + fixed(left, 1) + "\" y=\"" + fixed(y, 1) +
          "\" font-size=\"11\" font-weight=\"bold\">Bus colour: |V| in pu</text>\n";
   y += 8;
-  const double swatch = plot_w / 7;
+  // Wide enough for its labels however narrow the plot.
+  const double swatch = std::max(plot_w / 7, 34.0);
   const double shown[] = {0.90, 0.93, 0.96, 1.00, 1.04, 1.07, 1.10};
   for (int i = 0; i < 7; ++i) {
     const Rgb c = colour(shown[i]);
@@ -323,7 +330,7 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
          "\" font-size=\"10\">load bus</text>\n";
   out += "</g>\n";
   // The widest legend text is about 300 points.
-  box = {std::max(left + plot_w + 40, left + 310), y + 10};
+  box = {std::max({left + plot_w + 40, left + 7 * swatch, left + 310}), y + 10};
   return out;
 }
 
@@ -354,9 +361,9 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
     const std::string name = std::to_string(bus_name(s, bus.number));
     Agnode_t* node = layout.node("bus" + std::to_string(i + 1));
     const Rgb fill = colour(v.vm);
-    layout.set(
-        node, "label",
-        "bus " + name + "\n" + text_of(v.vm, 5, " pu") + "\n" + text_of(v.va, 3, "\xc2\xb0"));
+    layout.set(node, "label",
+               "bus " + name + "\n" + text_of(v.vm, kMagnitudeDecimals, " pu") + "\n" +
+                   text_of(v.va, kAngleDecimals, "\xc2\xb0"));
     layout.set(node, "fontname", "Helvetica");
     layout.set(node, "fontsize", "11");
     layout.set(node, "fillcolor", hex(fill));
@@ -396,8 +403,9 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
     Agnode_t* tail = nodes[outward ? a : b];
     Agnode_t* head = nodes[outward ? b : a];
     Agedge_t* edge = layout.edge(tail, head, "line" + std::to_string(i + 1));
-    // The end where active power enters the line, and what enters there.
-    const bool from_sends = !f.p_from || !(*f.p_from < 0);
+    // The end where active power enters the line, and what enters there; told by the other end
+    // when this one is missing.
+    const bool from_sends = f.p_from ? !(*f.p_from < 0) : !(f.p_to && *f.p_to > 0);
     const Value& p = from_sends ? f.p_from : f.p_to;
     const Value& q = from_sends ? f.q_from : f.q_to;
     std::string label = " ";
@@ -437,7 +445,8 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
                     : *r.sweeps == 0 ? std::string("No sweep made: the initial voltages")
                     : *r.sweeps == 1 ? std::string("Solved in 1 sweep")
                                      : "Solved in " + std::to_string(*r.sweeps) + " sweeps";
-  run += "; losses " + text_of(r.loss_p, 5, " MW") + ", " + text_of(r.loss_q, 5, " Mvar");
+  run += "; losses " + text_of(r.loss_p, kLossDecimals, " MW") + ", " +
+         text_of(r.loss_q, kLossDecimals, " Mvar");
   if (s.base_mva)
     run += "; base " + fixed(*s.base_mva, *s.base_mva == std::floor(*s.base_mva) ? 0 : 2) + " MVA";
   caption.push_back(run);

@@ -16,12 +16,13 @@ inline const e2e::fs::path kImportCases = LOADFLOW_IMPORT_CASES;
 /// tests/export: cases/ holds the 15-bus feeder and the nine-bus case, expected/ the exports.
 inline const e2e::fs::path kExportDir = LOADFLOW_EXPORT_DIR;
 
-/// Runs loadflow-export in `dir` with the given arguments.
+/// Runs loadflow-export in `dir` with the given arguments and `input` on standard input.
 inline e2e::Outcome run_export(const e2e::ScratchDir& scratch, const e2e::fs::path& dir,
-                               std::vector<std::string> args) {
+                               std::vector<std::string> args, std::string input = "") {
   e2e::RunOptions options;
   options.program = kExportProgram;
   options.args = std::move(args);
+  options.input = std::move(input);
   return e2e::run_program(scratch, dir, options);
 }
 

@@ -8,7 +8,12 @@
 // 12.2635 - 15.3707; gauss-two-bus-regulated bus 2 generation 30.0098 MW = -19.9902 + 50 and
 // 27.0378 Mvar = 7.0378 + 20; no-sweep-tol-ten bus 2 generation 34.1600 MW = -15.8400 + 50 (no
 // sweep: flows of the initial voltages); gauss-two-bus-load line loss 1.6442 MW = 51.6404 -
-// 49.9962 against the printed 1.64414; every |V|, angle and flow as the report prints it.
+// 49.9962 against the printed 1.64414; double-circuit bus 2 generation 40.0996 MW = -12.6977 +
+// 45.4950 - 12.6977 + 20 (both circuits to bus 1, the second entered at bus 2) and -175.4555
+// Mvar = -98.6633 + 11.8711 - 98.6633 + 10, bus 1 29.1204 MW = 2 x 14.5602, line 3 loss 1.8625
+// MW = -12.6977 + 14.5602, losses 2 x 1.8625 + 0.2262 = 3.9512 MW against the printed 3.95130;
+// one-bus: no line, a header alone, every sum zero; every |V|, angle and flow as the report
+// prints it.
 
 #include <gtest/gtest.h>
 
@@ -81,8 +86,8 @@ Outcome export_golden(const ScratchDir& scratch, const char* name, std::vector<s
 }
 
 TEST(ExportRun, GoldenRunsInEveryTableFormat) {
-  for (const char* name :
-       {"three-bus", "gauss-two-bus-load", "gauss-two-bus-regulated", "no-sweep-tol-ten"}) {
+  for (const char* name : {"three-bus", "gauss-two-bus-load", "gauss-two-bus-regulated",
+                           "no-sweep-tol-ten", "double-circuit", "one-bus"}) {
     for (const char* format : {"json", "buses.csv", "lines.csv"}) {
       SCOPED_TRACE(std::string(name) + " " + format);
       ScratchDir scratch;
@@ -171,6 +176,11 @@ TEST(ExportRun, CommandLine) {
        2,
        "",
        "loadflow-export: bad command line: unknown option '--pretty'\n" + kUsage},
+      {"an option that takes no value given one",
+       {"--format", "json", "--help=x"},
+       2,
+       "",
+       "loadflow-export: bad command line: unknown option '--help=x'\n" + kUsage},
       {"no report",
        {"missing.res", "--format", "json"},
        2,
@@ -192,6 +202,23 @@ TEST(ExportRun, CommandLine) {
   EXPECT_EQ(help.out.rfind(kUsage, 0), 0u);
 }
 
+// "-" reads the report from standard input, here the console copy of the run (its report lines
+// only: the dialogue went to standard error), and the messages call it so.
+TEST(ExportRun, ReportOnStandardInput) {
+  ScratchDir scratch;
+  const Outcome from_file = export_golden(scratch, "three-bus", {"--format", "buses.csv"});
+  const Outcome piped = run_export(scratch, scratch.run(), {"-", "--format", "buses.csv"},
+                                   read_file(e2e::kCasesDir / "three-bus" / "expected.stdout"));
+  EXPECT_EQ(piped.status, 0);
+  EXPECT_EQ(piped.out, from_file.out);
+  EXPECT_EQ(piped.err.rfind("loadflow-export: standard input: check: bus 3 (a load bus)", 0), 0u)
+      << piped.err;
+  const Outcome empty = run_export(scratch, scratch.run(), {"-", "--format", "json"});
+  EXPECT_EQ(empty.status, 2);
+  EXPECT_EQ(empty.err,
+            "loadflow-export: standard input:1: not a report of loadflow: the file is empty\n");
+}
+
 // A refused report names itself and its line; nothing is written.
 TEST(ExportRun, RefusedReportEndsWithStatusTwo) {
   ScratchDir scratch;
@@ -205,8 +232,8 @@ TEST(ExportRun, RefusedReportEndsWithStatusTwo) {
   EXPECT_FALSE(e2e::fs::exists(scratch.run() / "out.json"));
 }
 
-// -o writes what standard output would get, and never the report itself (the writer's other
-// refusals are tested in tests/files/).
+// -o writes what standard output would get, and never over the report or the case file (the
+// writer's other refusals are tested in tests/files/).
 TEST(ExportRun, OutputFile) {
   ScratchDir scratch;
   const Outcome to_stdout = export_golden(scratch, "three-bus", {"--format", "lines.csv"});
@@ -224,6 +251,16 @@ TEST(ExportRun, OutputFile) {
             std::string::npos)
       << onto_report.err;
   EXPECT_EQ(read_file(scratch.run() / "dbarnode.res"), report);
+  // Nor over the case file given with --case, by any name.
+  const e2e::fs::path five = kImportCases / "five-bus.m";
+  import_and_solve(scratch, scratch.run(), five);
+  e2e::fs::copy_file(five, scratch.run() / "five.m");
+  e2e::fs::create_symlink("five.m", scratch.run() / "link.m");
+  const Outcome onto_case =
+      run_export(scratch, scratch.run(), {"--case", "five.m", "--format", "json", "-o", "link.m"});
+  EXPECT_EQ(onto_case.status, 2);
+  EXPECT_EQ(onto_case.err, "loadflow-export: the output link.m is the case file five.m\n");
+  EXPECT_EQ(read_file(scratch.run() / "five.m"), read_file(five));
 }
 
 // The nine-bus case numbers its buses 10, 20, ..., 90: imported, solved and exported with
@@ -310,26 +347,30 @@ TEST(ExportRun, CaseThatDoesNotMatchIsRefused) {
 }
 
 // The whole chain on the bundled five-bus case, in three commands as the README gives them.
+// Figures read off the report by eye and summed by hand: the slack bus's generation from its two
+// lines, 88.8616 + 40.7220 MW and -8.5799 + 1.1582 Mvar; bus 2's, -87.4512 + 24.6938 + 27.9355 +
+// 54.8225 + 20 (its load) = 40.0006 MW against the 40 of its data; line 7's loss 6.3333 -
+// 6.3026 MW.
 TEST(ExportRun, FiveBusChain) {
   ScratchDir scratch;
   const e2e::fs::path five = kImportCases / "five-bus.m";
   import_and_solve(scratch, scratch.run(), five);
-  const std::string report = read_file(scratch.run() / "dbarnode.res");
   const Outcome o = run_export(scratch, scratch.run(),
                                {"--case", five.string(), "--format", "json", "-o", "five.json"});
   ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
   const json doc = json::parse(read_file(scratch.run() / "five.json"));
   ASSERT_EQ(doc["buses"].size(), 5u);
   ASSERT_EQ(doc["lines"].size(), 7u);
   EXPECT_EQ(doc["buses"][0]["type"], "slack");
   EXPECT_EQ(doc["buses"][0]["vm_pu"], 1.06);
-  // The losses as the report prints them, and the slack bus's generation from its two lines.
-  const std::size_t at = report.find("Perdidas =");
-  EXPECT_EQ(doc["run"]["losses"]["p_mw"], std::stod(report.substr(at + 10, 12)));
-  EXPECT_NEAR(
-      doc["buses"][0]["generation"]["p_mw"].get<double>(),
-      doc["lines"][0]["from"]["p_mw"].get<double>() + doc["lines"][1]["from"]["p_mw"].get<double>(),
-      1e-9);
+  EXPECT_EQ(doc["run"]["sweeps"], 85);
+  EXPECT_EQ(doc["run"]["losses"]["p_mw"], 4.58664);
+  EXPECT_EQ(doc["run"]["losses"]["q_mvar"], -17.42167);
+  EXPECT_EQ(doc["buses"][0]["generation"]["p_mw"], 129.5836);
+  EXPECT_EQ(doc["buses"][0]["generation"]["q_mvar"], -7.4217);
+  EXPECT_EQ(doc["buses"][1]["generation"]["p_mw"], 40.0006);
+  EXPECT_EQ(doc["lines"][6]["loss"]["p_mw"], 0.0307);
   const Outcome svg = run_export(scratch, scratch.run(),
                                  {"--case", five.string(), "--format", "svg", "-o", "five.svg"});
   EXPECT_EQ(svg.status, 0) << svg.err;

@@ -137,6 +137,25 @@ TEST(ReportReader, AsterisksAreMissingValues) {
             "its field): it is left missing");
 }
 
+// A report of asterisks everywhere gives a few notes and a count, not a note a field: the whole
+// matrix (18 fields) and every voltage (6) of the three-bus report.
+TEST(ReportReader, NotesAreBounded) {
+  std::string text = golden("three-bus");
+  for (const int line : {26, 27, 29, 30, 32, 33}) {
+    for (const int column : {2, 12, 22})
+      text = edit(text, line, column, std::string(9, '*'));
+  }
+  for (const int line : {39, 40, 41})
+    text = edit(edit(text, line, 10, std::string(10, '*')), line, 22, std::string(8, '*'));
+  const ReportRead read = read_report(text);
+  ASSERT_TRUE(read.report) << read.refusal.text;
+  EXPECT_FALSE(read.report->matrix.b[8]);
+  EXPECT_FALSE(read.report->voltages[2].va);
+  EXPECT_EQ(read.notes.size(), kMaxNotes);
+  EXPECT_EQ(read.more_notes, static_cast<int>(24 - kMaxNotes));
+  EXPECT_EQ(read.notes.back().line, 39);
+}
+
 // The special values keep what the report prints.
 TEST(ReportReader, NotANumberAndInfinityAreRead) {
   const std::string text = edit(golden("three-bus"), 46, 8, "       NaN");
@@ -205,6 +224,8 @@ TEST(ReportReader, IncompleteAndForeignReportsAreRefused) {
        "the bus table lists no bus"},
       {"a field of another width", edit(whole, 40, 10, " 1.000000 "), 40,
        "this is not a row of the voltage report of a loadflow report"},
+      {"a negative sweep count", edit(whole, 36, 38, " -12"), 36,
+       "this is not the voltage report of a loadflow report"},
       {"text after the losses", whole + "more\r\n", 51, "text after the end of the report"},
   };
   for (const Refusal& c : cases) {
