@@ -25,6 +25,10 @@ while(NOT before STREQUAL roff)
   string(REGEX REPLACE "\n\\.P\n(\\.(SH|SS|P)[ \n])" "\n\\1" roff "${roff}")
   string(REGEX REPLACE "\n\\.P\n$" "\n" roff "${roff}")
 endwhile()
+# On a terminal scdoc starts a numbered item's text one column right of the lines it wraps to
+# (the label "1." and three spaces in an indent of four): two spaces line them up.
+string(REGEX REPLACE "\\\\h'-04'([0-9])\\.\\\\h'\\+03'" "\\\\h'-04'\\1.\\\\h'+02'" roff
+  "${roff}")
 # The man macros turn hyphenation back on at .TH; file names and commands must not break.
 string(REGEX REPLACE "\n(\\.TH [^\n]*)\n" "\n\\1\n.nh\n" roff "${roff}")
 string(SUBSTRING "${roff}" 1 -1 roff)

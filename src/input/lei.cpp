@@ -1,3 +1,4 @@
+// The reads of the data file with their checks, and lei, which prints the echo between them.
 #include "input/lei.h"
 
 #include <array>
@@ -19,8 +20,7 @@ namespace lf {
 
 namespace {
 
-// Open until the end of the run.
-DataChannel g_data;
+DataChannel g_data;  // open until the end of the run
 
 // One read statement: its place, which a failure report names, and why it failed, if it did.
 struct Read {

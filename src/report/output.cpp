@@ -41,7 +41,7 @@ const TemplateLayout kFreeForm{};  // no items: the free-form statement's one em
 struct RunningStatement {  // the output statement in progress
   bool active = false;
   int channel = kConsoleChannel;
-  const TemplateLayout* tree = &kFreeForm;
+  const TemplateLayout* layout = &kFreeForm;
   std::vector<Frame> stack;   // outer list first
   int copies_placed = 0;      // fields of the current repeated field item already placed
   bool at_end = false;        // the walk has left the template (and has not wrapped)
@@ -57,10 +57,10 @@ RunningStatement g_statement;
 [[noreturn]] void defect(const std::string& what) {
   // The statement is abandoned, so a later statement starts afresh.
   RunningStatement& s = g_statement;
-  const bool named = s.active && s.tree != &kFreeForm;
+  const bool named = s.active && s.layout != &kFreeForm;
   s.active = false;
   throw std::logic_error("output statement" +
-                         (named ? " \"" + std::string(s.tree->text) + "\"" : "") + ": " + what);
+                         (named ? " \"" + std::string(s.layout->text) + "\"" : "") + ": " + what);
 }
 
 void end_line() {
@@ -121,7 +121,7 @@ void place_repeated(std::string_view text, int count) {
 // template (false).
 bool run_to_field() {
   RunningStatement& s = g_statement;
-  const LayoutItem* const items = s.tree->items;
+  const LayoutItem* const items = s.layout->items;
   for (;;) {
     Frame& frame = s.stack.back();
     if (frame.index == frame.end) {
@@ -139,7 +139,7 @@ bool run_to_field() {
     const LayoutItem& item = items[frame.index];
     switch (item.kind) {
     case Kind::kLiteral:
-      place(s.tree->literal(item));
+      place(s.layout->literal(item));
       break;
     case Kind::kSkip:
       // Bounded, so that no run of skips can overflow before place() refuses the line.
@@ -156,7 +156,7 @@ bool run_to_field() {
       return true;
     case Kind::kGroup:
       if (item.size == 1 && items[frame.index + 1].kind == Kind::kLiteral) {
-        place_repeated(s.tree->literal(items[frame.index + 1]), item.repeat);
+        place_repeated(s.layout->literal(items[frame.index + 1]), item.repeat);
         frame.index += 2;
         continue;
       }
@@ -174,11 +174,11 @@ void advance() {
   RunningStatement& s = g_statement;
   if (run_to_field())
     return;
-  if (!s.tree->has_field) {
+  if (!s.layout->has_field) {
     s.at_end = true;
     return;
   }
-  s.stack.assign(1, Frame{0, s.tree->size, s.tree->wrap_to, 1});
+  s.stack.assign(1, Frame{0, s.layout->size, s.layout->wrap_to, 1});
   s.wrapped = true;
 }
 
@@ -190,13 +190,13 @@ const LayoutItem& next_field() {
   if (s.at_end)
     defect("a value for a template without field items");
   if (s.wrapped) {
-    if (!s.tree->field_after_wrap)
+    if (!s.layout->field_after_wrap)
       defect("no field item after the template's point of return");
     s.wrapped = false;
     end_line();
     run_to_field();
   }
-  return s.tree->items[s.stack.back().index];
+  return s.layout->items[s.stack.back().index];
 }
 
 // Moves on to the field item after the one just written.
@@ -209,15 +209,15 @@ void field_written(const LayoutItem& item) {
   advance();
 }
 
-void start(int id, const TemplateLayout& tree, std::source_location where) {
+void start(int id, const TemplateLayout& layout, std::source_location where) {
   RunningStatement& s = g_statement;
   if (s.active)
     defect("begin_output while another statement is open");
   set_statement_locus(where);
   s.active = true;
   s.channel = id;
-  s.tree = &tree;
-  s.stack.assign(1, Frame{0, tree.size, 0, 1});
+  s.layout = &layout;
+  s.stack.assign(1, Frame{0, layout.size, 0, 1});
   s.copies_placed = 0;
   s.at_end = false;
   s.wrapped = false;

@@ -1,3 +1,5 @@
+// The report of a malformed template, kept out of line: the parser in template.h is constexpr,
+// and a call to this function is what stops a constant evaluation that meets a defect.
 #include "report/template.h"
 
 #include <stdexcept>

@@ -58,8 +58,8 @@ TEST_P(CaseTest, MatchesByteForByte) {
   }
 }
 
+// No GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST: an empty list of folders fails the run.
 INSTANTIATE_TEST_SUITE_P(Cases, CaseTest, ::testing::ValuesIn(case_names()), test_name);
-GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(CaseTest);
 
 }  // namespace
 }  // namespace lf::e2e
