@@ -137,8 +137,7 @@ int export_main(int argc, char** argv) {
   const bool from_stdin = cl.report == "-";
   const std::string report_name = from_stdin ? "standard input" : cl.report;
   std::string text;
-  if (const std::optional<std::string> why =
-          read_whole_file(from_stdin ? "/dev/stdin" : cl.report, text)) {
+  if (const std::optional<std::string> why = read_whole_file(cl.report, text)) {
     say("loadflow-export: cannot read report " + report_name + ": " + *why + "\n");
     return kExportBadInput;
   }

@@ -11,9 +11,15 @@
 namespace lf {
 
 std::optional<std::string> read_whole_file(const std::string& path, std::string& text) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool standard_input = path == "-";
+  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
     return std::string(std::strerror(errno));
+  // Closes what this call opened; standard input stays the caller's.
+  const auto done = [&] {
+    if (!standard_input)
+      static_cast<void>(::close(fd));  // read-only: a refused close loses nothing
+  };
   // Room for a regular file at once: growing by doubling would hold two copies of a huge input
   // at the moment of each move.
   struct stat st {};
@@ -26,14 +32,14 @@ std::optional<std::string> read_whole_file(const std::string& path, std::string&
       continue;
     if (got < 0) {
       const int e = errno;
-      static_cast<void>(::close(fd));  // the read's error is the one to report
+      done();
       return std::string(std::strerror(e));
     }
     if (got == 0)
       break;
     text.append(chunk, static_cast<std::size_t>(got));
   }
-  static_cast<void>(::close(fd));  // read-only: a refused close loses nothing
+  done();
   return std::nullopt;
 }
 

@@ -32,7 +32,7 @@ constexpr const char* kHelp =
     "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n"
     "\n"
     "Turns a case file (the case format, version 2) into the network data file of loadflow.\n"
-    "A summary of the mapping goes to standard error.\n"
+    "CASE.m \"-\" is standard input. A summary of the mapping goes to standard error.\n"
     "\n"
     "options:\n"
     "  -o FILE      write the data file to FILE (\"-\": standard output, the default)\n"
@@ -135,11 +135,13 @@ int import_main(int argc, char** argv) {
     return written && std::fflush(stdout) == 0 ? kImportOk : kImportBadInput;
   }
   // Every message about the case names it first, as a compiler names its source.
-  const std::string prefix = "loadflow-import: " + cl.case_path + ":";
+  // "-" is standard input, named so in the messages.
+  const std::string case_name = cl.case_path == "-" ? "standard input" : cl.case_path;
+  const std::string prefix = "loadflow-import: " + case_name + ":";
 
   std::string text;
   if (const std::optional<std::string> why = read_whole_file(cl.case_path, text)) {
-    say("loadflow-import: cannot read case file " + cl.case_path + ": " + *why + "\n");
+    say("loadflow-import: cannot read case file " + case_name + ": " + *why + "\n");
     return kImportBadInput;
   }
   const ReadResult read = read_case(text);
@@ -166,7 +168,7 @@ int import_main(int argc, char** argv) {
   }
   // The summary follows the write, so that it only ever describes a data file that exists.
   const std::string summary = write_summary(conversion);
-  say("loadflow-import: " + cl.case_path + " -> " +
+  say("loadflow-import: " + case_name + " -> " +
       (cl.output.value_or("-") == "-" ? std::string("standard output") : *cl.output) + "\n");
   for (std::size_t at = 0; at < summary.size();) {
     const std::size_t end = summary.find('\n', at);

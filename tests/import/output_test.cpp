@@ -43,5 +43,28 @@ TEST(ImportOutput, DashIsStandardOutput) {
   EXPECT_EQ(names_in(scratch.run()), std::vector<std::string>{"case.m"});
 }
 
+// "-" as the case is standard input: the same data file as from the file, the messages naming
+// standard input.
+TEST(ImportOutput, DashAsCaseIsStandardInput) {
+  ScratchDir scratch;
+  const std::string text = CaseText{}.text();
+  write_file(scratch.run() / "case.m", text);
+  const Outcome plain = run_import(scratch, scratch.run(), {"case.m"});
+  e2e::RunOptions piped;
+  piped.program = kImportProgram;
+  piped.args = {"-"};
+  piped.input = text;
+  const Outcome dash = e2e::run_program(scratch, scratch.run(), piped);
+  EXPECT_EQ(dash.status, 0) << dash.err;
+  EXPECT_NE(dash.out, "");
+  EXPECT_EQ(dash.out, plain.out);
+  EXPECT_EQ(dash.err.substr(0, dash.err.find('\n')),
+            "loadflow-import: standard input -> standard output");
+  piped.input = "function mpc = x\n";
+  const Outcome bad = e2e::run_program(scratch, scratch.run(), piped);
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err.rfind("loadflow-import: standard input: ", 0), 0u) << bad.err;
+}
+
 }  // namespace
 }  // namespace lf::importer::test
