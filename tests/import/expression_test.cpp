@@ -163,6 +163,18 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
     const char* message;
   };
   const std::string unconverted = kUnconverted;
+  // The statement is refused with exactly `message`, on the line it stands on.
+  const auto expect_fault = [](const std::string& text, const std::string& message) {
+    SCOPED_TRACE(text);
+    Cursor cursor(text);
+    try {
+      evaluate(cursor, TestScope{}, Context::kStatement);
+      ADD_FAILURE() << "evaluated";
+    } catch (const CaseFault& fault) {
+      EXPECT_EQ(fault.message, message);
+      EXPECT_EQ(fault.line, 1);
+    }
+  };
   const Case cases[] = {
       {"zeros(3, 4)", "a call of 'zeros' is not evaluated"},
       {"x.y", "a field of the variable 'x' is not read"},
@@ -176,17 +188,8 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
       {"vb(1)", "indexing the variable 'vb' is not evaluated"},
       {"mpc.bus", "the whole matrix mpc.bus is not evaluated; index it as mpc.bus(:, COLS)"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Cursor cursor(c.text);
-    try {
-      evaluate(cursor, TestScope{}, Context::kStatement);
-      ADD_FAILURE() << "evaluated";
-    } catch (const CaseFault& fault) {
-      EXPECT_EQ(fault.message, c.message + unconverted);
-      EXPECT_EQ(fault.line, 1);
-    }
-  }
+  for (const Case& c : cases)
+    expect_fault(c.text, c.message + unconverted);
   const Case faults[] = {
       {"unknown + 1", "'unknown' has no value here"},
       {"sqrt(-1)", "sqrt of -1 is a complex value, not read"},
@@ -209,16 +212,8 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
       {"(1)'", "a transpose (') is not evaluated"},
       {"mpc.bus(:, [1 2", "the column list of mpc.bus is never closed"},
   };
-  for (const Case& c : faults) {
-    SCOPED_TRACE(c.text);
-    Cursor cursor(c.text);
-    try {
-      evaluate(cursor, TestScope{}, Context::kStatement);
-      ADD_FAILURE() << "evaluated";
-    } catch (const CaseFault& fault) {
-      EXPECT_EQ(fault.message, c.message);
-    }
-  }
+  for (const Case& c : faults)
+    expect_fault(c.text, c.message);
 }
 
 // Nesting is bounded, so that a hostile file cannot exhaust the stack; a run of signs is no
