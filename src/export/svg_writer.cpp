@@ -344,7 +344,8 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
   for (const int d : depth)
     tree = tree && d >= 0;
 
-  const Graphviz* gv = load_graphviz(error);
+  bool missing = false;
+  const Graphviz* gv = load_graphviz(error, missing);
   if (!gv)
     return std::nullopt;
   Layout layout(*gv);
