@@ -138,9 +138,12 @@ TEST(Convert, NamesTheGeneratorsWhoseReactiveLimitsAreNotEnforced) {
   };
   Conversion conv = convert_text(c);
   ASSERT_TRUE(conv.refusals.empty());
-  EXPECT_EQ(conv.notes.at(1),
-            "generators' reactive limits are not enforced; finite Qmax or Qmin at mpc.gen rows "
-            "2 (bus 2), 3 (bus 2)");
+  EXPECT_EQ(conv.notes, (std::vector<std::string>{
+                            "skipped mpc.gen row 4 (line 13), generator at bus 3: out of service",
+                            "generators' reactive limits are not enforced; finite Qmax or Qmin at "
+                            "mpc.gen rows 2 (bus 2), 3 (bus 2)",
+                            "summed bus 2 (case bus 2): generation of mpc.gen rows 2, 3",
+                        }));
   const std::vector<DataBus>& b = conv.network.buses;
   EXPECT_EQ(b[0].generators, 1u);
   EXPECT_EQ(b[0].qmax, std::numeric_limits<double>::infinity());
