@@ -45,9 +45,9 @@ struct Evaluated {
 /// A field of three-phase elements (mpc.bus3p, mpc.load3p, ...) that holds rows: kept only to
 /// be refused, since the program's network is single-phase.
 struct ThreePhaseField {
-  std::string name;  ///< the field, "bus3p"
-  int line = 0;      ///< line of its assignment
-  std::size_t rows = 0;
+  std::string name;      ///< the field, "bus3p"
+  int line = 0;          ///< line of its assignment
+  std::size_t rows = 0;  ///< all of them, kept or not
 };
 
 /// The fields of three-phase elements: with rows, refused; empty, dropped as holding none.
@@ -58,11 +58,12 @@ struct CaseData {
   Number base_mva;
   int base_mva_line = 0;
   Matrix bus, gen, branch;
-  Matrix dcline;  ///< empty when the case has no DC lines
-  std::vector<ThreePhaseField> three_phase;
+  Matrix dcline;                     ///< empty when the case has no DC lines
   std::vector<std::string> dropped;  ///< fields holding no element of the network
   std::vector<std::string> unknown;  ///< fields the importer does not know
   Evaluated evaluated;
+  /// Fields of three-phase elements that hold rows, in the order assigned.
+  std::vector<ThreePhaseField> three_phase;
 };
 
 // Columns read, 0-based (the case format's own order).
