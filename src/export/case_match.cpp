@@ -7,6 +7,7 @@
 #include "export/fixed_text.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
+#include "import/shortest_text.h"
 
 namespace lf::exporter {
 
@@ -101,20 +102,52 @@ CaseMatch match_case(std::string_view case_text, const Report& report) {
   // The initial voltages differ between a plain and a flat import; either may have made the
   // report.
   std::optional<std::string> why = difference(report, plain.network, false);
+  importer::Conversion flat;
   if (why) {
-    importer::Options flat;
-    flat.flat = true;
-    if (!difference(report, importer::convert(*read.data, flat).network, true))
+    importer::Options options;
+    options.flat = true;
+    flat = importer::convert(*read.data, options);
+    if (!difference(report, flat.network, true))
       why.reset();
   }
   if (why) {
     match.refusal = "the case does not give the network of the report: " + *why;
     return match;
   }
-  for (const importer::DataBus& bus : plain.network.buses)
+  // The initial voltages of the import that made the report: the report prints two decimals.
+  const importer::DataNetwork& made = flat.network.buses.empty() ? plain.network : flat.network;
+  for (const importer::DataBus& bus : made.buses) {
     match.case_bus.push_back(bus.case_bus);
+    match.buses.push_back({std::strtod(bus.vre.c_str(), nullptr),
+                           std::strtod(bus.vim.c_str(), nullptr), bus.generators, bus.qmin,
+                           bus.qmax, std::nullopt});
+  }
   match.base_mva = std::strtod(plain.network.pbase.c_str(), nullptr);
   return match;
+}
+
+std::vector<std::string> check_reactive_limits(const Report& report, const Derived& derived,
+                                               CaseMatch& match) {
+  std::vector<std::string> said;
+  for (std::size_t i = 0; i < match.buses.size(); ++i) {
+    CaseBus& b = match.buses[i];
+    const Value& q = derived.buses[i].q_generation;
+    // Only a regulated bus: a load bus generates its data's Q, the slack bus whatever balances.
+    if (report.buses[i].type != 2 || b.generators == 0 || !q || !std::isfinite(*q))
+      continue;
+    const double allowance = derived.buses[i].allowance;
+    const bool above = *q > b.qmax + allowance, below = *q < b.qmin - allowance;
+    b.q_outside = above || below;
+    if (!above && !below)
+      continue;
+    said.push_back("bus " + std::to_string(report.buses[i].number) + " (case bus " +
+                   std::to_string(match.case_bus[i]) +
+                   ", a regulated bus): the flows imply a reactive generation of " +
+                   fixed(*q, kPowerDecimals) + " Mvar, " + (above ? "above" : "below") + " the " +
+                   importer::shortest_text(above ? b.qmax : b.qmin) + " Mvar of its generators' " +
+                   (above ? "Qmax" : "Qmin") + " in the case; reactive limits are not enforced");
+  }
+  return said;
 }
 
 }  // namespace lf::exporter

@@ -8,14 +8,26 @@
 #include <string_view>
 #include <vector>
 
+#include "export/derived.h"
 #include "export/report.h"
 
 namespace lf::exporter {
 
+/// What the case holds of a bus beyond the report's printed digits.
+struct CaseBus {
+  double v_re = 0, v_im = 0;   ///< the initial voltage the import wrote, pu
+  std::size_t generators = 0;  ///< in service
+  double qmin = 0, qmax = 0;   ///< sums of their reactive limits, Mvar; infinite: no limit
+  /// A regulated bus whose computed reactive generation lies outside those sums (they are not
+  /// enforced by the program); nothing at another bus or when the generation is missing.
+  std::optional<bool> q_outside;
+};
+
 struct CaseMatch {
   /// The case's number of each bus of the report, in order; empty when refused.
   std::vector<long long> case_bus;
-  double base_mva = 0;  ///< the case's base power
+  std::vector<CaseBus> buses;  ///< per bus of the report, from the import that gave its network
+  double base_mva = 0;         ///< the case's base power
   /// Why the case does not name this report's buses; empty when it does.
   std::string refusal;
   int refusal_line = 0;    ///< a line of the case file, when a malformed one is refused
@@ -24,5 +36,10 @@ struct CaseMatch {
 
 /// Reads and maps `case_text`, then compares its network with the report's echo.
 CaseMatch match_case(std::string_view case_text, const Report& report);
+
+/// Sets q_outside of every regulated bus and says, one sentence each, where the reactive
+/// generation that the flows imply lies outside its generators' limits (beyond the allowance).
+std::vector<std::string> check_reactive_limits(const Report& report, const Derived& derived,
+                                               CaseMatch& match);
 
 }  // namespace lf::exporter

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "export/fixed_text.h"
+#include "import/shortest_text.h"
 
 namespace lf::exporter {
 
@@ -18,6 +19,11 @@ std::string field(const Value& v, int decimals) {
   if (std::isinf(*v))
     return *v > 0 ? "inf" : "-inf";
   return fixed(*v, decimals);
+}
+
+// A value of the case, in full.
+std::string case_field(double v) {
+  return std::isfinite(v) ? importer::shortest_text(v) : field(v, 0);
 }
 
 void row(std::string& out, std::initializer_list<std::string> fields) {
@@ -42,14 +48,17 @@ std::string write_buses_csv(const Solution& s) {
   for (std::size_t i = 0; i < r.buses.size(); ++i) {
     const EchoBus& b = r.buses[i];
     const BusDerived& d = s.derived.buses[i];
+    // The case's initial voltage in full where a case is given; the report prints two decimals.
+    const bool cased = !s.case_buses.empty();
     row(out, {std::to_string(b.number), s.case_bus.empty() ? "" : std::to_string(s.case_bus[i]),
               bus_kind(b.type), field(r.voltages[i].vm, kMagnitudeDecimals),
               field(r.voltages[i].va, kAngleDecimals), field(b.pd, kPowerDecimals),
               field(b.qd, kPowerDecimals), field(d.p_generation, kPowerDecimals),
               field(d.q_generation, kPowerDecimals), field(d.p_injection, kPowerDecimals),
               field(d.q_injection, kPowerDecimals), field(b.pg, kPowerDecimals),
-              field(b.qg, kPowerDecimals), field(b.v_re, kInitialVoltageDecimals),
-              field(b.v_im, kInitialVoltageDecimals)});
+              field(b.qg, kPowerDecimals),
+              cased ? case_field(s.case_buses[i].v_re) : field(b.v_re, kInitialVoltageDecimals),
+              cased ? case_field(s.case_buses[i].v_im) : field(b.v_im, kInitialVoltageDecimals)});
   }
   return out;
 }

@@ -146,6 +146,7 @@ Derived derive(const Report& r) {
   }
   for (std::size_t i = 0; i < r.buses.size(); ++i) {
     const EchoBus& bus = r.buses[i];
+    d.buses[i].allowance = bus_slack[i];
     if (!bus.type || *bus.type == 0 || *bus.type == 2)
       continue;
     const double slack = bus_slack[i];

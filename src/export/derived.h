@@ -16,6 +16,9 @@ namespace lf::exporter {
 struct BusDerived {
   Value p_injection, q_injection;    ///< MW, Mvar; missing when a term is
   Value p_generation, q_generation;  ///< injection plus load
+  /// How far the generation may be off what the program computed: half a unit of each printed
+  /// term and the rounding of its single-precision flows, MW or Mvar.
+  double allowance = 0;
 };
 
 struct LineDerived {

@@ -172,7 +172,7 @@ int export_main(int argc, char** argv) {
       say("loadflow-export: cannot read case file " + *cl.case_path + ": " + *why + "\n");
       return kExportBadInput;
     }
-    const CaseMatch match = match_case(case_text, s.report);
+    CaseMatch match = match_case(case_text, s.report);
     if (match.malformed) {
       const std::string at =
           match.refusal_line > 0 ? std::to_string(match.refusal_line) + ":" : std::string();
@@ -183,7 +183,10 @@ int export_main(int argc, char** argv) {
       say("loadflow-export: " + *cl.case_path + ": " + match.refusal + "\n");
       return kExportCaseMismatch;
     }
+    for (const std::string& d : check_reactive_limits(s.report, s.derived, match))
+      say("loadflow-export: " + report_name + ": check: " + d + "\n");
     s.case_bus = match.case_bus;
+    s.case_buses = match.buses;
     s.base_mva = match.base_mva;
     s.base_mva_from = "case";
   }

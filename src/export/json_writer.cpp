@@ -44,7 +44,23 @@ std::string write_json(const Solution& s) {
     bus["generation"] = power(d.p_generation, d.q_generation);
     bus["injection"] = power(d.p_injection, d.q_injection);
     bus["data_generation"] = power(b.pg, b.qg);
-    bus["initial_voltage"] = {{"re_pu", number(b.v_re)}, {"im_pu", number(b.v_im)}};
+    // The case's initial voltage in full where a case is given; the report prints two decimals.
+    if (s.case_buses.empty()) {
+      bus["initial_voltage"] = {{"re_pu", number(b.v_re)}, {"im_pu", number(b.v_im)}};
+    } else {
+      bus["initial_voltage"] = {{"re_pu", number(s.case_buses[i].v_re)},
+                                {"im_pu", number(s.case_buses[i].v_im)}};
+    }
+    // Last, so that the keys before it keep their order: the case's limits, not enforced.
+    if (s.case_buses.empty() || s.case_buses[i].generators == 0) {
+      bus["reactive_limits"] = nullptr;
+    } else {
+      const CaseBus& c = s.case_buses[i];
+      bus["reactive_limits"] = {
+          {"qmin_mvar", number(c.qmin)},
+          {"qmax_mvar", number(c.qmax)},
+          {"outside", c.q_outside ? ordered_json(*c.q_outside) : ordered_json(nullptr)}};
+    }
     buses.push_back(std::move(bus));
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "export/case_match.h"
 #include "export/derived.h"
 #include "export/report.h"
 
@@ -15,6 +16,7 @@ struct Solution {
   Report report;
   Derived derived;
   std::vector<long long> case_bus;  ///< the case's number of each bus; empty without a case
+  std::vector<CaseBus> case_buses;  ///< what the case holds of each bus; empty without a case
   std::optional<double> base_mva;   ///< from the case, else as the flows imply it
   std::string base_mva_from;        ///< "case", "flows" or empty
 };

@@ -42,6 +42,18 @@ struct Evaluated {
   std::size_t computed_cells = 0;         ///< matrix cells written as an expression
 };
 
+/// A field of three-phase elements (mpc.bus3p, mpc.load3p, ...) that holds rows: kept only to
+/// be refused, since the program's network is single-phase.
+struct ThreePhaseField {
+  std::string name;      ///< the field, "bus3p"
+  int line = 0;          ///< line of its assignment
+  std::size_t rows = 0;  ///< all of them, kept or not
+};
+
+/// The fields of three-phase elements: with rows, refused; empty, dropped as holding none.
+inline constexpr const char* kThreePhaseFields[] = {"bus3p",  "line3p", "xfmr3p", "shunt3p",
+                                                    "load3p", "gen3p",  "buslink"};
+
 struct CaseData {
   Number base_mva;
   int base_mva_line = 0;
@@ -50,11 +62,13 @@ struct CaseData {
   std::vector<std::string> dropped;  ///< fields holding no element of the network
   std::vector<std::string> unknown;  ///< fields the importer does not know
   Evaluated evaluated;
+  /// Fields of three-phase elements that hold rows, in the order assigned.
+  std::vector<ThreePhaseField> three_phase;
 };
 
 // Columns read, 0-based (the case format's own order).
 inline constexpr int kBusI = 0, kBusType = 1, kPd = 2, kQd = 3, kGs = 4, kBs = 5, kVm = 7, kVa = 8;
-inline constexpr int kGenBus = 0, kPg = 1, kQg = 2, kVg = 5, kGenStatus = 7;
+inline constexpr int kGenBus = 0, kPg = 1, kQg = 2, kQmax = 3, kQmin = 4, kVg = 5, kGenStatus = 7;
 inline constexpr int kFBus = 0, kTBus = 1, kBrR = 2, kBrX = 3, kBrB = 4, kTap = 8, kShift = 9,
                      kBrStatus = 10;
 inline constexpr int kDcFBus = 0, kDcTBus = 1, kDcStatus = 2;

@@ -580,9 +580,19 @@ class Parser : public Scope {
     } else if (field == "dcline") {
       once(has_dcline_);
       data_.dcline = table(std::move(v), target, line, kDclineColumns);
+    } else if (three_phase(field) && v.matrix.row_count() > 0) {  // numbers or not
+      data_.three_phase.push_back({field, line, v.matrix.row_count()});
     } else {
       drop(field);
     }
+  }
+
+  static bool three_phase(const std::string& field) {
+    for (const char* name : kThreePhaseFields) {
+      if (field == name)
+        return true;
+    }
+    return false;
   }
 
   // Names a field that is read and dropped, once, in the list it belongs to.
@@ -591,6 +601,7 @@ class Parser : public Scope {
     bool element_free = false;
     for (const char* name : kNoElementFields)
       element_free = element_free || top == name;
+    element_free = element_free || (top == field && three_phase(field));  // an empty one
     std::vector<std::string>& list = element_free ? data_.dropped : data_.unknown;
     const std::string shown_name = var_ + "." + top;
     for (const std::string& have : list) {

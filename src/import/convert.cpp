@@ -68,6 +68,7 @@ class Mapper {
 
   void run() {
     check_capacity();
+    check_three_phase();
     note_statements();
     check_base();
     check_buses();
@@ -95,6 +96,9 @@ class Mapper {
 
   // The buses a branch or generator may name are all in the kept rows of mpc.bus.
   bool buses_whole() const { return data_.bus.dropped_rows == 0; }
+  // Facts about the whole network (its reference bus, its paths) hold only when every bus and
+  // branch row was kept: rows past them are counted, not read.
+  bool network_whole() const { return buses_whole() && data_.branch.dropped_rows == 0; }
 
   // The kind lets refusal_lines count, by kind, the refusals it does not list.
   void refuse(const char* kind, std::string message) {
@@ -130,6 +134,35 @@ class Mapper {
     } else if (data_.gen.dropped_rows > 0) {
       refuse("capacity", "the case has " + std::to_string(data_.gen.row_count()) +
                              " generators, more than the importer reads" + unchecked);
+    }
+  }
+
+  // A three-phase element has no place in the program's single-phase network: importing the
+  // rest alone would solve another network.
+  void check_three_phase() {
+    struct Words {
+      const char* field;
+      const char* one;
+      const char* many;
+    };
+    static constexpr Words kWords[] = {
+        {"bus3p", "bus", "buses"},
+        {"line3p", "line", "lines"},
+        {"xfmr3p", "transformer", "transformers"},
+        {"shunt3p", "shunt", "shunts"},
+        {"load3p", "load", "loads"},
+        {"gen3p", "generator", "generators"},
+        {"buslink", "bus link", "bus links"},
+    };
+    for (const ThreePhaseField& f : data_.three_phase) {
+      std::string what = "elements";
+      for (const Words& w : kWords) {
+        if (f.name == w.field)
+          what = f.rows == 1 ? w.one : w.many;
+      }
+      refuse("three-phase", "mpc." + f.name + " (line " + std::to_string(f.line) +
+                                "): " + std::to_string(f.rows) + " three-phase " + what +
+                                "; the program has no three-phase elements");
     }
   }
 
@@ -232,7 +265,7 @@ class Mapper {
         refuse("value range",
                name + ": Pd, Qd, Vm and Va must be finite numbers within single precision");
     }
-    if (!bus.rows.empty() && refs_.empty())
+    if (!bus.rows.empty() && refs_.empty() && buses_whole())
       refuse("reference bus",
              "mpc.bus (line " + std::to_string(bus.line) + "): no reference bus (type 3)");
     for (std::size_t k = 1; k < refs_.size(); ++k) {
@@ -255,6 +288,7 @@ class Mapper {
 
   void check_generators() {
     const Matrix& gen = data_.gen;
+    std::string limited;  // in-service generators with a finite Qmax or Qmin
     for (std::size_t r = 0; r < gen.rows.size(); ++r) {
       const std::string name = row_name("gen", gen, r);
       const std::optional<std::size_t> at = find_bus(cell(gen, r, kGenBus));
@@ -280,12 +314,18 @@ class Mapper {
         continue;
       }
       gens_[*at].push_back(r);
+      if (std::isfinite(cell(gen, r, kQmax).value) || std::isfinite(cell(gen, r, kQmin).value))
+        limited += (limited.empty() ? "" : ", ") + std::to_string(r + 1) + " (bus " +
+                   cell(gen, r, kGenBus).text + ")";
     }
+    // The program holds a regulated bus at its voltage whatever reactive power that takes.
+    if (!limited.empty())
+      note("generators' reactive limits are not enforced; finite Qmax or Qmin at mpc.gen " +
+           std::string(limited.find(',') == std::string::npos ? "row " : "rows ") + limited);
   }
 
   void check_branches() {
     const Matrix& branch = data_.branch;
-    std::size_t in_service = 0;
     for (std::size_t r = 0; r < branch.rows.size(); ++r) {
       const std::string name = row_name("branch", branch, r);
       const std::string ends = cell(branch, r, kFBus).text + "-" + cell(branch, r, kTBus).text;
@@ -295,7 +335,6 @@ class Mapper {
         note("skipped " + name + ", branch " + ends + ": out of service");
         continue;
       }
-      ++in_service;
       const std::optional<std::size_t> from = find_bus(cell(branch, r, kFBus));
       const std::optional<std::size_t> to = find_bus(cell(branch, r, kTBus));
       bool fits = true;
@@ -343,18 +382,17 @@ class Mapper {
       }
       lines_.push_back({r, *from, *to});
     }
-    if (in_service == 0) {
-      refuse("no branch", "mpc.branch (line " + std::to_string(branch.line) +
-                              "): no in-service branch; the program needs at least one line");
-    }
+    // No branch is no refusal: a lone bus needs no line, and the buses that do are named as
+    // not connected.
   }
 
   // Breadth first from the reference bus over every in-service branch that names two known
   // buses, refused ones included: a bus the program could not reach would keep its start
   // voltage whatever the sweeps do. Without one reference bus there is nowhere to start,
-  // and that is refused already.
+  // and that is refused already; nor without every row, since a path may run through the rows
+  // not kept.
   void check_connected() {
-    if (refs_.size() != 1 || !buses_whole())
+    if (refs_.size() != 1 || !network_whole())
       return;
     std::vector<bool> reached(data_.bus.rows.size(), false);
     std::deque<std::size_t> queue{refs_[0]};
@@ -408,6 +446,13 @@ class Mapper {
       if (type == 1 && !g.empty())
         note(which + ": load bus (type 1) with the generation of mpc.gen " +
              (g.size() == 1 ? "row " : "rows ") + joined(g) + "; its voltage is not held at Vg");
+      // A limit that is not finite is no limit: its side of the sum is open.
+      for (std::size_t k : g) {
+        const double qmax = cell(gen, k, kQmax).value, qmin = cell(gen, k, kQmin).value;
+        b.qmax += std::isfinite(qmax) ? qmax : std::numeric_limits<double>::infinity();
+        b.qmin += std::isfinite(qmin) ? qmin : -std::numeric_limits<double>::infinity();
+      }
+      b.generators = g.size();
       b.pd = cell(bus, r, kPd).text;
       b.qd = cell(bus, r, kQd).text;
       if (g.empty()) {

@@ -32,6 +32,11 @@ struct DataBus {
   std::string pg, qg, pd, qd, vre, vim;
   int itip = 1;
   long long case_bus = 0;  ///< the bus number in the case
+  /// Its in-service generators and the sums of their reactive limits, Mvar (an infinite sum
+  /// where one of them has no limit; 0 and 0 at a bus without one). Not enforced by the
+  /// program: known so that a solution beyond them can be named.
+  std::size_t generators = 0;
+  double qmin = 0, qmax = 0;
 };
 
 struct DataNetwork {

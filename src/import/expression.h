@@ -72,8 +72,8 @@ Value evaluate(Cursor& cursor, const Scope& scope, Context context, std::size_t*
 std::vector<int> column_list(Cursor& cursor, const Scope& scope, const std::string& matrix,
                              std::size_t width, int line);
 
-/// Appended to the message of a construct that is not evaluated.
-inline constexpr const char* kUnconverted =
-    "; the case's values would have stayed unconverted, so nothing was written";
+/// Appended to the message of a construct that is not evaluated: the message says what it is,
+/// not what running it would have done.
+inline constexpr const char* kUnconverted = ", so nothing was written";
 
 }  // namespace lf::importer

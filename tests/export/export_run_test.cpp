@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/export_program.h"
@@ -304,7 +305,62 @@ TEST(ExportRun, CaseImportedWithAFlatStartMatches) {
   const Outcome o =
       run_export(scratch, scratch.run(), {"--case", "nine.m", "--format", "buses.csv"});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(parse_csv(o.out).at(8, "case_bus"), "90");
+  const Csv buses = parse_csv(o.out);
+  EXPECT_EQ(buses.at(8, "case_bus"), "90");
+  EXPECT_EQ(buses.at(4, "v0_re_pu"), "1");  // the flat import's, which made the report
+}
+
+// The program holds a regulated bus at |V| whatever Q it takes. With the case, each regulated
+// bus whose Q (from the flow table: bus 20's 6.6536 Mvar at its one line's end, bus 30's
+// -10.8607) lies outside its generators' limits is named, beyond the allowance of the printed
+// digits and the program's rounding (about 0.007 Mvar on these lines) and not within it; the
+// initial voltage is the case's 1.025, where the report prints 1.02.
+TEST(ExportRun, RegulatedBusesBeyondTheirReactiveLimits) {
+  const std::string nine = read_file(kExportDir / "cases" / "nine-bus.m");
+  auto limits = [&nine](const char* slack, const char* at20, const char* at30) {
+    std::string text = nine;
+    for (const auto& [from, to] : {std::pair{"\t10\t0\t0\t300\t-300\t", slack},
+                                   {"\t20\t163\t0\t300\t-300\t", at20},
+                                   {"\t30\t85\t0\t300\t-300\t", at30}})
+      text.replace(text.find(from), std::string(from).size(), to);
+    return text;
+  };
+  ScratchDir scratch;
+  write_file(
+      scratch.run() / "beyond.m",
+      limits("\t10\t0\t0\tInf\t-300\t", "\t20\t163\t0\t5\t-300\t", "\t30\t85\t0\t300\t-5\t"));
+  write_file(scratch.run() / "within.m",
+             limits("\t10\t0\t0\tInf\t-300\t", "\t20\t163\t0\t6.65\t-300\t",
+                    "\t30\t85\t0\t300\t-10.86\t"));
+  import_and_solve(scratch, scratch.run(), scratch.run() / "beyond.m");
+  Outcome o = run_export(scratch, scratch.run(), {"--case", "beyond.m", "--format", "json"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err,
+            "loadflow-export: dbarnode.res: check: bus 2 (case bus 20, a regulated bus): the flows "
+            "imply a reactive generation of 6.6536 Mvar, above the 5 Mvar of its generators' Qmax "
+            "in the case; reactive limits are not enforced\n"
+            "loadflow-export: dbarnode.res: check: bus 3 (case bus 30, a regulated bus): the flows "
+            "imply a reactive generation of -10.8607 Mvar, below the -5 Mvar of its generators' "
+            "Qmin in the case; reactive limits are not enforced\n");
+  json doc = json::parse(o.out);
+  EXPECT_EQ(doc["buses"][0]["reactive_limits"],
+            json::parse(R"({"qmin_mvar": -300.0, "qmax_mvar": null, "outside": null})"));
+  EXPECT_EQ(doc["buses"][1]["reactive_limits"],
+            json::parse(R"({"qmin_mvar": -300.0, "qmax_mvar": 5.0, "outside": true})"));
+  EXPECT_EQ(doc["buses"][2]["reactive_limits"]["outside"], true);
+  EXPECT_EQ(doc["buses"][3]["reactive_limits"], nullptr);  // no generator
+  EXPECT_EQ(doc["buses"][1]["initial_voltage"], json::parse(R"({"re_pu": 1.025, "im_pu": 0.0})"));
+  const Csv buses = parse_csv(
+      run_export(scratch, scratch.run(), {"--case", "beyond.m", "--format", "buses.csv"}).out);
+  EXPECT_EQ(buses.at(1, "v0_re_pu"), "1.025");
+  EXPECT_EQ(buses.at(1, "v0_im_pu"), "0");
+
+  o = run_export(scratch, scratch.run(), {"--case", "within.m", "--format", "json"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  doc = json::parse(o.out);
+  EXPECT_EQ(doc["buses"][1]["reactive_limits"]["outside"], false);
+  EXPECT_EQ(doc["buses"][2]["reactive_limits"]["outside"], false);
 }
 
 // Another case, an edited one and a malformed one are refused; nothing is written.

@@ -53,6 +53,26 @@ TEST(ImportChain, FeederExampleCaseImportsToItsDataFile) {
             read_file(LOADFLOW_SOURCE_DIR "/tests/export/cases/feeder15.res"));
 }
 
+// A lone bus needs no line: the case of one bus and an empty branch table gives the one-bus
+// golden run's network, and the program runs it to the same bytes.
+TEST(ImportChain, OneBusCaseWithoutABranchRunsLikeTheOneBusRun) {
+  ScratchDir scratch;
+  const e2e::fs::path golden = e2e::kCasesDir / "one-bus";
+  const std::string one_bus = (scratch.run() / "one-bus.m").string();
+  e2e::write_file(one_bus,
+                  "function mpc = one_bus\nmpc.version = '2';\nmpc.baseMVA = 100;\n"
+                  "mpc.bus = [1 3 0 0 0 0 1 1.06 0 230 1 1.1 0.9];\n"
+                  "mpc.gen = [1 0 0 300 -300 1.06 100 1 250 10];\nmpc.branch = [];\n");
+  const Outcome o =
+      import_and_solve(scratch, one_bus.c_str(), {"--tol", "0.0001"}, read_file(golden / "stdin"));
+  // The golden data file spells the tolerance 0.0001.
+  EXPECT_EQ(read_file(scratch.run() / "ddidaMOX.dat"), "1 0 1e-04 100 1\n(0,0) (0,0) (1.06,0) 0\n");
+  EXPECT_EQ(o.status, std::stoi(read_file(golden / "expected.status")));
+  EXPECT_EQ(o.out, read_file(golden / "expected.stdout"));
+  EXPECT_EQ(o.err, read_file(golden / "expected.stderr"));
+  EXPECT_EQ(read_file(scratch.run() / "dbarnode.res"), read_file(golden / "expected.res"));
+}
+
 struct BusVoltage {
   int bus = 0;
   double magnitude = 0, angle = 0;

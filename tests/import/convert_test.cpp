@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,6 @@ Conversion convert_text(const CaseText& c, const Options& options = {}) {
 TEST(Convert, WritesTheDataFileOfTheDefaultCase) {
   const Conversion c = convert_text(CaseText{});
   ASSERT_TRUE(c.refusals.empty());
-  EXPECT_TRUE(c.notes.empty());
   EXPECT_EQ(write_data_file(c.network),
             "3 2 1e-06 100 1\n"
             "1 2 (0.02,0.06) (0,0.03)\n"  // ysh = b/2
@@ -35,7 +35,9 @@ TEST(Convert, WritesTheDataFileOfTheDefaultCase) {
             "(0,0) (45,15) (1,0) 1\n");  // type 1 -> load
   EXPECT_EQ(write_summary(c),
             "buses 3, lines 2, slack bus 1\nregulated buses: 2\n"
-            "bus map (data-file bus -> case bus): 1->1 2->2 3->3\n");
+            "bus map (data-file bus -> case bus): 1->1 2->2 3->3\n"
+            "generators' reactive limits are not enforced; finite Qmax or Qmin at mpc.gen rows "
+            "1 (bus 1), 2 (bus 2)\n");
 }
 
 // Values the mapping leaves alone keep the case's text; values it computes are the shortest
@@ -96,7 +98,9 @@ TEST(Convert, RenumbersBusesInRowOrderAndShowsTheMap) {
   EXPECT_EQ(write_summary(conv),
             "buses 3, lines 2, slack bus 2 (case bus 10)\n"
             "regulated buses: 3\n"
-            "bus map (data-file bus -> case bus): 1->30 2->10 3->20\n");
+            "bus map (data-file bus -> case bus): 1->30 2->10 3->20\n"
+            "generators' reactive limits are not enforced; finite Qmax or Qmin at mpc.gen rows "
+            "1 (bus 10), 2 (bus 20)\n");
 }
 
 TEST(Convert, SumsTheInServiceGeneratorsOfABus) {
@@ -114,10 +118,48 @@ TEST(Convert, SumsTheInServiceGeneratorsOfABus) {
   EXPECT_EQ(b.vre, "1.02");
   EXPECT_EQ(conv.notes, (std::vector<std::string>{
                             "skipped mpc.gen row 4 (line 13), generator at bus 2: out of service",
+                            "generators' reactive limits are not enforced; finite Qmax or Qmin at "
+                            "mpc.gen rows 1 (bus 1), 2 (bus 2), 3 (bus 2)",
                             "summed bus 2 (case bus 2): generation of mpc.gen rows 2, 3",
                             "bus 2 (case bus 2): its generators set different Vg; mpc.gen row 2 "
                             "gives 1.02",
                         }));
+}
+
+// The program holds a regulated bus at its voltage whatever Q it takes: the summary names every
+// in-service generator with a finite limit (9999, a common "no limit", is finite and named;
+// Inf and NaN are none), and each bus keeps the sums for the exporter's check.
+TEST(Convert, NamesTheGeneratorsWhoseReactiveLimitsAreNotEnforced) {
+  CaseText c;
+  c.gen = {
+      "1 0 0 Inf -Inf 1.06 100 1 250 10", "2 40 30 100 -Inf 1 100 1 300 10",
+      "2 0 0 50.5 -20 1 100 1 300 10",
+      "3 5 1 10 -10 1 100 0 300 10",  // out of service
+  };
+  Conversion conv = convert_text(c);
+  ASSERT_TRUE(conv.refusals.empty());
+  EXPECT_EQ(conv.notes, (std::vector<std::string>{
+                            "skipped mpc.gen row 4 (line 13), generator at bus 3: out of service",
+                            "generators' reactive limits are not enforced; finite Qmax or Qmin at "
+                            "mpc.gen rows 2 (bus 2), 3 (bus 2)",
+                            "summed bus 2 (case bus 2): generation of mpc.gen rows 2, 3",
+                        }));
+  const std::vector<DataBus>& b = conv.network.buses;
+  EXPECT_EQ(b[0].generators, 1u);
+  EXPECT_EQ(b[0].qmax, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(b[0].qmin, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(b[1].generators, 2u);
+  EXPECT_EQ(b[1].qmax, 150.5);
+  EXPECT_EQ(b[1].qmin, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(b[2].generators, 0u);
+
+  c.gen = {"1 0 0 Inf -Inf 1.06 100 1 250 10", "2 40 30 NaN 9999 1 100 1 300 10"};
+  conv = convert_text(c);
+  EXPECT_EQ(conv.notes, (std::vector<std::string>{
+                            "generators' reactive limits are not enforced; finite Qmax or Qmin at "
+                            "mpc.gen row 2 (bus 2)"}));
+  c.gen = {"1 0 0 Inf -Inf 1.06 100 1 250 10", "2 40 30 Inf -Inf 1 100 1 300 10"};
+  EXPECT_TRUE(convert_text(c).notes.empty());
 }
 
 TEST(Convert, SkipsOutOfServiceBranchesUnchecked) {
@@ -126,9 +168,11 @@ TEST(Convert, SkipsOutOfServiceBranchesUnchecked) {
   const Conversion conv = convert_text(c);
   ASSERT_TRUE(conv.refusals.empty());
   EXPECT_EQ(conv.network.lines.size(), 2u);
-  EXPECT_EQ(
-      conv.notes,
-      (std::vector<std::string>{"skipped mpc.branch row 3 (line 16), branch 1-3: out of service"}));
+  EXPECT_EQ(conv.notes, (std::vector<std::string>{
+                            "generators' reactive limits are not enforced; finite Qmax or Qmin at "
+                            "mpc.gen rows 1 (bus 1), 2 (bus 2)",
+                            "skipped mpc.branch row 3 (line 16), branch 1-3: out of service",
+                        }));
 }
 
 TEST(Convert, KeepsParallelBranches) {
@@ -302,13 +346,38 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
        },
        {"mpc.bus row 2 (line 6): the generation summed from mpc.gen rows 2, 3, 4 is beyond "
         "single precision"}},
-      {"no branch in service",
+      {"no branch in service between two buses",
        [](CaseText& c) {
-         c.bus.resize(1);
-         c.gen.resize(1);
-         c.branch = {"1 1 0.01 0.04 0 0 0 0 0 0 0"};
+         c.bus.resize(2);
+         c.branch = {"1 2 0.01 0.04 0 0 0 0 0 0 0"};
        },
-       {"mpc.branch (line 10): no in-service branch; the program needs at least one line"}},
+       {"mpc.bus row 2 (line 6): bus 2 is not connected to the reference bus"}},
+      {"three-phase elements, an empty field dropped",
+       [](CaseText& c) {
+         c.extra =
+             "mpc.bus3p = [1 3 1 1 1 1 0 -120 120];\n"
+             "mpc.line3p = [];\n"
+             "mpc.load3p = [\n 1 2 1 1 1 1 1 1 0.9 0.9 0.9\n 2 3 1 1 1 1 1 1 0.9 0.9 0.9\n];\n";
+       },
+       {"mpc.bus3p (line 17): 1 three-phase bus; the program has no three-phase elements",
+        "mpc.load3p (line 19): 2 three-phase loads; the program has no three-phase elements"}},
+      // A fact about rows past the first 1024 would be a guess: the reference bus at row 1050,
+      // the branch to bus 3 at row 1101, are not looked for.
+      {"reference bus in a row not kept",
+       [](CaseText& c) {
+         c.bus[0] = bus_row(1, 1);
+         for (int b = 4; b <= 1100; ++b)
+           c.bus.push_back(bus_row(b, b == 1050 ? 3 : 1));
+       },
+       {"the case has 1100 buses; the program holds at most 15 (rows of a matrix after its "
+        "first 1024 are not checked)"}},
+      {"path in a row not kept",
+       [](CaseText& c) {
+         c.branch = std::vector<std::string>(1100, "1 2 0.02 0.06 0.06 0 0 0 0 0 1");
+         c.branch.push_back("2 3 0.01 0.04 0.04 0 0 0 0 0 1");
+       },
+       {"the case has 1101 branches; the program holds at most 15 (rows of a matrix after its "
+        "first 1024 are not checked)"}},
   };
   for (const Refused& r : cases) {
     SCOPED_TRACE(r.name);
@@ -344,6 +413,8 @@ TEST(Convert, NotesWhatWasEvaluatedDroppedAndReinterpreted) {
             "evaluated 3 statements: Pd, Qd divided by 1; Qd computed from Pd\n"
             "dropped, holding no element of the network: mpc.gencost, mpc.bus_name\n"
             "dropped, unknown to the importer: mpc.something\n"
+            "generators' reactive limits are not enforced; finite Qmax or Qmin at mpc.gen rows "
+            "1 (bus 1), 2 (bus 2), 3 (bus 3)\n"
             "mpc.branch row 2 (line 16), branch 2-3: series impedance |z| = 4.12e-07 pu, below the "
             "1e-06 pu that single precision resolves; its flows will be inaccurate\n"
             "skipped mpc.dcline row 1 (line 24), DC line from bus 1 to bus 3: out of service\n"

@@ -44,6 +44,8 @@ TEST(ImportRun, WritesStandardOutputAndTheSummaryOnStandardError) {
             "  buses 3, lines 2, slack bus 1\n"
             "  regulated buses: 2\n"
             "  bus map (data-file bus -> case bus): 1->1 2->2 3->7\n"
+            "  generators' reactive limits are not enforced; finite Qmax or Qmin at mpc.gen rows "
+            "1 (bus 1), 2 (bus 2)\n"
             "  skipped mpc.branch row 3 (line 16), branch 1-7: out of service\n");
 }
 
@@ -181,26 +183,46 @@ TEST(ImportRun, ByteOrderMarkAndCrLineEndsImportAlike) {
   EXPECT_EQ(bad.err, "loadflow-import: bad.m:2: unexpected '2' after mpc.baseMVA\n");
 }
 
-// Refused (4) or malformed (2), each with its message, and nothing on standard output.
-TEST(ImportRun, DcLinesAndVersionOneCasesAreRefusedWithTheirReason) {
-  ScratchDir scratch;
+// Refused (4) or malformed (2), each with its message, and nothing on standard output: what the
+// network holds beyond the model (a DC line, three-phase elements) is refused, not dropped; a
+// statement that is not evaluated (test code after the matrices) is named for what it is.
+TEST(ImportRun, DcLinesThreePhaseAndUnreadCasesAreRefusedWithTheirReason) {
   CaseText dc;
   dc.extra = "mpc.dcline = [\n 1 3 1 10 8.9 0 0 1.01 1 1 100 -10 10 -10 10 0 0\n];\n";
-  write_file(scratch.run() / "dc.m", dc.text());
-  write_file(scratch.run() / "v1.m",
-             "function [baseMVA, bus, gen, branch] = case3\nbaseMVA = 100;\n");
-  Outcome o = run_import(scratch, scratch.run(), {"dc.m"});
-  EXPECT_EQ(o.status, 4);
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err,
-            "loadflow-import: dc.m: refused: mpc.dcline row 1 (line 18): an in-service DC line "
-            "from bus 1 to bus 3; the program has no DC lines\n");
-  o = run_import(scratch, scratch.run(), {"v1.m"});
-  EXPECT_EQ(o.status, 2);
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.err,
-            "loadflow-import: v1.m:1: version 1 case files are not read; save the case as "
-            "version 2\n");
+  CaseText three_phase;
+  three_phase.extra =
+      "mpc.bus3p = [\n 1 3 1 1 1 1 0 -120 120;\n 2 1 1 1 1 1 0 -120 120\n];\n"
+      "mpc.gen3p = [1 1 1 1 1 1 1 1 1 1];\n";
+  CaseText test_code;
+  test_code.extra = "disp(mpc.bus);\n";
+  const struct {
+    std::string name, text;
+    int status;
+    std::string err;
+  } cases[] = {
+      {"dc.m", dc.text(), 4,
+       "loadflow-import: dc.m: refused: mpc.dcline row 1 (line 18): an in-service DC line "
+       "from bus 1 to bus 3; the program has no DC lines\n"},
+      {"3p.m", three_phase.text(), 4,
+       "loadflow-import: 3p.m: refused: mpc.bus3p (line 17): 2 three-phase buses; the program "
+       "has no three-phase elements\n"
+       "loadflow-import: 3p.m: refused: mpc.gen3p (line 21): 1 three-phase generator; the "
+       "program has no three-phase elements\n"},
+      {"ext.m", test_code.text(), 2,
+       "loadflow-import: ext.m:17: a call of 'disp' is not evaluated, so nothing was written\n"},
+      {"v1.m", "function [baseMVA, bus, gen, branch] = case3\nbaseMVA = 100;\n", 2,
+       "loadflow-import: v1.m:1: version 1 case files are not read; save the case as "
+       "version 2\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch;
+    write_file(scratch.run() / c.name, c.text);
+    const Outcome o = run_import(scratch, scratch.run(), {c.name});
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.err);
+  }
 }
 
 // A case far beyond the capacity: the capacity first, twenty refusals, then a count of the
