@@ -144,7 +144,7 @@ struct Row {
   const char* name;
   std::string output;                 // the -o argument
   std::function<void()> make;         // makes the row's files in the scratch folder
-  std::optional<std::string> result;  // what the writer returns as its failure
+  std::optional<std::string> result;  // the writer's failure, or the signal the child ended by
   std::vector<std::string> after;     // every entry of the scratch folder afterwards
   How how = How::kPlain;
   std::string text = "the data\n";
