@@ -57,10 +57,14 @@ int descriptor_named(const std::string& name) {
   char real[PATH_MAX];
   if (::realpath(folder.empty() ? "." : folder.c_str(), real) == nullptr)
     return -1;
-  const std::string process = "/proc/" + std::to_string(::getpid());
-  if (real != process + "/fd" && real != process + "/task/" + std::to_string(::gettid()) + "/fd")
-    return -1;
-  return std::atoi(entry.c_str());
+  // Resolved as the folder is, not spelt from getpid(): /proc may number processes as
+  // another name space does.
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    char own_real[PATH_MAX];
+    if (::realpath(own, own_real) != nullptr && std::strcmp(real, own_real) == 0)
+      return std::atoi(entry.c_str());
+  }
+  return -1;
 }
 
 // What `path` names once its final symbolic links are followed.
