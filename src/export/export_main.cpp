@@ -1,11 +1,11 @@
 #include "export/export_main.h"
 
-#include <sys/stat.h>
-
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "export/case_match.h"
 #include "export/csv_writer.h"
@@ -17,6 +17,7 @@
 #include "export/solution.h"
 #include "export/svg_writer.h"
 #include "files/output_file.h"
+#include "files/shown.h"
 #include "files/whole_file.h"
 
 namespace lf::exporter {
@@ -48,14 +49,6 @@ constexpr const char* kHelp =
     "\n"
     "Example: loadflow-export --case case9.m --format svg -o case9.svg\n";
 
-// Whether two paths name one existing file (links followed), as the -o writer tells its input.
-bool same_file(const std::string& a, const std::string& b) {
-  struct stat first {};
-  struct stat second {};
-  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 &&
-         first.st_dev == second.st_dev && first.st_ino == second.st_ino;
-}
-
 void say(const std::string& text) {
   static_cast<void>(std::fputs(text.c_str(), stderr));  // nowhere left to say it otherwise
 }
@@ -73,7 +66,7 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, std::st
     std::string_view arg = argv[i];
     if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
       if (have_report)
-        return "a second report '" + std::string(arg) + "'";
+        return "a second report '" + shown(arg) + "'";
       cl.report = arg;
       have_report = true;
       continue;
@@ -101,7 +94,7 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, std::st
                                        : arg == "-o"       ? &cl.output
                                                            : nullptr;
     if (!slot)
-      return "unknown option '" + std::string(whole) + "'";
+      return "unknown option '" + shown(whole) + "'";
     if (!value) {
       if (i + 1 == argc)
         return std::string(arg) + " needs a value";
@@ -113,11 +106,14 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, std::st
       return std::string(arg) + " needs a value";
     *slot = std::string(*value);
   }
+  // Read whole for the first, standard input would hold nothing for the second.
+  if (cl.report == "-" && cl.case_path == "-")
+    return std::string("the report and the case file cannot both be standard input");
   if (!cl.format)
     return std::string("no --format given");
   if (*cl.format != "json" && *cl.format != "buses.csv" && *cl.format != "lines.csv" &&
       *cl.format != "svg")
-    return "unknown format '" + *cl.format + "' (json, buses.csv, lines.csv or svg)";
+    return "unknown format '" + shown(*cl.format) + "' (json, buses.csv, lines.csv or svg)";
   return std::nullopt;
 }
 
@@ -137,7 +133,7 @@ int export_main(int argc, char** argv) {
 
   // "-" is standard input, named so in the messages.
   const bool from_stdin = cl.report == "-";
-  const std::string report_name = from_stdin ? "standard input" : cl.report;
+  const std::string report_name = from_stdin ? "standard input" : shown(cl.report);
   std::string text;
   if (const std::optional<std::string> why = read_whole_file(cl.report, text)) {
     say("loadflow-export: cannot read report " + report_name + ": " + *why + "\n");
@@ -167,20 +163,21 @@ int export_main(int argc, char** argv) {
   }
 
   if (cl.case_path) {
+    const std::string case_name = *cl.case_path == "-" ? "standard input" : shown(*cl.case_path);
     std::string case_text;
     if (const std::optional<std::string> why = read_whole_file(*cl.case_path, case_text)) {
-      say("loadflow-export: cannot read case file " + *cl.case_path + ": " + *why + "\n");
+      say("loadflow-export: cannot read case file " + case_name + ": " + *why + "\n");
       return kExportBadInput;
     }
     CaseMatch match = match_case(case_text, s.report);
     if (match.malformed) {
       const std::string at =
           match.refusal_line > 0 ? std::to_string(match.refusal_line) + ":" : std::string();
-      say("loadflow-export: " + *cl.case_path + ":" + at + " " + match.refusal + "\n");
+      say("loadflow-export: " + case_name + ":" + at + " " + match.refusal + "\n");
       return kExportBadInput;
     }
     if (!match.refusal.empty()) {
-      say("loadflow-export: " + *cl.case_path + ": " + match.refusal + "\n");
+      say("loadflow-export: " + case_name + ": " + match.refusal + "\n");
       return kExportCaseMismatch;
     }
     for (const std::string& d : check_reactive_limits(s.report, s.derived, match))
@@ -214,14 +211,18 @@ int export_main(int argc, char** argv) {
     out = *svg;
   }
 
-  // The writer keeps the report from being written over; the case file is kept here.
-  const std::string output = cl.output.value_or("-");
-  if (cl.case_path && output != "-" && same_file(output, *cl.case_path)) {
-    say("loadflow-export: the output " + output + " is the case file " + *cl.case_path + "\n");
-    return kExportBadInput;
-  }
-  if (const std::optional<std::string> why = write_output_file(output, out, cl.report, "report")) {
-    say("loadflow-export: " + *why + "\n");
+  // A closed pipe and the file size limit (ulimit -f) are failures to report, not signals to
+  // die of with the output half written. signal() refuses only an unknown signal.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+  std::vector<InputFile> inputs = {{cl.report, "report"}};
+  if (cl.case_path)
+    inputs.push_back({*cl.case_path, "case file"});
+  const OutputWrite wrote = write_output_file(cl.output.value_or("-"), out, inputs);
+  if (wrote.notice)
+    say("loadflow-export: " + *wrote.notice + "\n");
+  if (wrote.failure) {
+    say("loadflow-export: " + *wrote.failure + "\n");
     return kExportBadInput;
   }
   return kExportOk;

@@ -1,18 +1,26 @@
-// The -o writer: standard output, files written into (devices, FIFOs) and files replaced by a
-// rename (regular files, new files), with the refusals that keep the input and read-only files.
+// The -o writer: standard output and the other open descriptors written through, files written
+// into (devices, FIFOs), files replaced by a rename (regular files, new files) or written in
+// place where a rename would lose something, with the refusals that keep the inputs and
+// read-only files.
 
 #include "files/output_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 
 #include "files/posix_file.h"
+#include "files/shown.h"
 
 namespace lf {
 
@@ -29,9 +37,40 @@ std::string folder_of(const std::string& name) {
   return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
 }
 
+std::string cannot_write(const std::string& path, std::string_view reason) {
+  return "cannot write " + shown(path) + ": " + std::string(reason);
+}
+
+OutputWrite failed(std::string why) {
+  return {std::move(why), std::nullopt};
+}
+
+// The descriptor that `name` is the entry of in the process's own descriptor folder
+// (/proc/self/fd, where /dev/fd and /dev/stdout lead), or -1. Its link's text names the file
+// the descriptor was opened on, which may be a pipe, deleted, or open to append: the
+// descriptor is what the user meant, not that file.
+int descriptor_named(const std::string& name) {
+  const std::string folder = folder_of(name);
+  const std::string entry = name.substr(folder.size());
+  if (entry.empty() || entry.size() > 9 || entry.find_first_not_of("0123456789") != entry.npos)
+    return -1;
+  char real[PATH_MAX];
+  if (::realpath(folder.empty() ? "." : folder.c_str(), real) == nullptr)
+    return -1;
+  // Resolved as the folder is, not spelt from getpid(): /proc may number processes as
+  // another name space does.
+  for (const char* own : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    char own_real[PATH_MAX];
+    if (::realpath(own, own_real) != nullptr && std::strcmp(real, own_real) == 0)
+      return std::atoi(entry.c_str());
+  }
+  return -1;
+}
+
 // What `path` names once its final symbolic links are followed.
 struct Target {
   std::string name;     // the last name of the chain: the file to write or create
+  int descriptor = -1;  // the open descriptor the chain leads to, if it does
   bool exists = false;  // false when the chain (or the name itself) dangles
   struct stat info {};  // of `name`, when it exists
 };
@@ -41,6 +80,8 @@ struct Target {
 int resolve(const std::string& path, Target& target) {
   target.name = path;
   for (int hops = 0;; ++hops) {
+    if ((target.descriptor = descriptor_named(target.name)) >= 0)
+      return 0;
     if (::lstat(target.name.c_str(), &target.info) != 0) {
       if (errno != ENOENT)
         return errno;
@@ -68,8 +109,50 @@ int resolve(const std::string& path, Target& target) {
   }
 }
 
-std::string cannot_write(const std::string& path, std::string_view reason) {
-  return "cannot write " + path + ": " + std::string(reason);
+// The refusal when `output` (the file behind PATH) is one of the inputs.
+std::optional<std::string> input_refusal(const std::string& path, const struct stat& output,
+                                         const std::vector<InputFile>& inputs) {
+  for (const InputFile& input : inputs) {
+    const bool standard = input.path == "-";
+    struct stat read {};
+    if ((standard ? ::fstat(STDIN_FILENO, &read) : ::stat(input.path.c_str(), &read)) != 0)
+      continue;
+    // Two nodes of one disk are one disk.
+    const bool same =
+        S_ISBLK(read.st_mode)
+            ? S_ISBLK(output.st_mode) && read.st_rdev == output.st_rdev
+            : S_ISREG(read.st_mode) && read.st_dev == output.st_dev && read.st_ino == output.st_ino;
+    if (same) {
+      return "the output " + shown(path) + " is the " + input.kind + " " +
+             (standard ? std::string("on standard input") : shown(input.path));
+    }
+  }
+  return std::nullopt;
+}
+
+// Writes all of `text` through a descriptor the process holds, waiting for room when it was
+// left non-blocking. Returns 0 or the errno value.
+int write_through(int fd, std::string_view text) {
+  const char* data = text.data();
+  std::size_t size = text.size();
+  while (size > 0) {
+    const ssize_t done = ::write(fd, data, size);
+    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      static_cast<void>(::poll(&p, 1, -1));
+      continue;
+    }
+    if (done < 0) {
+      if (errno == EINTR)
+        continue;
+      return errno;
+    }
+    if (done == 0)
+      return EIO;
+    data += done;
+    size -= static_cast<std::size_t>(done);
+  }
+  return 0;
 }
 
 // Writes into `name`, a file that is not a regular file (of `mode`), as `>` in a shell would,
@@ -106,47 +189,244 @@ std::optional<std::string> write_into(const std::string& path, const std::string
   return std::nullopt;
 }
 
+// Writes over the existing regular file as a shell's `>` does, keeping its inode and with it
+// its links, owner and attributes; `why` is the notice's reason.
+OutputWrite write_in_place(const std::string& path, const Target& target, std::string_view text,
+                           std::string_view why) {
+  OutputWrite result;
+  result.notice = shown(path) + " " + std::string(why) + ": written in place, not replaced";
+  const int fd = ::open(target.name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) {
+    result.failure = cannot_write(path, std::strerror(errno));
+    return result;
+  }
+  int error = write_all(fd, text.data(), text.size());
+  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+    error = errno;
+  if (::close(fd) != 0 && error == 0 && errno != EINTR)
+    error = errno;
+  if (error != 0)
+    result.failure = cannot_write(path, std::strerror(error));
+  return result;
+}
+
+// The temporary file's name while it exists, for the signal handler to remove. Set and
+// cleared with the signals blocked, so that the handler never sees half of it.
+char g_temp_name[PATH_MAX];
+volatile std::sig_atomic_t g_temp_exists = 0;
+
+constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Removes the temporary file, then ends the process by the signal as it would have ended.
+void remove_temp_and_end(int sig) {
+  if (g_temp_exists != 0)
+    static_cast<void>(::unlink(g_temp_name));
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  static_cast<void>(::sigaction(sig, &plain, nullptr));
+  sigset_t own;
+  sigemptyset(&own);
+  sigaddset(&own, sig);
+  static_cast<void>(::sigprocmask(SIG_UNBLOCK, &own, nullptr));
+  static_cast<void>(::raise(sig));
+}
+
+// Blocks the ending signals while it lives.
+class SignalsHeld {
+ public:
+  SignalsHeld() {
+    sigset_t all;
+    sigemptyset(&all);
+    for (const int sig : kEndingSignals)
+      sigaddset(&all, sig);
+    static_cast<void>(::sigprocmask(SIG_BLOCK, &all, &old_));
+  }
+  ~SignalsHeld() { static_cast<void>(::sigprocmask(SIG_SETMASK, &old_, nullptr)); }
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+ private:
+  sigset_t old_;
+};
+
+// The temporary file beside the target: while this lives, an ending signal the process does not
+// ignore removes the file before the process ends; gone with this object, the file is too.
+class TemporaryFile {
+ public:
+  TemporaryFile() {
+    struct sigaction remove {};
+    remove.sa_handler = remove_temp_and_end;
+    sigemptyset(&remove.sa_mask);
+    for (const int sig : kEndingSignals)
+      sigaddset(&remove.sa_mask, sig);
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      installed_[i] = ::sigaction(kEndingSignals[i], nullptr, &old_[i]) == 0 &&
+                      ((old_[i].sa_flags & SA_SIGINFO) != 0 || old_[i].sa_handler != SIG_IGN) &&
+                      ::sigaction(kEndingSignals[i], &remove, nullptr) == 0;
+    }
+  }
+  ~TemporaryFile() {
+    remove();
+    for (std::size_t i = 0; i < std::size(kEndingSignals); ++i) {
+      if (installed_[i])
+        static_cast<void>(::sigaction(kEndingSignals[i], &old_[i], nullptr));
+    }
+  }
+  TemporaryFile(const TemporaryFile&) = delete;
+  TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+  // Creates `name`, which must not exist yet. Returns the descriptor, or -1 and errno.
+  int create(const std::string& name) {
+    if (name.size() >= sizeof g_temp_name) {
+      errno = ENAMETOOLONG;
+      return -1;
+    }
+    int error = 0;
+    int fd = -1;
+    {
+      SignalsHeld held;
+      fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      error = errno;
+      if (fd >= 0) {
+        std::memcpy(g_temp_name, name.c_str(), name.size() + 1);
+        g_temp_exists = 1;
+      }
+    }
+    errno = error;
+    return fd;
+  }
+  // Renames the file to `target`. Returns 0 or the errno value.
+  int rename_to(const std::string& target) {
+    SignalsHeld held;
+    if (::rename(g_temp_name, target.c_str()) != 0)
+      return errno;
+    g_temp_exists = 0;
+    return 0;
+  }
+  void remove() {
+    SignalsHeld held;
+    if (g_temp_exists != 0)
+      static_cast<void>(::unlink(g_temp_name));
+    g_temp_exists = 0;
+  }
+
+ private:
+  struct sigaction old_[std::size(kEndingSignals)]{};
+  bool installed_[std::size(kEndingSignals)]{};
+};
+
+// Reads one extended attribute (or the list of names, for an empty `key`) of `name` into
+// `value`. Returns 0 or the errno value.
+int read_attribute(const char* name, const char* key, std::string& value) {
+  while (true) {
+    const ssize_t size = *key ? ::getxattr(name, key, nullptr, 0) : ::listxattr(name, nullptr, 0);
+    if (size < 0)
+      return errno;
+    value.resize(static_cast<std::size_t>(size));
+    const ssize_t got = *key ? ::getxattr(name, key, value.data(), value.size())
+                             : ::listxattr(name, value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return 0;
+    }
+    if (errno != ERANGE)  // grown since the size was asked: ask again
+      return errno;
+  }
+}
+
+// Gives `fd` the extended attributes of `name`. Returns 0, or the errno value of the first that
+// cannot be read or given; a file system that has none (ENOTSUP) is no failure.
+int copy_attributes(const char* name, int fd) {
+  std::string keys;
+  if (const int error = read_attribute(name, "", keys))
+    return error == ENOTSUP ? 0 : error;
+  std::string value;
+  for (std::size_t at = 0; at < keys.size(); at = keys.find('\0', at) + 1) {
+    const char* key = keys.c_str() + at;
+    if (const int error = read_attribute(name, key, value)) {
+      if (error == ENODATA)  // removed since the list was read
+        continue;
+      return error;
+    }
+    if (::fsetxattr(fd, key, value.data(), value.size(), 0) != 0 && errno != ENOTSUP)
+      return errno;
+  }
+  return 0;
+}
+
+bool refused(int error) {
+  return error == EPERM || error == EACCES;
+}
+
 // Replaces (or creates) a regular file through a temporary file beside it, so that the file
-// holds either its old bytes or the whole text, on disk, whatever fails when.
-std::optional<std::string> replace(const std::string& path, const Target& target,
-                                   std::string_view text) {
+// holds either its old bytes or the whole text, on disk, whatever fails when; or writes it in
+// place where a new file could not be what the old one is.
+OutputWrite replace(const std::string& path, const Target& target, std::string_view text) {
   if (target.exists && ::access(target.name.c_str(), W_OK) != 0)
-    return cannot_write(path, std::strerror(errno));  // rename would ignore the file's mode
+    return failed(cannot_write(path, std::strerror(errno)));  // rename would ignore the mode
+  if (target.exists && target.info.st_nlink > 1)
+    return write_in_place(path, target, text, "has other hard links");
   const std::string folder = folder_of(target.name);
   // Kept short enough that the temporary name fits where the target's name does.
   const std::string base = target.name.substr(folder.size()).substr(0, 200);
-  std::string temp;
+  TemporaryFile temp;
   int fd = -1;
   for (int attempt = 0; fd < 0; ++attempt) {
-    temp =
-        folder + "." + base + ".new-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    fd = temp.create(folder + "." + base + ".new-" + std::to_string(::getpid()) + "-" +
+                     std::to_string(attempt));
     if (fd < 0 && (errno != EEXIST || attempt == 100)) {
-      const std::string reason = std::strerror(errno);
-      // A file the user may write, in a folder that takes no new file, would puzzle with the
-      // bare reason: say where the refusal came from.
+      const int error = errno;
+      if (target.exists && refused(error))
+        return write_in_place(path, target, text, "is in a folder that takes no new file");
       if (target.exists) {
-        return cannot_write(path, "the file that replaces it cannot be created in its folder " +
-                                      (folder.empty() ? std::string(".") : folder) + ": " + reason);
+        return failed(
+            cannot_write(path, "the file that replaces it cannot be created in its folder " +
+                                   shown(folder.empty() ? std::string(".") : folder) + ": " +
+                                   std::strerror(error)));
       }
-      return cannot_write(path, reason);
+      return failed(cannot_write(path, std::strerror(error)));
     }
   }
+  // Owner and group first (a change of owner clears the set-id bits), then the bits, then the
+  // attributes (an access list among them is the bits' fine print); all before the text goes
+  // in, so that the bytes are never readable beyond what the old file allowed.
   int error = 0;
-  // Before the text goes in, so that the bytes are never readable beyond the old file's mode.
-  if (target.exists && ::fchmod(fd, target.info.st_mode & 07777) != 0)
-    error = errno;
+  std::string_view in_place;
+  if (target.exists) {
+    struct stat made {};
+    if (::fstat(fd, &made) != 0) {
+      error = errno;
+    } else if ((made.st_uid != target.info.st_uid || made.st_gid != target.info.st_gid) &&
+               ::fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
+      error = errno;
+      if ((refused(error) || error == EINVAL) && made.st_uid != target.info.st_uid)
+        in_place = "belongs to another user";
+      else if (refused(error) || error == EINVAL)
+        in_place = "has a group that a new file cannot be given";
+    }
+    if (error == 0 && ::fchmod(fd, target.info.st_mode & 07777) != 0)
+      error = errno;
+    if (error == 0 && (error = copy_attributes(target.name.c_str(), fd)) != 0 && refused(error))
+      in_place = "has extended attributes that a new file cannot be given";
+  }
   if (error == 0)
     error = write_all(fd, text.data(), text.size());
+  // A write by a user without the privilege clears the set-id bits again.
+  if (error == 0 && target.exists && (target.info.st_mode & (S_ISUID | S_ISGID)) != 0 &&
+      ::fchmod(fd, target.info.st_mode & 07777) != 0)
+    error = errno;
   if (error == 0 && ::fsync(fd) != 0)
     error = errno;
   if (::close(fd) != 0 && error == 0 && errno != EINTR)
     error = errno;
-  if (error == 0 && ::rename(temp.c_str(), target.name.c_str()) != 0)
-    error = errno;
+  if (error == 0 && (error = temp.rename_to(target.name)) != 0 && target.exists && refused(error))
+    in_place = "is in a folder that lets no other file replace it";
   if (error != 0) {
-    ::unlink(temp.c_str());
-    return cannot_write(path, std::strerror(error));
+    temp.remove();
+    if (!in_place.empty())
+      return write_in_place(path, target, text, in_place);
+    return failed(cannot_write(path, std::strerror(error)));
   }
   // The rename is durable only once the folder is. A folder that cannot be opened for reading
   // (write and search rights only) or a file system without folder syncs (EINVAL) is no
@@ -157,48 +437,46 @@ std::optional<std::string> replace(const std::string& path, const Target& target
       error = errno;
     ::close(dir);
     if (error != 0)
-      return cannot_write(path, std::string("the folder could not be synced after the rename: ") +
-                                    std::strerror(error));
+      return failed(cannot_write(
+          path,
+          std::string("the folder could not be synced after the rename: ") + std::strerror(error)));
   }
-  return std::nullopt;
+  return {};
 }
 
 }  // namespace
 
-std::optional<std::string> write_output_file(const std::string& path, std::string_view text,
-                                             const std::string& input_path,
-                                             std::string_view input_kind) {
-  // A closed pipe and the file size limit (ulimit -f) are failures to report, not signals to
-  // die of with a temporary file left behind. signal() refuses only an unknown signal.
-  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+OutputWrite write_output_file(const std::string& path, std::string_view text,
+                              const std::vector<InputFile>& inputs) {
   if (path == "-") {
-    if (const int error = write_all(STDOUT_FILENO, text.data(), text.size()))
-      return std::string("cannot write standard output: ") + std::strerror(error);
-    return std::nullopt;
+    if (const int error = write_through(STDOUT_FILENO, text))
+      return failed(std::string("cannot write standard output: ") + std::strerror(error));
+    return {};
   }
-  // "-" as the input is standard input, but it may also be a file of that name (the importer
-  // opens it as one): both are checked.
-  struct stat output {};
-  struct stat input {};
-  const auto is_input = [&output, &input] {
-    return input.st_dev == output.st_dev && input.st_ino == output.st_ino;
-  };
-  const bool exists = ::stat(path.c_str(), &output) == 0;
-  if (exists && ((::stat(input_path.c_str(), &input) == 0 && is_input()) ||
-                 (input_path == "-" && ::fstat(STDIN_FILENO, &input) == 0 && is_input()))) {
-    return "the output " + path + " is the " + std::string(input_kind) + " " + input_path;
-  }
-  // Written into, a file is opened through its links as a shell opens it: /dev/stdout and
-  // /proc/self/fd/N name a pipe by links whose text is no path to follow by hand.
-  if (exists && !S_ISREG(output.st_mode))
-    return write_into(path, path, output.st_mode, text);
   Target target;
   if (const int error = resolve(path, target))
-    return cannot_write(path, std::strerror(error));
+    return failed(cannot_write(path, std::strerror(error)));
+  struct stat output {};
+  const bool exists = target.descriptor >= 0 ? ::fstat(target.descriptor, &output) == 0
+                                             : ::stat(path.c_str(), &output) == 0;
+  if (exists) {
+    if (std::optional<std::string> refusal = input_refusal(path, output, inputs))
+      return failed(std::move(*refusal));
+  }
+  if (target.descriptor >= 0) {
+    if (!exists)
+      return failed(cannot_write(path, std::strerror(EBADF)));
+    if (const int error = write_through(target.descriptor, text))
+      return failed(cannot_write(path, std::strerror(error)));
+    return {};
+  }
+  // Written into, a file is opened through its links as a shell opens it: /proc/PID/fd/N of
+  // another process names a pipe by a link whose text is no path to follow by hand.
+  if (exists && !S_ISREG(output.st_mode))
+    return {write_into(path, path, output.st_mode, text), std::nullopt};
   // Changed since the stat above: written into all the same, never replaced.
   if (target.exists && !S_ISREG(target.info.st_mode))
-    return write_into(path, target.name, target.info.st_mode, text);
+    return {write_into(path, target.name, target.info.st_mode, text), std::nullopt};
   return replace(path, target, text);
 }
 

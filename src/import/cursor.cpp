@@ -4,18 +4,8 @@
 #include "import/cursor.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace lf::importer {
-
-std::string shown(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  if (u >= 0x20 && u < 0x7f)
-    return std::string(1, c);
-  char hex[8];
-  static_cast<void>(std::snprintf(hex, sizeof hex, "\\x%02X", u));  // always 4 bytes
-  return hex;
-}
 
 // The language ignores the rest of the line after "...", comment or not.
 void Cursor::take_continuation() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "files/shown.h"  // shown(): a character of the case as a message quotes it
+
 namespace lf::importer {
 
 /// The first fault of a read: its line (0 when it belongs to no line) and what it is.
@@ -28,9 +30,6 @@ inline bool is_digit(char c) {
 inline bool is_name_char(char c) {
   return is_letter(c) || is_digit(c) || c == '_';
 }
-
-/// A character for a message: printable as itself, anything else as \xNN.
-std::string shown(char c);
 
 class Cursor {
  public:

@@ -7,12 +7,14 @@
 
 #include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "files/output_file.h"
+#include "files/shown.h"
 #include "files/whole_file.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
@@ -71,7 +73,7 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
     const std::string_view arg = argv[i];
     if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
       if (have_case)
-        return "a second case file '" + std::string(arg) + "'";
+        return "a second case file '" + shown(arg) + "'";
       cl.case_path = arg;
       have_case = true;
     } else if (arg == "--") {
@@ -108,11 +110,10 @@ std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& h
       const std::optional<real> read = parse_real_text(cl.options.tol);
       if (ec != std::errc() || end != value.data() + value.size() || !read ||
           !std::isfinite(*read) || !(*read > 0)) {
-        return "--tol needs a positive number within single precision, not '" + std::string(value) +
-               "'";
+        return "--tol needs a positive number within single precision, not '" + shown(value) + "'";
       }
     } else {
-      return "unknown option '" + std::string(arg) + "'";
+      return "unknown option '" + shown(arg) + "'";
     }
   }
   if (!have_case)
@@ -136,7 +137,7 @@ int import_main(int argc, char** argv) {
   }
   // Every message about the case names it first, as a compiler names its source.
   // "-" is standard input, named so in the messages.
-  const std::string case_name = cl.case_path == "-" ? "standard input" : cl.case_path;
+  const std::string case_name = cl.case_path == "-" ? "standard input" : shown(cl.case_path);
   const std::string prefix = "loadflow-import: " + case_name + ":";
 
   std::string text;
@@ -161,15 +162,22 @@ int import_main(int argc, char** argv) {
   }
 
   const std::string data = write_data_file(conversion.network);
-  if (const std::optional<std::string> why =
-          write_output_file(cl.output.value_or("-"), data, cl.case_path, "case file")) {
-    say("loadflow-import: " + *why + "\n");
+  // A closed pipe and the file size limit (ulimit -f) are failures to report, not signals to
+  // die of with the output half written. signal() refuses only an unknown signal.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+  const OutputWrite wrote =
+      write_output_file(cl.output.value_or("-"), data, {{cl.case_path, "case file"}});
+  if (wrote.notice)
+    say("loadflow-import: " + *wrote.notice + "\n");
+  if (wrote.failure) {
+    say("loadflow-import: " + *wrote.failure + "\n");
     return kImportBadInput;
   }
   // The summary follows the write, so that it only ever describes a data file that exists.
   const std::string summary = write_summary(conversion);
   say("loadflow-import: " + case_name + " -> " +
-      (cl.output.value_or("-") == "-" ? std::string("standard output") : *cl.output) + "\n");
+      (cl.output.value_or("-") == "-" ? std::string("standard output") : shown(*cl.output)) + "\n");
   for (std::size_t at = 0; at < summary.size();) {
     const std::size_t end = summary.find('\n', at);
     say("  " + summary.substr(at, end - at + 1));

@@ -187,6 +187,20 @@ TEST(ExportRun, CommandLine) {
        2,
        "",
        "loadflow-export: cannot read report missing.res: No such file or directory\n"},
+      // Refused before anything is read: the first would leave nothing for the second.
+      {"report and case both from standard input",
+       {"-", "--case", "-", "--format", "json"},
+       2,
+       "",
+       "loadflow-export: bad command line: the report and the case file cannot both be standard "
+       "input\n" +
+           kUsage},
+      {"a file name escaped and cut",
+       {"\x1b[2J" + std::string(90, 'r'), "--format", "json"},
+       2,
+       "",
+       "loadflow-export: cannot read report \\x1B[2J" + std::string(73, 'r') +
+           "...: No such file or directory\n"},
       {"version", {"--version"}, 0, "loadflow-export 1.0\n", ""},
   };
   for (const CommandCase& c : cases) {
@@ -262,6 +276,39 @@ TEST(ExportRun, OutputFile) {
   EXPECT_EQ(onto_case.status, 2);
   EXPECT_EQ(onto_case.err, "loadflow-export: the output link.m is the case file five.m\n");
   EXPECT_EQ(read_file(scratch.run() / "five.m"), read_file(five));
+  // Nor over the case file read from standard input.
+  e2e::RunOptions piped;
+  piped.program = kExportProgram;
+  piped.input_path = scratch.run() / "five.m";
+  piped.args = {"--case", "-", "--format", "json", "-o", "link.m"};
+  const Outcome onto_piped_case = e2e::run_program(scratch, scratch.run(), piped);
+  EXPECT_EQ(onto_piped_case.status, 2);
+  EXPECT_EQ(onto_piped_case.err,
+            "loadflow-export: the output link.m is the case file on standard input\n");
+  EXPECT_EQ(read_file(scratch.run() / "five.m"), read_file(five));
+}
+
+// A standard stream the shell opened is written through as it was opened: `>> log.txt` keeps
+// the old lines (and on standard error, the report's checks before the output).
+TEST(ExportRun, OutputToAnAppendedStandardStream) {
+  ScratchDir scratch;
+  const Outcome plain = export_golden(scratch, "three-bus", {"--format", "buses.csv"});
+  ASSERT_EQ(plain.status, 0);
+  const std::pair<const char*, std::string> rows[] = {
+      {"echo old > log.txt; \"$0\" --format buses.csv -o /dev/stdout >> log.txt 2>/dev/null",
+       "old\n" + plain.out},
+      {"echo old > log.txt; \"$0\" --format buses.csv -o /dev/stderr 2>> log.txt",
+       "old\n" + plain.err + plain.out},
+  };
+  e2e::RunOptions shell;
+  shell.program = "/bin/sh";
+  for (const auto& [script, holds] : rows) {
+    SCOPED_TRACE(script);
+    shell.args = {"-c", script, kExportProgram.string()};
+    const Outcome o = e2e::run_program(scratch, scratch.run(), shell);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(read_file(scratch.run() / "log.txt"), holds);
+  }
 }
 
 // The nine-bus case numbers its buses 10, 20, ..., 90: imported, solved and exported with

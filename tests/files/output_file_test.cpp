@@ -1,7 +1,8 @@
 // The -o writer on every kind of file a user may name: each case checks what every file of the
-// scratch folder holds afterwards (content, mode bits, links still links, no temporary file).
-// The writer runs in a child process, so that a hang or a signal is a failure of its own, and
-// so that as root it may run as an unprivileged user.
+// scratch folder holds afterwards (content, mode bits, owner, extended attributes, links still
+// links, no temporary file). The writer runs in a child process, so that a hang or a signal is
+// a failure of its own, so that its descriptors can be set up as a shell would, and so that as
+// root it may run as an unprivileged user.
 
 #include "files/output_file.h"
 
@@ -11,14 +12,17 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -28,9 +32,25 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/unprivileged.h"
+
+namespace {
+
+// Set in the writer's child: the first fsync, the temporary file's, sends this signal to the
+// process, inside the window between the temporary file and the rename.
+int g_signal_at_sync = 0;
+
+}  // namespace
+
+// Replaces the C library's for this test program, which the writer's library is linked into.
+extern "C" int fsync(int fd) {
+  if (const int sig = std::exchange(g_signal_at_sync, 0))
+    ::kill(::getpid(), sig);  // delivered before kill returns
+  return static_cast<int>(::syscall(SYS_fsync, fd));
+}
 
 namespace lf {
 namespace {
@@ -51,8 +71,31 @@ void put(const char* name, const char* text, mode_t mode) {
   ASSERT_EQ(::chmod(name, mode), 0) << name;
 }
 
-// Every entry under the working directory, sorted: "name: file 0640 \"text\"", "name -> target",
-// "name: fifo", "name: character device 1,7", "name/".
+// The owner of a file when it is not the test's own user and group (" 65534:65534"), and its
+// extended attributes of the user name space (" user.origin=lab").
+std::string owner_and_attributes(const char* name, const struct stat& info) {
+  std::string said;
+  if (info.st_uid != ::geteuid() || info.st_gid != ::getegid())
+    said.append(" ")
+        .append(std::to_string(info.st_uid))
+        .append(":")
+        .append(std::to_string(info.st_gid));
+  char keys[1024];
+  const ssize_t size = ::llistxattr(name, keys, sizeof keys);
+  for (ssize_t at = 0; at < size; at += static_cast<ssize_t>(std::strlen(keys + at)) + 1) {
+    if (std::strncmp(keys + at, "user.", 5) != 0)
+      continue;
+    char value[256];
+    const ssize_t got = ::lgetxattr(name, keys + at, value, sizeof value);
+    said.append(" ").append(keys + at).append("=");
+    said.append(got < 0 ? std::string("?") : std::string(value, static_cast<std::size_t>(got)));
+  }
+  return said;
+}
+
+// Every entry under the working directory, sorted: "name: file 0640 \"text\"" (then the owner
+// and attributes, when there are any to say), "name -> target", "name: fifo",
+// "name: character device 1,7", "name/".
 std::vector<std::string> describe() {
   std::vector<std::string> entries;
   for (const auto& entry : fs::recursive_directory_iterator(".")) {
@@ -72,7 +115,8 @@ std::vector<std::string> describe() {
     } else if (S_ISREG(info.st_mode)) {
       char mode[8];
       std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-      entries.push_back(name + ": file " + mode + " \"" + read_all(entry.path()) + "\"");
+      entries.push_back(name + ": file " + mode + " \"" + read_all(entry.path()) + "\"" +
+                        owner_and_attributes(entry.path().c_str(), info));
     } else {
       entries.push_back(name + ": other");
     }
@@ -98,13 +142,19 @@ enum class How {
 
 struct Row {
   const char* name;
-  const char* output;                 // the -o argument
+  std::string output;                 // the -o argument
   std::function<void()> make;         // makes the row's files in the scratch folder
-  std::optional<std::string> result;  // what the writer returns
+  std::optional<std::string> result;  // the writer's failure, or the signal the child ended by
   std::vector<std::string> after;     // every entry of the scratch folder afterwards
   How how = How::kPlain;
   std::string text = "the data\n";
-  std::string input = "case.m";  // "-": standard input, on case.m
+  std::string input = "case.m";                      // "-": standard input, on case.m
+  std::optional<std::string> notice = std::nullopt;  // what the writer says beside
+  // In the child, around the writer: its descriptors set up as a shell would, and what the
+  // shell writes after it.
+  std::function<void()> before = [] {};
+  std::function<void()> after_write = [] {};
+  int signal = 0;  // sent inside the window: the child then ends by it, unless it ignores it
 };
 
 // Failures name the row, not its bytes.
@@ -117,6 +167,28 @@ const std::string kLongName(255, 'n');
 
 // More than a pipe's buffer holds, so that a writer left non-blocking would fail with EAGAIN.
 const std::string kLongText(1 << 18, 'x');
+
+// Opens `name` with `flags` on descriptor `fd` of the writer's child.
+void on_descriptor(const char* name, int flags, int fd) {
+  const int opened = ::open(name, flags, 0644);
+  if (opened < 0 || ::dup2(opened, fd) < 0)
+    ::_exit(5);
+  ::close(opened);
+}
+
+// A row that needs root to make its files (chown) or to run the writer as another user.
+void as_root_only() {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "only root can give a file to another user, as in CI";
+}
+
+std::string in_place(const std::string& why) {
+  return why + ": written in place, not replaced";
+}
+
+std::string ended_by(int sig) {
+  return "ended by signal " + std::to_string(sig);
+}
 
 std::vector<Row> rows() {
   auto refusal = [](const std::string& output) {
@@ -138,7 +210,7 @@ std::vector<Row> rows() {
       {"InputOnStandardInput",
        "case.m",
        [] {},
-       "the output case.m is the case file -",
+       "the output case.m is the case file on standard input",
        {kCaseEntry},
        How::kPlain,
        "the data\n",
@@ -196,19 +268,67 @@ std::vector<Row> rows() {
        "cannot write ro.dat: Permission denied",
        {kCaseEntry, "ro.dat: file 0444 \"old\\n\""},
        How::kUnprivileged},
-      // Replacing takes a new file in the folder: a folder that refuses one keeps even a file
-      // the user may write, and the reason says why.
-      {"FolderTakingNoNewFileKeepsAWritableFile",
-       "ro/keep.dat",
-       [] {
-         ASSERT_EQ(::mkdir("ro", 0755), 0);
-         put("ro/keep.dat", "old\n", 0666);
-         ASSERT_EQ(::chmod("ro", 0555), 0);
-       },
-       "cannot write ro/keep.dat: the file that replaces it cannot be created in its folder ro/: "
-       "Permission denied",
-       {kCaseEntry, "ro/", "ro/keep.dat: file 0666 \"old\\n\""},
-       How::kUnprivileged},
+      // Replacing takes a new file in the folder: in a folder that takes none, a file the user
+      // may write is written in place, as a shell would, and the notice says why.
+      {.name = "FolderTakingNoNewFileWritesInPlace",
+       .output = "ro/keep.dat",
+       .make =
+           [] {
+             ASSERT_EQ(::mkdir("ro", 0755), 0);
+             put("ro/keep.dat", "old\n", 0666);
+             ASSERT_EQ(::chmod("ro", 0555), 0);
+           },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "ro/", "ro/keep.dat: file 0666 \"the data\\n\""},
+       .how = How::kUnprivileged,
+       .notice = in_place("ro/keep.dat is in a folder that takes no new file")},
+      // In a sticky folder (/tmp) another user's file may be written but not replaced.
+      {.name = "StickyFolderFileOfAnotherUserIsWrittenInPlace",
+       .output = "sticky/theirs.dat",
+       .make =
+           [] {
+             as_root_only();
+             ASSERT_EQ(::mkdir("sticky", 0755), 0);
+             ASSERT_EQ(::chmod("sticky", 01777), 0);
+             put("sticky/theirs.dat", "old\n", 0666);
+           },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "sticky/", "sticky/theirs.dat: file 0666 \"the data\\n\""},
+       .how = How::kUnprivileged,
+       .notice = in_place("sticky/theirs.dat belongs to another user")},
+      // A new file would leave the other names with the old bytes.
+      {.name = "HardLinkedFileIsWrittenInPlace",
+       .output = "linked.dat",
+       .make =
+           [] {
+             put("linked.dat", "old\n", 0640);
+             ASSERT_EQ(::link("linked.dat", "other.dat"), 0);
+           },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "linked.dat: file 0640 \"the data\\n\"",
+                 "other.dat: file 0640 \"the data\\n\""},
+       .notice = in_place("linked.dat has other hard links")},
+      {.name = "RootKeepsTheOwnerAndGroup",
+       .output = "theirs.dat",
+       .make =
+           [] {
+             as_root_only();
+             put("theirs.dat", "old\n", 0600);
+             ASSERT_EQ(::chown("theirs.dat", test::kNobody, test::kNobody), 0);
+           },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "theirs.dat: file 0600 \"the data\\n\" 65534:65534"}},
+      {.name = "ExtendedAttributesAreCopied",
+       .output = "tagged.dat",
+       .make =
+           [] {
+             put("tagged.dat", "old\n", 0644);
+             if (::setxattr("tagged.dat", "user.origin", "lab", 3, 0) != 0)
+               GTEST_SKIP() << "the scratch folder's file system takes no user attributes: "
+                            << std::strerror(errno);
+           },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "tagged.dat: file 0644 \"the data\\n\" user.origin=lab"}},
       {"FileSizeLimitFailsWithoutATemporaryFile",
        "big.dat",
        [] { put("big.dat", "old\n", 0644); },
@@ -248,6 +368,112 @@ std::vector<Row> rows() {
        std::nullopt,
        {kCaseEntry},
        How::kStdoutPipe},
+      // Named by a descriptor, the input is the input all the same.
+      {.name = "InputOnStandardInputNamedByDevStdin",
+       .output = "/dev/stdin",
+       .make = [] {},
+       .result = "the output /dev/stdin is the case file on standard input",
+       .after = {kCaseEntry},
+       .input = "-"},
+      {.name = "InputBehindStandardOutput",
+       .output = "/dev/stdout",
+       .make = [] {},
+       .result = "the output /dev/stdout is the case file case.m",
+       .after = {kCaseEntry},
+       .before = [] { on_descriptor("case.m", O_WRONLY | O_APPEND, STDOUT_FILENO); }},
+      // "-" is standard input only: a file of that name is no input.
+      {.name = "FileNamedDashIsNotTheInput",
+       .output = "./-",
+       .make = [] { put("-", "old\n", 0644); },
+       .result = std::nullopt,
+       .after = {"-: file 0644 \"the data\\n\"", kCaseEntry},
+       .input = "-"},
+      // A descriptor is written through, as a shell's redirection: `>> log.txt` appends ...
+      {.name = "AppendingStandardOutputKeepsTheOldLines",
+       .output = "/dev/stdout",
+       .make = [] { put("log.txt", "old\n", 0644); },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "log.txt: file 0644 \"old\\nthe data\\n\""},
+       .before = [] { on_descriptor("log.txt", O_WRONLY | O_APPEND, STDOUT_FILENO); }},
+      {.name = "AppendingStandardErrorKeepsTheOldLines",
+       .output = "/dev/stderr",
+       .make = [] { put("err.log", "old\n", 0644); },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "err.log: file 0644 \"old\\nthe data\\n\""},
+       .before = [] { on_descriptor("err.log", O_WRONLY | O_APPEND, STDERR_FILENO); }},
+      // ... and `{ echo h; tool -o /dev/stdout; echo f; } > p.txt` holds all three.
+      {.name = "StandardOutputIsWrittenAtItsPosition",
+       .output = "/dev/stdout",
+       .make = [] {},
+       .result = std::nullopt,
+       .after = {kCaseEntry, "p.txt: file 0644 \"h\\nthe data\\nf\\n\""},
+       .before =
+           [] {
+             on_descriptor("p.txt", O_WRONLY | O_CREAT | O_TRUNC, STDOUT_FILENO);
+             (void)!::write(STDOUT_FILENO, "h\n", 2);
+           },
+       .after_write = [] { (void)!::write(STDOUT_FILENO, "f\n", 2); }},
+      {.name = "LinkToADescriptorIsTheDescriptor",
+       .output = "out",
+       .make =
+           [] {
+             put("log.txt", "old\n", 0644);
+             ASSERT_EQ(::symlink("/dev/fd/50", "out"), 0);
+           },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "log.txt: file 0644 \"old\\nthe data\\n\"", "out -> /dev/fd/50"},
+       .before = [] { on_descriptor("log.txt", O_WRONLY | O_APPEND, 50); }},
+      // The link of /proc reads "/.../gone.txt (deleted)": no file of that name is made.
+      {.name = "DeletedFileBehindADescriptorIsWrittenThrough",
+       .output = "/proc/self/fd/50",
+       .make = [] {},
+       .result = std::nullopt,
+       .after = {kCaseEntry},
+       .before =
+           [] {
+             on_descriptor("gone.txt", O_WRONLY | O_CREAT, 50);
+             ::unlink("gone.txt");
+           }},
+      {.name = "ClosedDescriptorFails",
+       .output = "/dev/fd/57",
+       .make = [] {},
+       .result = "cannot write /dev/fd/57: Bad file descriptor",
+       .after = {kCaseEntry},
+       .before = [] { ::close(57); }},
+      // A signal while the temporary file exists removes it; the old file stays whole.
+      {.name = "SigintLeavesNoTemporaryFile",
+       .output = "keep.dat",
+       .make = [] { put("keep.dat", "old\n", 0640); },
+       .result = ended_by(SIGINT),
+       .after = {kCaseEntry, "keep.dat: file 0640 \"old\\n\""},
+       .signal = SIGINT},
+      {.name = "SigtermLeavesNoTemporaryFile",
+       .output = "keep.dat",
+       .make = [] { put("keep.dat", "old\n", 0640); },
+       .result = ended_by(SIGTERM),
+       .after = {kCaseEntry, "keep.dat: file 0640 \"old\\n\""},
+       .signal = SIGTERM},
+      {.name = "SighupLeavesNoTemporaryFile",
+       .output = "new.dat",
+       .make = [] {},
+       .result = ended_by(SIGHUP),
+       .after = {kCaseEntry},
+       .signal = SIGHUP},
+      // As under nohup: the writer does not make an ignored signal end the process.
+      {.name = "IgnoredSignalStaysIgnored",
+       .output = "keep.dat",
+       .make = [] { put("keep.dat", "old\n", 0640); },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "keep.dat: file 0640 \"the data\\n\""},
+       .before = [] { static_cast<void>(std::signal(SIGHUP, SIG_IGN)); },
+       .signal = SIGHUP},
+      // A name in a message is escaped as a file's bytes are, and cut.
+      {.name = "NameInAMessageIsEscapedAndCut",
+       .output = "none/a\nb\x1b[2J" + std::string(100, 'n'),
+       .make = [] {},
+       .result = "cannot write none/a\\x0Ab\\x1B[2J" + std::string(62, 'n') +
+                 "...: No such file or directory",
+       .after = {kCaseEntry}},
       {"ClosedStandardOutputIsAFailureNotASignal",
        "-",
        [] {},
@@ -321,7 +547,8 @@ class OutputFileTest : public testing::TestWithParam<Row> {
 };
 
 // The writer's result from a child, "=" when it wrote everything, "!" and the reason when not,
-// "?" and a note when the child could not be set up as the row asks.
+// then a newline and its notice; "?" and a note when the child could not be set up as the row
+// asks.
 constexpr char kWrote = '=', kFailed = '!', kNotSetUp = '?';
 
 TEST_P(OutputFileTest, LeavesEveryFileAsItShould) {
@@ -350,6 +577,9 @@ TEST_P(OutputFileTest, LeavesEveryFileAsItShould) {
   ASSERT_GE(child, 0) << std::strerror(errno);
   if (child == 0) {
     ::alarm(20);  // a writer that hangs ends with SIGALRM, which the test reports
+    // As the tools do before they write.
+    static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+    static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
     ::close(result[0]);
     if (reader >= 0)
       ::close(reader);  // else the child itself would be the FIFO's reader
@@ -370,15 +600,18 @@ TEST_P(OutputFileTest, LeavesEveryFileAsItShould) {
         ::_exit(3);
       ::close(input);
     }
+    row.before();
     std::string report;
     if (drop && (::setgroups(0, nullptr) != 0 || ::setgid(test::kNobody) != 0 ||
                  ::setuid(test::kNobody) != 0)) {
       report = std::string(1, kNotSetUp) + "cannot become user " + std::to_string(test::kNobody) +
                ": " + std::strerror(errno);
     } else {
-      const std::optional<std::string> why =
-          write_output_file(row.output, row.text, row.input, "case file");
-      report = why ? kFailed + *why : std::string(1, kWrote);
+      g_signal_at_sync = row.signal;
+      const OutputWrite wrote = write_output_file(row.output, row.text, {{row.input, "case file"}});
+      report = wrote.failure ? kFailed + *wrote.failure : std::string(1, kWrote);
+      report.append("\n").append(wrote.notice.value_or(""));
+      row.after_write();
     }
     (void)!::write(result[1], report.data(), report.size());
     ::_exit(0);
@@ -396,14 +629,26 @@ TEST_P(OutputFileTest, LeavesEveryFileAsItShould) {
     ::close(reader);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
+  if (row.signal != 0 && WIFSIGNALED(status)) {
+    EXPECT_EQ(report, "");
+    EXPECT_EQ(std::optional<std::string>(ended_by(WTERMSIG(status))), row.result);
+    EXPECT_EQ(describe(), row.after);
+    return;
+  }
   ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-      << "the writer's child ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+      << "the writer's child " << (WIFSIGNALED(status) ? ended_by(WTERMSIG(status)) : "failed");
   ASSERT_FALSE(report.empty());
   if (report[0] == kNotSetUp)
     GTEST_SKIP() << "a read-only file binds only an unprivileged user: " << report.substr(1);
 
-  EXPECT_EQ(report[0] == kWrote ? std::nullopt : std::optional<std::string>(report.substr(1)),
-            row.result);
+  const std::size_t notice = report.find('\n');
+  ASSERT_NE(notice, std::string::npos) << report;
+  EXPECT_EQ(
+      report[0] == kWrote ? std::nullopt : std::optional<std::string>(report.substr(1, notice - 1)),
+      row.result);
+  EXPECT_EQ(notice + 1 == report.size() ? std::nullopt
+                                        : std::optional<std::string>(report.substr(notice + 1)),
+            row.notice);
   EXPECT_EQ(describe(), row.after);
   if (row.how == How::kFifoReader) {
     EXPECT_TRUE(fifo_bytes == row.text) << fifo_bytes.size() << " bytes of " << row.text.size();
