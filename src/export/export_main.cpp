@@ -137,8 +137,11 @@ int export_main(int argc, char** argv) {
   const bool from_stdin = cl.report == "-";
   const std::string report_name = from_stdin ? "standard input" : cl.report;
   std::string text;
-  if (const std::optional<std::string> why = read_whole_file(cl.report, text)) {
-    say("loadflow-export: cannot read report " + report_name + ": " + *why + "\n");
+  if (const std::optional<WholeFileFailure> why = read_whole_file(cl.report, text)) {
+    say(why->too_large
+            ? "loadflow-export: " + report_name + ": the report is larger than " +
+                  kWholeFileLimitText + "\n"
+            : "loadflow-export: cannot read report " + report_name + ": " + why->reason + "\n");
     return kExportBadInput;
   }
   ReportRead read = read_report(text);
@@ -165,20 +168,24 @@ int export_main(int argc, char** argv) {
   }
 
   if (cl.case_path) {
+    const std::string case_name = *cl.case_path == "-" ? "standard input" : *cl.case_path;
     std::string case_text;
-    if (const std::optional<std::string> why = read_whole_file(*cl.case_path, case_text)) {
-      say("loadflow-export: cannot read case file " + *cl.case_path + ": " + *why + "\n");
+    if (const std::optional<WholeFileFailure> why = read_whole_file(*cl.case_path, case_text)) {
+      say(why->too_large
+              ? "loadflow-export: " + case_name + ": the case file is larger than " +
+                    kWholeFileLimitText + "\n"
+              : "loadflow-export: cannot read case file " + case_name + ": " + why->reason + "\n");
       return kExportBadInput;
     }
     const CaseMatch match = match_case(case_text, s.report);
     if (match.malformed) {
       const std::string at =
           match.refusal_line > 0 ? std::to_string(match.refusal_line) + ":" : std::string();
-      say("loadflow-export: " + *cl.case_path + ":" + at + " " + match.refusal + "\n");
+      say("loadflow-export: " + case_name + ":" + at + " " + match.refusal + "\n");
       return kExportBadInput;
     }
     if (!match.refusal.empty()) {
-      say("loadflow-export: " + *cl.case_path + ": " + match.refusal + "\n");
+      say("loadflow-export: " + case_name + ": " + match.refusal + "\n");
       return kExportCaseMismatch;
     }
     s.case_bus = match.case_bus;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -193,9 +194,16 @@ class Parser : public Scope {
     std::string string;
   };
 
+  // What a matrix keeps as it is read: an element's rows and its format's columns, one value
+  // for the base power, nothing of a field that is dropped.
+  struct Kept {
+    std::size_t rows = 0, columns = 0;
+  };
+
   Cursor c_;
   std::string var_ = "mpc";
   std::map<std::string, double> variables_;
+  std::unordered_set<std::string> dropped_names_;  // every field dropped, each listed once
   bool has_version_ = false;
   CaseData data_;
   bool has_base_ = false, has_bus_ = false, has_gen_ = false, has_branch_ = false,
@@ -300,7 +308,8 @@ class Parser : public Scope {
     }
     if (!f) {
       fail_at(line, "a list of names is read only from idx_bus, idx_brch or idx_gen, not from " +
-                        (function.empty() ? std::string("this value") : "'" + function + "'") +
+                        (function.empty() ? std::string("this value")
+                                          : std::string("'") + clipped(function) + "'") +
                         kUnconverted);
     }
     const std::ptrdiff_t outputs = f->end - f->begin;
@@ -317,19 +326,20 @@ class Parser : public Scope {
   void variable_statement(const std::string& name, int line) {
     c_.skip_blanks();
     if (c_.peek() == '.' && is_letter(c_.peek(1)))
-      c_.fail("only fields of '" + var_ + "' are read, not of '" + name + "'" + kUnconverted);
+      c_.fail("only fields of '" + clipped(var_) + "' are read, not of '" + clipped(name) + "'" +
+              kUnconverted);
     if (c_.peek() == '(')
-      c_.fail("a call of '" + name + "' is not evaluated" + kUnconverted);
+      c_.fail("a call of '" + clipped(name) + "' is not evaluated" + kUnconverted);
     if (c_.peek() != '=' || c_.peek(1) == '=')
-      c_.fail("'" + name + "' is not a statement that is read");
+      c_.fail(std::string("'") + clipped(name) + "' is not a statement that is read");
     c_.take();
     c_.skip_blanks();
     const Value v = evaluate(c_, *this, Context::kStatement);
     if (!v.scalar())
-      fail_at(line, "a variable holds one number; '" + name + "' is given a matrix");
+      fail_at(line, "a variable holds one number; '" + clipped(name) + "' is given a matrix");
     variables_[name] = v.x;
     ++data_.evaluated.statements;
-    end_of_statement(name);
+    end_of_statement(clipped(name));
   }
 
   // mpc.FIELD = VALUE, mpc.FIELD(:, COLS) = EXPR, or mpc.A.B = VALUE (nested, dropped).
@@ -338,16 +348,17 @@ class Parser : public Scope {
     do {
       c_.skip_blanks();
       if (c_.peek() != '.')
-        c_.fail("'" + var_ + "' without a field name");
+        c_.fail(std::string("'") + clipped(var_) + "' without a field name");
       c_.take();
       c_.skip_blanks();
       const std::string part = c_.name();
       if (part.empty())
-        c_.fail("a field name must follow '" + var_ + ".'");
+        c_.fail("a field name must follow '" + clipped(var_) + ".'");
       field += (field.empty() ? "" : ".") + part;
       c_.skip_blanks();
     } while (c_.peek() == '.');
-    const std::string target = var_ + "." + field;
+    // Only ever said in messages, so cut for them once here.
+    const std::string target = clipped(var_ + "." + field);
     if (c_.peek() == '(') {
       column_update(field, target, line);
       end_of_statement(target);
@@ -364,14 +375,14 @@ class Parser : public Scope {
   }
 
   // A value after "=": a matrix, a cell array (transposed or not), a string or an expression.
-  Assigned value(int line, const std::string& target) {
+  Assigned value(int line, const std::string& target, Kept kept) {
     Assigned v;
     if (c_.eof())
       c_.fail("a value must follow '='");
     const char c = c_.peek();
     if (c == '[') {
       bool numeric = true;
-      v.matrix = matrix(line, numeric);
+      v.matrix = matrix(line, numeric, kept);
       v.kind = numeric ? Kind::kMatrix : Kind::kOther;
       if (c_.peek() == '\'' || (c_.peek() == '.' && c_.peek(1) == '\''))
         c_.fail("a transposed matrix is not read for " + target);
@@ -427,8 +438,8 @@ class Parser : public Scope {
   }
 
   // Rows end at ; or a line end; values are separated by blanks, tabs or a comma. Each value
-  // is an expression; rows after the first kKeptRows are checked and counted, not kept.
-  Matrix matrix(int assign_line, bool& numeric) {
+  // is an expression; rows and columns beyond `kept` are checked and counted, not kept.
+  Matrix matrix(int assign_line, bool& numeric, Kept kept) {
     const int open_line = c_.line();
     c_.take();  // '['
     Matrix m;
@@ -441,12 +452,13 @@ class Parser : public Scope {
         c_.fail("a value must follow the comma");
       if (width == 0)
         return;
-      const std::size_t first = m.rows.empty() ? width : m.rows.front().cells.size();
+      const std::size_t first = m.row_count() == 0 ? width : m.columns;
       if (first != width) {
         fail_at(row.line, "this row has " + std::to_string(width) + " values, the rows before it " +
                               std::to_string(first));
       }
-      if (m.rows.size() < kKeptRows)
+      m.columns = width;
+      if (m.rows.size() < kept.rows)
         m.rows.push_back(std::move(row));
       else
         ++m.dropped_rows;
@@ -477,8 +489,9 @@ class Parser : public Scope {
         return m;
       } else {
         // A row past the kept ones is still read whole (its syntax and width checked) but its
-        // values are not stored: memory stays bounded by the rows kept.
-        const bool keep = m.rows.size() < kKeptRows;
+        // values are not stored, nor are the values past the kept columns: memory stays
+        // bounded by the rows and columns kept.
+        const bool keep = m.rows.size() < kept.rows && width < kept.columns;
         if (width == 0)
           row.line = c_.line();
         ++width;
@@ -541,7 +554,13 @@ class Parser : public Scope {
   }
 
   void assign(const std::string& field, const std::string& target, int line) {
-    Assigned v = value(line, target);
+    const Kept kept = field == "bus"       ? Kept{kKeptRows, kBusFormatColumns}
+                      : field == "gen"     ? Kept{kKeptRows, kGenFormatColumns}
+                      : field == "branch"  ? Kept{kKeptRows, kBranchFormatColumns}
+                      : field == "dcline"  ? Kept{kKeptRows, kDclineFormatColumns}
+                      : field == "baseMVA" ? Kept{1, 1}
+                                           : Kept{};
+    Assigned v = value(line, target, kept);
     auto once = [&](bool& seen) {
       if (seen)
         fail_at(line, target + " is assigned a second time");
@@ -561,8 +580,7 @@ class Parser : public Scope {
       once(has_base_);
       if (v.kind == Kind::kNumber) {
         data_.base_mva = v.number;
-      } else if (v.kind == Kind::kMatrix && v.matrix.rows.size() == 1 &&
-                 v.matrix.rows[0].cells.size() == 1) {
+      } else if (v.kind == Kind::kMatrix && v.matrix.row_count() == 1 && v.matrix.columns == 1) {
         data_.base_mva = v.matrix.rows[0].cells[0];
       } else {
         fail_at(line, target + " must be a single number");
@@ -591,13 +609,13 @@ class Parser : public Scope {
     bool element_free = false;
     for (const char* name : kNoElementFields)
       element_free = element_free || top == name;
+    if (!dropped_names_.insert(top).second)
+      return;
     std::vector<std::string>& list = element_free ? data_.dropped : data_.unknown;
-    const std::string shown_name = var_ + "." + top;
-    for (const std::string& have : list) {
-      if (have == shown_name)
-        return;
-    }
-    list.push_back(shown_name);
+    if (list.size() < kListedItems)
+      list.push_back(clipped(var_ + "." + top));
+    else
+      ++(element_free ? data_.more_dropped : data_.more_unknown);
   }
 
   // An element matrix: numeric, with at least the columns the mapping reads. An empty one is
@@ -605,9 +623,9 @@ class Parser : public Scope {
   static Matrix table(Assigned v, const std::string& target, int line, std::size_t columns) {
     if (v.kind != Kind::kMatrix)
       fail_at(line, target + " must be a matrix of numbers");
-    if (!v.matrix.rows.empty() && v.matrix.rows.front().cells.size() < columns) {
-      fail_at(line, target + " has " + std::to_string(v.matrix.rows.front().cells.size()) +
-                        " columns; the first " + std::to_string(columns) + " are needed");
+    if (v.matrix.row_count() > 0 && v.matrix.columns < columns) {
+      fail_at(line, target + " has " + std::to_string(v.matrix.columns) + " columns; the first " +
+                        std::to_string(columns) + " are needed");
     }
     return std::move(v.matrix);
   }
@@ -633,8 +651,7 @@ class Parser : public Scope {
       c_.fail(other + kUnconverted);
     c_.take();
     c_.skip_blanks();
-    const std::size_t width = m->rows.empty() ? 0 : m->rows.front().cells.size();
-    const std::vector<int> columns = column_list(c_, *this, target, width, line);
+    const std::vector<int> columns = column_list(c_, *this, target, *m, line);
     c_.skip_blanks();
     if (c_.peek() != ')')
       c_.fail(other + kUnconverted);
@@ -659,7 +676,10 @@ class Parser : public Scope {
       }
     }
     ++data_.evaluated.statements;
-    data_.evaluated.descriptions.push_back(describe(field, columns, v));
+    if (data_.evaluated.descriptions.size() < kListedItems)
+      data_.evaluated.descriptions.push_back(describe(field, columns, v));
+    else
+      ++data_.evaluated.more_descriptions;
   }
 
   // "r, x divided by 16.0276", "Qd computed from Pd", "Vm set to 1".
@@ -679,7 +699,7 @@ class Parser : public Scope {
     std::string from;
     for (const auto& [matrix, col] : v.read) {
       from += (from.empty() ? "" : ", ") +
-              (matrix == field ? std::string() : var_ + "." + matrix + " ") +
+              (matrix == field ? std::string() : clipped(var_ + "." + matrix) + " ") +
               column_name(matrix, col);
     }
     return text + " computed from " + from;
@@ -688,15 +708,15 @@ class Parser : public Scope {
   // What every case needs, checked once the whole file is read: a field may come anywhere.
   CaseData finish() {
     if (!has_version_)
-      fail_at(0, "no " + var_ + ".version: only version 2 case files are read");
+      fail_at(0, "no " + clipped(var_) + ".version: only version 2 case files are read");
     if (!has_base_)
-      fail_at(0, "no " + var_ + ".baseMVA");
+      fail_at(0, "no " + clipped(var_) + ".baseMVA");
     if (!has_bus_)
-      fail_at(0, "no " + var_ + ".bus matrix");
+      fail_at(0, "no " + clipped(var_) + ".bus matrix");
     if (!has_gen_)
-      fail_at(0, "no " + var_ + ".gen matrix");
+      fail_at(0, "no " + clipped(var_) + ".gen matrix");
     if (!has_branch_)
-      fail_at(0, "no " + var_ + ".branch matrix");
+      fail_at(0, "no " + clipped(var_) + ".branch matrix");
     return std::move(data_);
   }
 };

@@ -141,22 +141,26 @@ class Mapper {
                          (e.statements == 1 ? " statement" : " statements");
       for (std::size_t k = 0; k < e.descriptions.size(); ++k)
         text += (k == 0 ? ": " : "; ") + e.descriptions[k];
+      if (e.more_descriptions > 0)
+        text += "; and " + std::to_string(e.more_descriptions) + " more column updates";
       note(text);
     }
     if (e.computed_cells > 0)
       note("computed " + std::to_string(e.computed_cells) +
            (e.computed_cells == 1 ? " matrix cell written as an expression"
                                   : " matrix cells written as expressions"));
-    auto list = [this](const char* what, const std::vector<std::string>& fields) {
+    auto list = [this](const char* what, const std::vector<std::string>& fields, std::size_t more) {
       if (fields.empty())
         return;
       std::string text = what;
       for (std::size_t k = 0; k < fields.size(); ++k)
         text += (k == 0 ? " " : ", ") + fields[k];
+      if (more > 0)
+        text += " and " + std::to_string(more) + " more";
       note(text);
     };
-    list("dropped, holding no element of the network:", data_.dropped);
-    list("dropped, unknown to the importer:", data_.unknown);
+    list("dropped, holding no element of the network:", data_.dropped, data_.more_dropped);
+    list("dropped, unknown to the importer:", data_.unknown, data_.more_unknown);
   }
 
   // A DC line in service carries power the model has no element for: without it the voltages

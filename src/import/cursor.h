@@ -32,6 +32,13 @@ inline bool is_name_char(char c) {
 /// A character for a message: printable as itself, anything else as \xNN.
 std::string shown(char c);
 
+/// Characters of a name or construct that a message quotes before it is cut.
+inline constexpr std::size_t kQuotedLength = 80;
+
+/// `text` for a message: whole up to kQuotedLength characters, else its first ones and "...",
+/// so that a name of megabytes makes a line, not megabytes.
+std::string clipped(std::string_view text);
+
 class Cursor {
  public:
   explicit Cursor(std::string_view text) : s_(text) {}
