@@ -7,12 +7,12 @@
 #include <cstdio>
 #include <limits>
 #include <map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "import/cursor.h"
 #include "import/expression.h"
+#include "import/name_set.h"
 #include "import/shortest_text.h"
 
 namespace lf::importer {
@@ -203,7 +203,7 @@ class Parser : public Scope {
   Cursor c_;
   std::string var_ = "mpc";
   std::map<std::string, double> variables_;
-  std::unordered_set<std::string> dropped_names_;  // every field dropped, each listed once
+  NameSet dropped_names_;  // every field dropped, each listed once
   bool has_version_ = false;
   CaseData data_;
   bool has_base_ = false, has_bus_ = false, has_gen_ = false, has_branch_ = false,
@@ -345,13 +345,17 @@ class Parser : public Scope {
   // mpc.FIELD = VALUE, mpc.FIELD(:, COLS) = EXPR, or mpc.A.B = VALUE (nested, dropped).
   void field_statement(int line) {
     std::string field;
+    std::string_view top;  // the first part, in the text
     do {
       c_.skip_blanks();
       if (c_.peek() != '.')
         c_.fail(std::string("'") + clipped(var_) + "' without a field name");
       c_.take();
       c_.skip_blanks();
+      const std::size_t at = c_.at();
       const std::string part = c_.name();
+      if (top.empty())
+        top = c_.since(at);
       if (part.empty())
         c_.fail("a field name must follow '" + clipped(var_) + ".'");
       field += (field.empty() ? "" : ".") + part;
@@ -370,7 +374,7 @@ class Parser : public Scope {
       c_.fail("'=' must follow " + target);
     c_.take();
     c_.skip_blanks();
-    assign(field, target, line);
+    assign(field, top, target, line);
     end_of_statement(target);
   }
 
@@ -553,7 +557,7 @@ class Parser : public Scope {
     }
   }
 
-  void assign(const std::string& field, const std::string& target, int line) {
+  void assign(const std::string& field, std::string_view top, const std::string& target, int line) {
     const Kept kept = field == "bus"       ? Kept{kKeptRows, kBusFormatColumns}
                       : field == "gen"     ? Kept{kKeptRows, kGenFormatColumns}
                       : field == "branch"  ? Kept{kKeptRows, kBranchFormatColumns}
@@ -599,21 +603,20 @@ class Parser : public Scope {
       once(has_dcline_);
       data_.dcline = table(std::move(v), target, line, kDclineColumns);
     } else {
-      drop(field);
+      drop(top);
     }
   }
 
-  // Names a field that is read and dropped, once, in the list it belongs to.
-  void drop(const std::string& field) {
-    const std::string top = field.substr(0, field.find('.'));
+  // Names a field that is read and dropped (mpc.A.B by A), once, in the list it belongs to.
+  void drop(std::string_view top) {
+    if (!dropped_names_.insert(top))
+      return;
     bool element_free = false;
     for (const char* name : kNoElementFields)
       element_free = element_free || top == name;
-    if (!dropped_names_.insert(top).second)
-      return;
     std::vector<std::string>& list = element_free ? data_.dropped : data_.unknown;
     if (list.size() < kListedItems)
-      list.push_back(clipped(var_ + "." + top));
+      list.push_back(clipped(var_ + "." + std::string(top)));
     else
       ++(element_free ? data_.more_dropped : data_.more_unknown);
   }
