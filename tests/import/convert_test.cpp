@@ -355,6 +355,35 @@ TEST(Convert, NotesWhatWasEvaluatedDroppedAndReinterpreted) {
   EXPECT_EQ(load.itip, 1);
 }
 
+// Each list of the summary names twenty items, then counts the rest: a case of a million
+// fields or column updates gives a line, not megabytes. A field named again is not counted again.
+TEST(Convert, ListsTwentyItemsOfEachListThenCountsTheRest) {
+  CaseText c;
+  for (int k = 1; k <= 23; ++k) {
+    c.extra += "mpc.f" + std::to_string(k) + " = 1; mpc.f" + std::to_string(k) + ".sub = 2;\n";
+    c.extra += "mpc.bus(:, 3) = mpc.bus(:, 3) * " + std::to_string(k) + ";\n";
+  }
+  for (const char* element_free : {"gencost", "areas", "gencost"})
+    c.extra += std::string("mpc.") + element_free + " = [1 2];\n";
+  const Conversion conv = convert_text(c);
+  ASSERT_TRUE(conv.refusals.empty()) << conv.refusals.front();
+  std::string listed, updates;
+  for (int k = 1; k <= 20; ++k) {
+    listed += (k == 1 ? " " : ", ") + std::string("mpc.f") + std::to_string(k);
+    updates += (k == 1 ? ": " : "; ") + std::string("Pd multiplied by ") + std::to_string(k);
+  }
+  const std::string summary = write_summary(conv);
+  EXPECT_NE(summary.find("\nevaluated 23 statements" + updates + "; and 3 more column updates\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("\ndropped, unknown to the importer:" + listed + " and 3 more\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("\ndropped, holding no element of the network: mpc.gencost, mpc.areas\n"),
+            std::string::npos)
+      << summary;
+}
+
 TEST(RefusalLines, ListTheCapacityAndTwentyMoreThenCountTheRestByKind) {
   Conversion conv;
   auto add = [&conv](const std::string& kind, const std::string& text) {
