@@ -162,6 +162,9 @@ int export_main(int argc, char** argv) {
   s.derived = derive(s.report);
   for (const std::string& d : s.derived.disagreements)
     say("loadflow-export: " + report_name + ": check: " + d + "\n");
+  if (s.derived.more_disagreements > 0)
+    say("loadflow-export: " + report_name + ": check: " +
+        std::to_string(s.derived.more_disagreements) + " more sums disagree with the report\n");
   if (s.derived.base_mva) {
     s.base_mva = s.derived.base_mva;
     s.base_mva_from = "flows";

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "import/clipped.h"
+
 namespace lf::importer {
 
 /// The first fault of a read: its line (0 when it belongs to no line) and what it is.
@@ -31,13 +33,6 @@ inline bool is_name_char(char c) {
 
 /// A character for a message: printable as itself, anything else as \xNN.
 std::string shown(char c);
-
-/// Characters of a name or construct that a message quotes before it is cut.
-inline constexpr std::size_t kQuotedLength = 80;
-
-/// `text` for a message: whole up to kQuotedLength characters, else its first ones and "...",
-/// so that a name of megabytes makes a line, not megabytes.
-std::string clipped(std::string_view text);
 
 class Cursor {
  public:
