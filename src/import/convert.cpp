@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 
+#include "import/clipped.h"
 #include "input/list_reader.h"
 #include "network/storage.h"
 
@@ -106,6 +107,10 @@ class Mapper {
   const Number& cell(const Matrix& m, std::size_t r, int c) const {
     return m.rows[r].cells[static_cast<std::size_t>(c)];
   }
+  // A cell's text as a message quotes it.
+  std::string said(const Matrix& m, std::size_t r, int c) const {
+    return clipped(cell(m, r, c).text);
+  }
 
   // The capacity comes first: past it, every other refusal is beside the point.
   void check_capacity() {
@@ -168,7 +173,7 @@ class Mapper {
   void check_dclines() {
     const Matrix& dc = data_.dcline;
     for (std::size_t r = 0; r < dc.rows.size(); ++r) {
-      const std::string ends = cell(dc, r, kDcFBus).text + " to bus " + cell(dc, r, kDcTBus).text;
+      const std::string ends = said(dc, r, kDcFBus) + " to bus " + said(dc, r, kDcTBus);
       // Out of service, it changes nothing, but it is dropped with a word as a branch is.
       if (cell(dc, r, kDcStatus).value == 0) {
         note("skipped " + row_name("dcline", dc, r) + ", DC line from bus " + ends +
@@ -188,7 +193,7 @@ class Mapper {
     if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max()) ||
         reads_as_zero(base.text)) {
       refuse("base power", "mpc.baseMVA (line " + std::to_string(data_.base_mva_line) +
-                               "): the base power " + base.text +
+                               "): the base power " + clipped(base.text) +
                                " is not a positive number within single precision");
     }
   }
@@ -205,8 +210,8 @@ class Mapper {
       // would name a bus no other row can reach.
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
-        refuse("bus number", name + ": bus number " + cell(bus, r, kBusI).text +
-                                 " is not a positive whole number");
+        refuse("bus number",
+               name + ": bus number " + said(bus, r, kBusI) + " is not a positive whole number");
         continue;
       }
       const auto [it, fresh] = index_.emplace(*number, r);
@@ -222,14 +227,13 @@ class Mapper {
       } else if (type == 3) {
         refs_.push_back(r);
       } else if (type != 1 && type != 2) {
-        refuse("bus type",
-               name + ": bus type " + cell(bus, r, kBusType).text + " is not 1, 2, 3 or 4");
+        refuse("bus type", name + ": bus type " + said(bus, r, kBusType) + " is not 1, 2, 3 or 4");
       }
       // The program's buses carry no admittance to ground: dropping one would change every
       // voltage, so a shunt is refused, not ignored.
       if (cell(bus, r, kGs).value != 0 || cell(bus, r, kBs).value != 0) {
         refuse("bus shunt", name + ": bus " + std::to_string(*number) + " has a shunt (Gs " +
-                                cell(bus, r, kGs).text + ", Bs " + cell(bus, r, kBs).text +
+                                said(bus, r, kGs) + ", Bs " + said(bus, r, kBs) +
                                 "); the program has no bus shunts");
       }
       if (!representable(bus.rows[r], {kPd, kQd, kVm, kVa}))
@@ -267,14 +271,14 @@ class Mapper {
         // could be false; the capacity refusal already ends the import.
         if (!buses_whole())
           continue;
-        refuse("missing bus", name + ": generator at bus " + cell(gen, r, kGenBus).text +
+        refuse("missing bus", name + ": generator at bus " + said(gen, r, kGenBus) +
                                   ", which mpc.bus does not hold");
         continue;
       }
       // Out of service is decided before the values are looked at: a placeholder (NaN, 1e99)
       // in a generator that takes no part must not refuse the case.
       if (!(cell(gen, r, kGenStatus).value > 0)) {
-        note("skipped " + name + ", generator at bus " + cell(gen, r, kGenBus).text +
+        note("skipped " + name + ", generator at bus " + said(gen, r, kGenBus) +
              ": out of service");
         continue;
       }
@@ -292,7 +296,7 @@ class Mapper {
     std::size_t in_service = 0;
     for (std::size_t r = 0; r < branch.rows.size(); ++r) {
       const std::string name = row_name("branch", branch, r);
-      const std::string ends = cell(branch, r, kFBus).text + "-" + cell(branch, r, kTBus).text;
+      const std::string ends = said(branch, r, kFBus) + "-" + said(branch, r, kTBus);
       // As for generators: an out-of-service branch is skipped before any of its values is
       // checked, and it joins no buses.
       if (cell(branch, r, kBrStatus).value == 0) {
@@ -320,12 +324,12 @@ class Mapper {
       // The case format writes 0 for "no transformer"; a ratio of exactly 1 is the same line.
       const double tap = cell(branch, r, kTap).value;
       if (tap != 0 && tap != 1) {
-        reject("tap ratio", "tap ratio " + cell(branch, r, kTap).text +
+        reject("tap ratio", "tap ratio " + said(branch, r, kTap) +
                                 "; the program has no off-nominal transformers");
       }
       if (cell(branch, r, kShift).value != 0) {
-        reject("phase shift", "phase shift " + cell(branch, r, kShift).text +
-                                  "; the program has no phase shifters");
+        reject("phase shift",
+               "phase shift " + said(branch, r, kShift) + "; the program has no phase shifters");
       }
       if (!representable(branch.rows[r], {kBrR, kBrX, kBrB})) {
         reject("value range", "r, x and b must be finite numbers within single precision");
