@@ -5,6 +5,7 @@
 #include "import/case_reader.h"
 
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <utility>
@@ -50,6 +51,10 @@ struct ColumnFunction {
   const Constant* begin;
   const Constant* end;
 };
+// idx_gen gives the most names, which bounds a list of them (Parser::declaration).
+static_assert(std::size(kIdxGen) >= std::size(kIdxBus) &&
+              std::size(kIdxGen) >= std::size(kIdxBrch));
+
 constexpr ColumnFunction kColumnFunctions[] = {
     {"idx_bus", std::begin(kIdxBus), std::end(kIdxBus)},
     {"idx_brch", std::begin(kIdxBrch), std::end(kIdxBrch)},
@@ -282,18 +287,24 @@ class Parser : public Scope {
   // The names are the user's: a case may call the third output of idx_bus anything, and it is
   // still 3.
   void declaration(int line) {
+    // Names past the most that any of the functions gives are counted, not kept: the list is
+    // refused for its length once the function is known.
+    constexpr std::size_t kMostOutputs = std::size(kIdxGen);
     std::vector<std::string> names;
+    std::size_t listed = 0;
     c_.bracketed_list(line, "the list of names", [&] {
+      std::string name = "~";
       if (c_.peek() == '~') {
         c_.take();
-        names.emplace_back("~");
-        return;
+      } else {
+        name = c_.name();
+        if (name.empty())
+          c_.fail(
+              "a list of names must be assigned from idx_bus, idx_brch or idx_gen; unexpected '" +
+              shown(c_.peek()) + "'");
       }
-      const std::string name = c_.name();
-      if (name.empty())
-        c_.fail("a list of names must be assigned from idx_bus, idx_brch or idx_gen; unexpected '" +
-                shown(c_.peek()) + "'");
-      names.push_back(name);
+      if (++listed <= kMostOutputs)
+        names.push_back(std::move(name));
     });
     c_.skip_blanks();
     if (c_.peek() != '=' || c_.peek(1) == '=')
@@ -313,9 +324,9 @@ class Parser : public Scope {
                         kUnconverted);
     }
     const std::ptrdiff_t outputs = f->end - f->begin;
-    if (static_cast<std::ptrdiff_t>(names.size()) > outputs) {
+    if (listed > static_cast<std::size_t>(outputs)) {
       fail_at(line, function + " gives " + std::to_string(outputs) + " values, not " +
-                        std::to_string(names.size()));
+                        std::to_string(listed));
     }
     bind(*f, static_cast<std::ptrdiff_t>(names.size()), &names);
     ++data_.evaluated.statements;

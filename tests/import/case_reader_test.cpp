@@ -283,6 +283,8 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
        "idx_bus;\n" +
            good,
        1, "idx_bus gives 21 values, not 22"},
+      {"a list of a million names", "[" + repeated("a ", 1000000) + "] = idx_gen;\n" + good, 1,
+       "idx_gen gives 25 values, not 1000000"},
       {"matrix variable", good + "pd = mpc.bus(:, 3);\n", 17,
        "a variable holds one number; 'pd' is given a matrix"},
       {"update of another shape", good + "mpc.bus(:, [3 4]) = mpc.bus(:, 3);\n", 17,
