@@ -51,11 +51,13 @@ bool reads_as_zero(const std::string& text) {
   return value && *value == 0;
 }
 
-// Row numbers as the user counts them, from 1: "2, 3, 4".
+// Row numbers as the user counts them, from 1: "2, 3, 4"; past kListedItems, a count.
 std::string joined(const std::vector<std::size_t>& rows) {
   std::string s;
-  for (std::size_t r : rows)
-    s += (s.empty() ? "" : ", ") + std::to_string(r + 1);
+  for (std::size_t k = 0; k < rows.size() && k < kListedItems; ++k)
+    s += (s.empty() ? "" : ", ") + std::to_string(rows[k] + 1);
+  if (rows.size() > kListedItems)
+    s += " and " + std::to_string(rows.size() - kListedItems) + " more";
   return s;
 }
 
@@ -78,6 +80,9 @@ class Mapper {
     check_dclines();
     if (out_.refusals.empty())
       build();
+    if (more_row_notes_ > 0)
+      out_.notes.push_back("and " + std::to_string(more_row_notes_) +
+                           " more rows skipped, summed or reinterpreted");
   }
 
  private:
@@ -88,11 +93,12 @@ class Mapper {
   const CaseData& data_;
   const Options& options_;
   Conversion& out_;
-  std::map<long long, std::size_t> index_;       // case bus number -> bus row
-  std::vector<std::size_t> refs_;                // bus rows of type 3
-  std::vector<std::vector<std::size_t>> gens_;   // per bus row, its in-service generator rows
-  std::vector<Line> lines_;                      // in-service branches that fit the model
-  std::vector<std::vector<std::size_t>> links_;  // per bus row, the bus rows of its branches
+  std::map<long long, std::size_t> index_;          // case bus number -> bus row
+  std::vector<std::size_t> refs_;                   // bus rows of type 3
+  std::vector<std::vector<std::size_t>> gens_;      // per bus row, its in-service generator rows
+  std::vector<Line> lines_;                         // in-service branches that fit the model
+  std::vector<std::vector<std::size_t>> links_;     // per bus row, the bus rows of its branches
+  std::size_t row_notes_ = 0, more_row_notes_ = 0;  // notes of rows made, and those not kept
 
   // The buses a branch or generator may name are all in the kept rows of mpc.bus.
   bool buses_whole() const { return data_.bus.dropped_rows == 0; }
@@ -102,7 +108,13 @@ class Mapper {
     out_.refusals.push_back(std::move(message));
     out_.refusal_kinds.emplace_back(kind);
   }
-  void note(std::string message) { out_.notes.push_back(std::move(message)); }
+  // The notes of rows: a case of a thousand rows out of service gives a few lines and a count.
+  void note(std::string message) {
+    if (row_notes_++ < kListedItems)
+      out_.notes.push_back(std::move(message));
+    else
+      ++more_row_notes_;
+  }
 
   const Number& cell(const Matrix& m, std::size_t r, int c) const {
     return m.rows[r].cells[static_cast<std::size_t>(c)];
@@ -138,7 +150,8 @@ class Mapper {
     }
   }
 
-  // What the reader evaluated and dropped, first in the summary's account.
+  // What the reader evaluated and dropped, first in the summary's account; each line bounds
+  // its own list, so these are no row notes.
   void note_statements() {
     const Evaluated& e = data_.evaluated;
     if (e.statements > 0) {
@@ -148,12 +161,12 @@ class Mapper {
         text += (k == 0 ? ": " : "; ") + e.descriptions[k];
       if (e.more_descriptions > 0)
         text += "; and " + std::to_string(e.more_descriptions) + " more column updates";
-      note(text);
+      out_.notes.push_back(text);
     }
     if (e.computed_cells > 0)
-      note("computed " + std::to_string(e.computed_cells) +
-           (e.computed_cells == 1 ? " matrix cell written as an expression"
-                                  : " matrix cells written as expressions"));
+      out_.notes.push_back("computed " + std::to_string(e.computed_cells) +
+                           (e.computed_cells == 1 ? " matrix cell written as an expression"
+                                                  : " matrix cells written as expressions"));
     auto list = [this](const char* what, const std::vector<std::string>& fields, std::size_t more) {
       if (fields.empty())
         return;
@@ -162,7 +175,7 @@ class Mapper {
         text += (k == 0 ? " " : ", ") + fields[k];
       if (more > 0)
         text += " and " + std::to_string(more) + " more";
-      note(text);
+      out_.notes.push_back(text);
     };
     list("dropped, holding no element of the network:", data_.dropped, data_.more_dropped);
     list("dropped, unknown to the importer:", data_.unknown, data_.more_unknown);

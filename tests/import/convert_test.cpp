@@ -384,6 +384,30 @@ TEST(Convert, ListsTwentyItemsOfEachListThenCountsTheRest) {
       << summary;
 }
 
+// Notes of rows, and the rows a note names, stop at twenty too.
+TEST(Convert, NotesOfRowsStopAtTwentyThenCount) {
+  CaseText skipped;  // 30 branches out of service, rows 3 to 32
+  for (int k = 0; k < 30; ++k)
+    skipped.branch.push_back("1 3 0.01 0.04 0.04 250 250 250 0 0 0");
+  const Conversion s = convert_text(skipped);
+  ASSERT_TRUE(s.refusals.empty()) << s.refusals.front();
+  ASSERT_EQ(s.notes.size(), 21u);
+  EXPECT_EQ(s.notes[19], "skipped mpc.branch row 22 (line 35), branch 1-3: out of service");
+  EXPECT_EQ(s.notes[20], "and 10 more rows skipped, summed or reinterpreted");
+
+  CaseText summed;  // 25 generators at bus 2, rows 2 to 26
+  for (int k = 0; k < 24; ++k)
+    summed.gen.push_back("2 1 1 300 -300 1 100 1 300 10");
+  const Conversion g = convert_text(summed);
+  ASSERT_TRUE(g.refusals.empty()) << g.refusals.front();
+  std::string rows;
+  for (int k = 2; k <= 21; ++k)
+    rows += (k == 2 ? "" : ", ") + std::to_string(k);
+  EXPECT_NE(write_summary(g).find("generation of mpc.gen rows " + rows + " and 5 more\n"),
+            std::string::npos)
+      << write_summary(g);
+}
+
 TEST(RefusalLines, ListTheCapacityAndTwentyMoreThenCountTheRestByKind) {
   Conversion conv;
   auto add = [&conv](const std::string& kind, const std::string& text) {
