@@ -153,17 +153,23 @@ std::vector<int> depths(const Report& r) {
       break;
     }
   }
+  // Each bus's neighbours once, so that a report of thousands of lines is not scanned whole
+  // for every bus.
+  std::vector<std::vector<std::size_t>> neighbours(n);
+  for (const EchoLine& l : r.lines) {
+    const std::size_t a = static_cast<std::size_t>(l.from - 1),
+                      b = static_cast<std::size_t>(l.to - 1);
+    neighbours[a].push_back(b);
+    neighbours[b].push_back(a);
+  }
   std::vector<int> depth(n, -1);
   std::deque<std::size_t> queue = {root};
   depth[root] = 0;
   while (!queue.empty()) {
     const std::size_t at = queue.front();
     queue.pop_front();
-    for (const EchoLine& l : r.lines) {
-      const std::size_t a = static_cast<std::size_t>(l.from - 1),
-                        b = static_cast<std::size_t>(l.to - 1);
-      const std::size_t other = a == at ? b : b == at ? a : n;
-      if (other < n && depth[other] < 0) {
+    for (const std::size_t other : neighbours[at]) {
+      if (depth[other] < 0) {
         depth[other] = depth[at] + 1;
         queue.push_back(other);
       }
