@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "files/shown.h"  // shown(): a character of the case as a message quotes it
+#include "import/clipped.h"
 
 namespace lf::importer {
 
