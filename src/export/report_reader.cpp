@@ -7,11 +7,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "import/clipped.h"
+#include "files/shown.h"
 
 namespace lf::exporter {
-
-using importer::clipped;
 
 namespace {
 

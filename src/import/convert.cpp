@@ -12,7 +12,7 @@
 #include <numbers>
 #include <optional>
 
-#include "import/clipped.h"
+#include "files/shown.h"
 #include "input/list_reader.h"
 #include "network/storage.h"
 
