@@ -5,6 +5,7 @@
 #include <string>
 
 #include "export/fixed_text.h"
+#include "files/shown.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
 #include "import/shortest_text.h"
@@ -49,7 +50,7 @@ std::optional<std::string> difference(const Report& r, const importer::DataNetwo
     for (const auto& v : values) {
       if (!shows(v.printed, v.text, kImpedanceDecimals))
         return l + "'s " + v.what + " is " + fixed(*v.printed, kImpedanceDecimals) +
-               " in the report and " + v.text + " in the case";
+               " in the report and " + clipped(v.text) + " in the case";
     }
     if (!shows(e.g, "0", kImpedanceDecimals))
       return l + "'s shunt conductance is " + fixed(*e.g, kImpedanceDecimals) +
@@ -77,7 +78,7 @@ std::optional<std::string> difference(const Report& r, const importer::DataNetwo
     for (const auto& v : values) {
       if (!shows(v.printed, v.text, v.decimals))
         return b + "'s " + v.what + " is " + fixed(*v.printed, v.decimals) + " in the report and " +
-               v.text + " in the case" + (flat ? " imported with --flat" : "");
+               clipped(v.text) + " in the case" + (flat ? " imported with --flat" : "");
     }
   }
   return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <string>
+#include <utility>
 
 #include "export/fixed_text.h"
 
@@ -115,6 +116,12 @@ Derived derive(const Report& r) {
   double loss_slack = half_unit(kLossDecimals) + 1e-9;
   for (const double e : end_slack)
     loss_slack += 2 * e;
+  const auto disagree = [&d](std::string sentence) {
+    if (d.disagreements.size() < kMaxDisagreements)
+      d.disagreements.push_back(std::move(sentence));
+    else
+      ++d.more_disagreements;
+  };
   const auto check_losses = [&](auto part, const Value& printed, const char* unit,
                                 const char* kind) {
     double total = 0;
@@ -125,10 +132,9 @@ Derived derive(const Report& r) {
       total += *v;
     }
     if (printed && std::isfinite(*printed) && std::abs(total - *printed) > loss_slack) {
-      d.disagreements.push_back("the " + std::string(kind) + " line losses add up to " +
-                                fixed(total, kPowerDecimals) + " " + unit +
-                                " where the report prints a total of " +
-                                fixed(*printed, kLossDecimals) + " " + unit);
+      disagree("the " + std::string(kind) + " line losses add up to " +
+               fixed(total, kPowerDecimals) + " " + unit + " where the report prints a total of " +
+               fixed(*printed, kLossDecimals) + " " + unit);
     }
   };
   check_losses([](const LineDerived& l) -> const Value& { return l.p_loss; }, r.loss_p, "MW",
@@ -153,10 +159,9 @@ Derived derive(const Report& r) {
     const auto check = [&](const Value& implied, const Value& data, const char* what,
                            const char* unit) {
       if (implied && data && std::isfinite(*implied) && std::abs(*implied - *data) > slack) {
-        d.disagreements.push_back(
-            "bus " + std::to_string(bus.number) + " (a load bus): the flows imply " + what +
-            " generation of " + fixed(*implied, kPowerDecimals) + " " + unit +
-            " where its data give " + fixed(*data, kPowerDecimals) + " " + unit);
+        disagree("bus " + std::to_string(bus.number) + " (a load bus): the flows imply " + what +
+                 " generation of " + fixed(*implied, kPowerDecimals) + " " + unit +
+                 " where its data give " + fixed(*data, kPowerDecimals) + " " + unit);
       }
     };
     check(d.buses[i].p_generation, bus.pg, "an active", "MW");

@@ -5,6 +5,7 @@
 // flows), and the base power that the flows imply. The checks compare the sums with what the
 // report prints: the total losses, and the data generation of every load bus.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -32,9 +33,15 @@ struct Derived {
   /// voltages and impedances give in per unit, rounded to two significant digits; missing when
   /// no line carries enough flow or the lines disagree.
   std::optional<double> base_mva;
-  /// One sentence per disagreement between a sum and what the report prints.
+  /// One sentence per disagreement between a sum and what the report prints, the first
+  /// kMaxDisagreements; `more_disagreements` counts those beyond.
   std::vector<std::string> disagreements;
+  std::size_t more_disagreements = 0;
 };
+
+/// The disagreements told one by one: as many as the reader's notes, so that a report that
+/// contradicts itself on every bus gives a few lines and a count.
+inline constexpr std::size_t kMaxDisagreements = 20;
 
 /// The derived values and checks of a whole report. Sums keep the printed decimals.
 Derived derive(const Report& report);

@@ -135,8 +135,11 @@ int export_main(int argc, char** argv) {
   const bool from_stdin = cl.report == "-";
   const std::string report_name = from_stdin ? "standard input" : shown(cl.report);
   std::string text;
-  if (const std::optional<std::string> why = read_whole_file(cl.report, text)) {
-    say("loadflow-export: cannot read report " + report_name + ": " + *why + "\n");
+  if (const std::optional<WholeFileFailure> why = read_whole_file(cl.report, text)) {
+    say(why->too_large
+            ? "loadflow-export: " + report_name + ": the report is larger than " +
+                  kWholeFileLimitText + "\n"
+            : "loadflow-export: cannot read report " + report_name + ": " + why->reason + "\n");
     return kExportBadInput;
   }
   ReportRead read = read_report(text);
@@ -157,6 +160,9 @@ int export_main(int argc, char** argv) {
   s.derived = derive(s.report);
   for (const std::string& d : s.derived.disagreements)
     say("loadflow-export: " + report_name + ": check: " + d + "\n");
+  if (s.derived.more_disagreements > 0)
+    say("loadflow-export: " + report_name + ": check: " +
+        std::to_string(s.derived.more_disagreements) + " more sums disagree with the report\n");
   if (s.derived.base_mva) {
     s.base_mva = s.derived.base_mva;
     s.base_mva_from = "flows";
@@ -165,8 +171,11 @@ int export_main(int argc, char** argv) {
   if (cl.case_path) {
     const std::string case_name = *cl.case_path == "-" ? "standard input" : shown(*cl.case_path);
     std::string case_text;
-    if (const std::optional<std::string> why = read_whole_file(*cl.case_path, case_text)) {
-      say("loadflow-export: cannot read case file " + case_name + ": " + *why + "\n");
+    if (const std::optional<WholeFileFailure> why = read_whole_file(*cl.case_path, case_text)) {
+      say(why->too_large
+              ? "loadflow-export: " + case_name + ": the case file is larger than " +
+                    kWholeFileLimitText + "\n"
+              : "loadflow-export: cannot read case file " + case_name + ": " + why->reason + "\n");
       return kExportBadInput;
     }
     CaseMatch match = match_case(case_text, s.report);

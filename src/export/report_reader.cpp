@@ -7,6 +7,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "files/shown.h"
+
 namespace lf::exporter {
 
 namespace {
@@ -120,6 +122,7 @@ class Reader {
   std::size_t at_ = 0;  ///< where the text not yet split starts
   int number_ = 0;      ///< lines of the text split so far
   bool after_prompt_ = false;
+  bool dialogue_ = false;          ///< whether a line of the operator dialogue was skipped
   std::optional<TextLine> ahead_;  ///< the next report line, once looked at
   int last_ = 0;                   ///< the number of the last report line split, 0 for none
   std::vector<ReportNote> notes_;
@@ -145,8 +148,10 @@ class Reader {
       const bool answer = after_prompt_ && line.size() <= 3 && !line.empty() &&
                           line.find_first_of("-.0123456789") == std::string::npos;
       after_prompt_ = line == kPrompt;
-      if (line == "PAUSE" || line == kPrompt || line == "RESUMED" || answer)
+      if (line == "PAUSE" || line == kPrompt || line == "RESUMED" || answer) {
+        dialogue_ = true;
         continue;
+      }
       if (line.rfind("loadflow: ", 0) == 0 || line.rfind("Fatal run-time error: ", 0) == 0) {
         run_end_ = std::string(line);
         continue;
@@ -169,6 +174,15 @@ class Reader {
 
   // The report has ended where the next line was due: where the run stopped, or a cut.
   [[noreturn]] void ended() {
+    // A console copy of the dialogue alone (standard error saved, standard output elsewhere).
+    if (last_ == 0 && (dialogue_ || !run_end_.empty())) {
+      const std::string message =
+          run_end_.empty() ? std::string() : "message '" + clipped(run_end_) + "'";
+      refuse(1, "not a report of loadflow: the file holds only the run's " +
+                    (dialogue_ ? "pause dialogue" + (message.empty() ? "" : " and its " + message)
+                               : message) +
+                    ": the run wrote no report into it");
+    }
     if (last_ == 0)
       refuse(1, "not a report of loadflow: the file is empty");
     refuse(last_line(), "the report is cut short inside the " + section_);
@@ -265,8 +279,13 @@ class Reader {
     const std::vector<std::string>& head = banner();
     for (std::size_t i = 0; i < head.size(); ++i) {
       const TextLine line = next();
-      if (line.text != head[i])
-        refuse(line.number, "not a report of loadflow: it does not open with the program's banner");
+      if (line.text == head[i])
+        continue;
+      // A banner line cut where the text ends, blanks and all.
+      if (!line.has_end && head[i].compare(0, line.text.size(), line.text) == 0)
+        refuse(line.number,
+               "the report is cut short inside the banner: its last line has no line end");
+      refuse(line.number, "not a report of loadflow: it does not open with the program's banner");
     }
     read_echo(r);
     read_matrix(r);
@@ -508,18 +527,21 @@ class Reader {
     if (run_end_.find("did not converge") != std::string::npos)
       return "the run did not converge: the report has no voltages";
     if (run_end_.rfind("loadflow: the iteration ", 0) == 0) {
-      const std::string what = run_end_.substr(24, run_end_.find(':', 24) - 24);
+      const std::string what = clipped(run_end_.substr(24, run_end_.find(':', 24) - 24));
       return "the run's iteration " + what + ": the report has no voltages";
     }
     if (run_end_.rfind("Fatal run-time error: ", 0) == 0)
-      return "the run failed: " + run_end_.substr(22);
-    return otherwise + " (" + run_end_ + ")";
+      return "the run failed: " + clipped(std::string_view(run_end_).substr(22));
+    return otherwise + " (" + clipped(run_end_) + ")";
   }
 };
 
 }  // namespace
 
 ReportRead read_report(std::string_view text) {
+  // A byte-order mark is what some editors put before UTF-8 text; it is no part of the report.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF")
+    text.remove_prefix(3);
   return Reader(text).run();
 }
 

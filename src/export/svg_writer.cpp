@@ -153,17 +153,23 @@ std::vector<int> depths(const Report& r) {
       break;
     }
   }
+  // Each bus's neighbours once, so that a report of thousands of lines is not scanned whole
+  // for every bus.
+  std::vector<std::vector<std::size_t>> neighbours(n);
+  for (const EchoLine& l : r.lines) {
+    const std::size_t a = static_cast<std::size_t>(l.from - 1),
+                      b = static_cast<std::size_t>(l.to - 1);
+    neighbours[a].push_back(b);
+    neighbours[b].push_back(a);
+  }
   std::vector<int> depth(n, -1);
   std::deque<std::size_t> queue = {root};
   depth[root] = 0;
   while (!queue.empty()) {
     const std::size_t at = queue.front();
     queue.pop_front();
-    for (const EchoLine& l : r.lines) {
-      const std::size_t a = static_cast<std::size_t>(l.from - 1),
-                        b = static_cast<std::size_t>(l.to - 1);
-      const std::size_t other = a == at ? b : b == at ? a : n;
-      if (other < n && depth[other] < 0) {
+    for (const std::size_t other : neighbours[at]) {
+      if (depth[other] < 0) {
         depth[other] = depth[at] + 1;
         queue.push_back(other);
       }
@@ -336,7 +342,7 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
 
 }  // namespace
 
-std::optional<std::string> write_svg(const Solution& s, std::string& error) {
+PictureGraph picture_graph(const Solution& s) {
   const Report& r = s.report;
   const std::size_t n = r.buses.size();
   const std::vector<int> depth = depths(r);
@@ -344,47 +350,39 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
   for (const int d : depth)
     tree = tree && d >= 0;
 
-  bool missing = false;
-  const Graphviz* gv = load_graphviz(error, missing);
-  if (!gv)
-    return std::nullopt;
-  Layout layout(*gv);
-  Agraph_t* g = layout.graph();
-  layout.set(g, "rankdir", "TB");
-  layout.set(g, "nodesep", "0.5");
-  layout.set(g, "ranksep", tree ? "0.7" : "0.9");
-  layout.set(g, "fontname", "Helvetica");
-  layout.set(g, "bgcolor", "transparent");
-  std::vector<Agnode_t*> nodes;
+  PictureGraph graph;
+  graph.attributes = {{"rankdir", "TB"},
+                      {"nodesep", "0.5"},
+                      {"ranksep", tree ? "0.7" : "0.9"},
+                      {"fontname", "Helvetica"},
+                      {"bgcolor", "transparent"}};
   for (std::size_t i = 0; i < n; ++i) {
     const EchoBus& bus = r.buses[i];
     const Voltage& v = r.voltages[i];
     const std::string name = std::to_string(bus_name(s, bus.number));
-    Agnode_t* node = layout.node("bus" + std::to_string(i + 1));
+    GraphObject& node = graph.nodes.emplace_back();
+    node.name = "bus" + std::to_string(i + 1);
     const Rgb fill = colour(v.vm);
-    layout.set(node, "label",
-               "bus " + name + "\n" + text_of(v.vm, kMagnitudeDecimals, " pu") + "\n" +
-                   text_of(v.va, kAngleDecimals, "\xc2\xb0"));
-    layout.set(node, "fontname", "Helvetica");
-    layout.set(node, "fontsize", "11");
-    layout.set(node, "fillcolor", hex(fill));
-    layout.set(node, "fontcolor", dark(fill) ? "#ffffff" : "#000000");
     const std::string kind = bus_kind(bus.type);
-    layout.set(node, "tooltip", kind + " bus " + name);
+    node.attributes = {
+        {"label", "bus " + name + "\n" + text_of(v.vm, kMagnitudeDecimals, " pu") + "\n" +
+                      text_of(v.va, kAngleDecimals, "\xc2\xb0")},
+        {"fontname", "Helvetica"},
+        {"fontsize", "11"},
+        {"fillcolor", hex(fill)},
+        {"fontcolor", dark(fill) ? "#ffffff" : "#000000"},
+        {"tooltip", kind + " bus " + name},
+    };
     if (kind == "slack") {
-      layout.set(node, "shape", "box");
-      layout.set(node, "peripheries", "2");
-      layout.set(node, "style", "filled");
-      layout.set(node, "penwidth", "1.5");
+      node.attributes.insert(
+          node.attributes.end(),
+          {{"shape", "box"}, {"peripheries", "2"}, {"style", "filled"}, {"penwidth", "1.5"}});
     } else if (kind == "regulated") {
-      layout.set(node, "shape", "box");
-      layout.set(node, "style", "rounded,filled");
-      layout.set(node, "penwidth", "1.5");
+      node.attributes.insert(node.attributes.end(),
+                             {{"shape", "box"}, {"style", "rounded,filled"}, {"penwidth", "1.5"}});
     } else {
-      layout.set(node, "shape", "ellipse");
-      layout.set(node, "style", "filled");
+      node.attributes.insert(node.attributes.end(), {{"shape", "ellipse"}, {"style", "filled"}});
     }
-    nodes.push_back(node);
   }
   double max_p = 0;
   for (const Flow& f : r.flows) {
@@ -401,9 +399,10 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
     // The edge runs away from the slack bus, so that dot ranks the buses by their distance
     // from it; the arrow shows where the active power goes.
     const bool outward = depth[a] <= depth[b];
-    Agnode_t* tail = nodes[outward ? a : b];
-    Agnode_t* head = nodes[outward ? b : a];
-    Agedge_t* edge = layout.edge(tail, head, "line" + std::to_string(i + 1));
+    GraphObject& edge = graph.edges.emplace_back();
+    edge.tail = outward ? a : b;
+    edge.head = outward ? b : a;
+    edge.name = "line" + std::to_string(i + 1);
     // The end where active power enters the line, and what enters there; told by the other end
     // when this one is missing.
     const bool from_sends = f.p_from ? !(*f.p_from < 0) : !(f.p_to && *f.p_to > 0);
@@ -411,18 +410,90 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
     const Value& q = from_sends ? f.q_from : f.q_to;
     std::string label = " ";
     label.append(text_of(p, 2, " MW")).append(" \n ").append(text_of(q, 2, " Mvar")).append(" ");
-    layout.set(edge, "label", label);
-    layout.set(edge, "fontname", "Helvetica");
-    layout.set(edge, "fontsize", "9");
-    layout.set(edge, "dir", from_sends == outward ? "forward" : "back");
     const double width =
         1.0 + (max_p > 0 && p && std::isfinite(*p) ? 5.0 * std::abs(*p) / max_p : 0.0);
-    layout.set(edge, "penwidth", fixed(width, 2));
-    layout.set(edge, "arrowsize", fixed(0.6 + 0.1 * width, 2));
-    layout.set(edge, "color", "#404040");
-    layout.set(edge, "tooltip", "line " + std::to_string(i + 1));
+    edge.attributes = {
+        {"label", label},
+        {"fontname", "Helvetica"},
+        {"fontsize", "9"},
+        {"dir", from_sends == outward ? "forward" : "back"},
+        {"penwidth", fixed(width, 2)},
+        {"arrowsize", fixed(0.6 + 0.1 * width, 2)},
+        {"color", "#404040"},
+        {"tooltip", "line " + std::to_string(i + 1)},
+    };
     if (depth[a] == depth[b])
-      layout.set(edge, "constraint", "false");
+      edge.attributes.emplace_back("constraint", "false");
+  }
+  return graph;
+}
+
+namespace {
+
+// A DOT string: quoted, with its quotes, backslashes and line ends escaped.
+std::string dot_string(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\')
+      out += '\\';
+    if (c == '\n') {
+      out += "\\n";
+      continue;
+    }
+    out += c;
+  }
+  return out + "\"";
+}
+
+std::string dot_attributes(const std::vector<std::pair<std::string, std::string>>& attributes) {
+  std::string out;
+  for (const auto& [name, value] : attributes)
+    out += (out.empty() ? " [" : ", ") + name + "=" + dot_string(value);
+  return out.empty() ? out : out + "]";
+}
+
+}  // namespace
+
+std::string dot_text(const PictureGraph& graph) {
+  std::string out = "digraph network {\n";
+  for (const auto& [name, value] : graph.attributes)
+    out += "  " + name + "=" + dot_string(value) + ";\n";
+  for (const GraphObject& node : graph.nodes)
+    out += "  " + dot_string(node.name) + dot_attributes(node.attributes) + ";\n";
+  for (const GraphObject& edge : graph.edges) {
+    std::vector<std::pair<std::string, std::string>> attributes = {{"key", edge.name}};
+    attributes.insert(attributes.end(), edge.attributes.begin(), edge.attributes.end());
+    out += "  " + dot_string(graph.nodes[edge.tail].name) + " -> " +
+           dot_string(graph.nodes[edge.head].name) + dot_attributes(attributes) + ";\n";
+  }
+  return out + "}\n";
+}
+
+std::optional<std::string> write_svg(const Solution& s, std::string& error) {
+  const Report& r = s.report;
+  const std::size_t n = r.buses.size();
+  const PictureGraph graph = picture_graph(s);
+
+  bool missing = false;
+  const Graphviz* gv = load_graphviz(error, missing);
+  if (!gv)
+    return std::nullopt;
+  // The graph handed over as it was built, every attribute in its order.
+  Layout layout(*gv);
+  Agraph_t* g = layout.graph();
+  for (const auto& [name, value] : graph.attributes)
+    layout.set(g, name.c_str(), value);
+  std::vector<Agnode_t*> nodes;
+  for (const GraphObject& node : graph.nodes) {
+    Agnode_t* made = layout.node(node.name);
+    for (const auto& [name, value] : node.attributes)
+      layout.set(made, name.c_str(), value);
+    nodes.push_back(made);
+  }
+  for (const GraphObject& edge : graph.edges) {
+    Agedge_t* made = layout.edge(nodes[edge.tail], nodes[edge.head], edge.name);
+    for (const auto& [name, value] : edge.attributes)
+      layout.set(made, name.c_str(), value);
   }
   const std::optional<std::string> diagram = layout.render("dot");
   if (!diagram) {

@@ -4,12 +4,37 @@
 // labelled with their flow, an arrow in the direction of active power, wider with more flow),
 // the sweeps and losses in a caption, and the voltage profile beside it.
 
+#include <cstddef>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "export/solution.h"
 
 namespace lf::exporter {
+
+/// A node or an edge of the diagram: its name, the attributes set on it in their order, and
+/// for an edge the nodes it joins (indices into PictureGraph::nodes).
+struct GraphObject {
+  std::string name;
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::size_t tail = 0, head = 0;
+};
+
+/// The diagram as it is handed to Graphviz before the layout: the graph's attributes, one
+/// node per bus and one edge per line, in the order they are made.
+struct PictureGraph {
+  std::vector<std::pair<std::string, std::string>> attributes;
+  std::vector<GraphObject> nodes, edges;
+};
+
+/// The diagram of a whole report (a voltage per bus, a flow row per line, line ends among the
+/// buses, as the report reader gives it).
+PictureGraph picture_graph(const Solution& solution);
+
+/// The diagram as DOT text: what `dot` would be given to lay it out by hand.
+std::string dot_text(const PictureGraph& graph);
 
 /// The SVG document, or nothing with `error` set when Graphviz fails.
 std::optional<std::string> write_svg(const Solution& solution, std::string& error);

@@ -26,4 +26,13 @@ std::string shown(std::string_view text, std::size_t limit) {
   return out;
 }
 
+std::string clipped(std::string_view text) {
+  if (text.size() <= kShownLimit)
+    return std::string(text);
+  std::size_t cut = kShownLimit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80)
+    --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
 }  // namespace lf

@@ -18,4 +18,8 @@ inline constexpr std::size_t kShownLimit = 80;
 /// longer one is cut before the byte that would pass the limit and ends in "...".
 [[nodiscard]] std::string shown(std::string_view text, std::size_t limit = kShownLimit);
 
+/// A name or construct quoted as it stands, UTF-8 and all: whole up to kShownLimit bytes, else
+/// cut before a UTF-8 sequence that would pass it, and "...".
+[[nodiscard]] std::string clipped(std::string_view text);
+
 }  // namespace lf

@@ -5,41 +5,51 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 
 namespace lf {
 
-std::optional<std::string> read_whole_file(const std::string& path, std::string& text) {
+std::optional<WholeFileFailure> read_whole_file(const std::string& path, std::string& text,
+                                                std::size_t limit) {
   const bool standard_input = path == "-";
   const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
-    return std::string(std::strerror(errno));
-  // Closes what this call opened; standard input stays the caller's.
-  const auto done = [&] {
+    return WholeFileFailure{false, std::strerror(errno)};
+  const std::size_t had = text.size();
+  // Closes what this call opened (standard input stays the caller's) and gives back what a
+  // refused input took.
+  const auto failed = [&](WholeFileFailure why) {
     if (!standard_input)
       static_cast<void>(::close(fd));  // read-only: a refused close loses nothing
+    text.resize(had);
+    text.shrink_to_fit();
+    return std::optional<WholeFileFailure>(std::move(why));
   };
-  // Room for a regular file at once: growing by doubling would hold two copies of a huge input
-  // at the moment of each move.
+  // A regular file says its size: one too large is refused unread, and one within the limit
+  // gets its room at once (growing by doubling would hold two copies at each move). What it
+  // holds is still read to its end, not to its size: a file may grow while it is read.
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    text.reserve(text.size() + static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+    if (static_cast<std::size_t>(st.st_size) > limit)
+      return failed(WholeFileFailure{true, {}});
+    text.reserve(had + static_cast<std::size_t>(st.st_size));
+  }
   char chunk[65536];
   while (true) {
     const ssize_t got = ::read(fd, chunk, sizeof chunk);
     if (got < 0 && errno == EINTR)  // a signal that did not end the program: read again
       continue;
-    if (got < 0) {
-      const int e = errno;
-      done();
-      return std::string(std::strerror(e));
-    }
+    if (got < 0)
+      return failed(WholeFileFailure{false, std::strerror(errno)});
     if (got == 0)
       break;
+    // The byte past the limit is read but never kept: an endless input costs the limit.
+    if (text.size() - had + static_cast<std::size_t>(got) > limit)
+      return failed(WholeFileFailure{true, {}});
     text.append(chunk, static_cast<std::size_t>(got));
   }
-  done();
+  if (!standard_input)
+    static_cast<void>(::close(fd));
   return std::nullopt;
 }
 

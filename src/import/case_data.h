@@ -1,8 +1,9 @@
 #pragma once
 // What the reader keeps of a case file: the base power and the bus, generator, branch and DC
 // line matrices, every number with the decimal text it was written in, and the names of the
-// fields it dropped. Rows beyond kKeptRows of a matrix are counted, not kept, so that a huge
-// case is refused in memory bounded by what the program could ever hold.
+// fields it dropped. Rows beyond kKeptRows of a matrix and columns beyond those the case format
+// names are counted, not kept, and so are the rows of a dropped field, so that a huge case is
+// refused in memory bounded by what the program could ever hold.
 
 #include <cstddef>
 #include <string>
@@ -31,15 +32,23 @@ struct Matrix {
   int line = 0;  ///< line of its assignment
   std::vector<Row> rows;
   std::size_t dropped_rows = 0;  ///< rows read after the first kKeptRows, counted only
+  std::size_t columns = 0;       ///< values in each row; each row keeps only its first ones
 
   std::size_t row_count() const { return rows.size() + dropped_rows; }
+  /// The columns each kept row holds.
+  std::size_t kept_columns() const { return rows.empty() ? 0 : rows.front().cells.size(); }
 };
+
+/// Items a list of the summary names; the rest are counted.
+inline constexpr std::size_t kListedItems = 20;
 
 /// What the statements of the case computed, for the summary.
 struct Evaluated {
-  std::size_t statements = 0;             ///< declarations, variables, column updates
-  std::vector<std::string> descriptions;  ///< one per column update ("r, x divided by 16")
-  std::size_t computed_cells = 0;         ///< matrix cells written as an expression
+  std::size_t statements = 0;  ///< declarations, variables, column updates
+  /// One per column update ("r, x divided by 16"), the first kListedItems.
+  std::vector<std::string> descriptions;
+  std::size_t more_descriptions = 0;  ///< column updates beyond those
+  std::size_t computed_cells = 0;     ///< matrix cells written as an expression
 };
 
 /// A field of three-phase elements (mpc.bus3p, mpc.load3p, ...) that holds rows: kept only to
@@ -58,9 +67,11 @@ struct CaseData {
   Number base_mva;
   int base_mva_line = 0;
   Matrix bus, gen, branch;
-  Matrix dcline;                     ///< empty when the case has no DC lines
-  std::vector<std::string> dropped;  ///< fields holding no element of the network
-  std::vector<std::string> unknown;  ///< fields the importer does not know
+  Matrix dcline;  ///< empty when the case has no DC lines
+  /// Fields holding no element of the network, and fields the importer does not know: each
+  /// the first kListedItems in the order they appear, then a count of the other names.
+  std::vector<std::string> dropped, unknown;
+  std::size_t more_dropped = 0, more_unknown = 0;
   Evaluated evaluated;
   /// Fields of three-phase elements that hold rows, in the order assigned.
   std::vector<ThreePhaseField> three_phase;
@@ -75,5 +86,9 @@ inline constexpr int kDcFBus = 0, kDcTBus = 1, kDcStatus = 2;
 /// The fewest columns of each matrix that hold every column read.
 inline constexpr std::size_t kBusColumns = 9, kGenColumns = 8, kBranchColumns = 11,
                              kDclineColumns = 3;
+/// The columns the case format names in each matrix (its results included): those are kept,
+/// any beyond them only counted.
+inline constexpr std::size_t kBusFormatColumns = 17, kGenFormatColumns = 25,
+                             kBranchFormatColumns = 21, kDclineFormatColumns = 17;
 
 }  // namespace lf::importer

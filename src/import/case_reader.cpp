@@ -5,6 +5,7 @@
 #include "import/case_reader.h"
 
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <utility>
@@ -12,6 +13,7 @@
 
 #include "import/cursor.h"
 #include "import/expression.h"
+#include "import/name_set.h"
 #include "import/shortest_text.h"
 
 namespace lf::importer {
@@ -49,6 +51,10 @@ struct ColumnFunction {
   const Constant* begin;
   const Constant* end;
 };
+// idx_gen gives the most names, which bounds a list of them (Parser::declaration).
+static_assert(std::size(kIdxGen) >= std::size(kIdxBus) &&
+              std::size(kIdxGen) >= std::size(kIdxBrch));
+
 constexpr ColumnFunction kColumnFunctions[] = {
     {"idx_bus", std::begin(kIdxBus), std::end(kIdxBus)},
     {"idx_brch", std::begin(kIdxBrch), std::end(kIdxBrch)},
@@ -193,9 +199,16 @@ class Parser : public Scope {
     std::string string;
   };
 
+  // What a matrix keeps as it is read: an element's rows and its format's columns, one value
+  // for the base power, nothing of a field that is dropped.
+  struct Kept {
+    std::size_t rows = 0, columns = 0;
+  };
+
   Cursor c_;
   std::string var_ = "mpc";
   std::map<std::string, double> variables_;
+  NameSet dropped_names_;  // every field dropped, each listed once
   bool has_version_ = false;
   CaseData data_;
   bool has_base_ = false, has_bus_ = false, has_gen_ = false, has_branch_ = false,
@@ -274,18 +287,24 @@ class Parser : public Scope {
   // The names are the user's: a case may call the third output of idx_bus anything, and it is
   // still 3.
   void declaration(int line) {
+    // Names past the most that any of the functions gives are counted, not kept: the list is
+    // refused for its length once the function is known.
+    constexpr std::size_t kMostOutputs = std::size(kIdxGen);
     std::vector<std::string> names;
+    std::size_t listed = 0;
     c_.bracketed_list(line, "the list of names", [&] {
+      std::string name = "~";
       if (c_.peek() == '~') {
         c_.take();
-        names.emplace_back("~");
-        return;
+      } else {
+        name = c_.name();
+        if (name.empty())
+          c_.fail(
+              "a list of names must be assigned from idx_bus, idx_brch or idx_gen; unexpected '" +
+              shown(c_.peek()) + "'");
       }
-      const std::string name = c_.name();
-      if (name.empty())
-        c_.fail("a list of names must be assigned from idx_bus, idx_brch or idx_gen; unexpected '" +
-                shown(c_.peek()) + "'");
-      names.push_back(name);
+      if (++listed <= kMostOutputs)
+        names.push_back(std::move(name));
     });
     c_.skip_blanks();
     if (c_.peek() != '=' || c_.peek(1) == '=')
@@ -300,13 +319,14 @@ class Parser : public Scope {
     }
     if (!f) {
       fail_at(line, "a list of names is read only from idx_bus, idx_brch or idx_gen, not from " +
-                        (function.empty() ? std::string("this value") : "'" + function + "'") +
+                        (function.empty() ? std::string("this value")
+                                          : std::string("'") + clipped(function) + "'") +
                         kUnconverted);
     }
     const std::ptrdiff_t outputs = f->end - f->begin;
-    if (static_cast<std::ptrdiff_t>(names.size()) > outputs) {
+    if (listed > static_cast<std::size_t>(outputs)) {
       fail_at(line, function + " gives " + std::to_string(outputs) + " values, not " +
-                        std::to_string(names.size()));
+                        std::to_string(listed));
     }
     bind(*f, static_cast<std::ptrdiff_t>(names.size()), &names);
     ++data_.evaluated.statements;
@@ -317,37 +337,43 @@ class Parser : public Scope {
   void variable_statement(const std::string& name, int line) {
     c_.skip_blanks();
     if (c_.peek() == '.' && is_letter(c_.peek(1)))
-      c_.fail("only fields of '" + var_ + "' are read, not of '" + name + "'" + kUnconverted);
+      c_.fail("only fields of '" + clipped(var_) + "' are read, not of '" + clipped(name) + "'" +
+              kUnconverted);
     if (c_.peek() == '(')
-      c_.fail("a call of '" + name + "' is not evaluated" + kUnconverted);
+      c_.fail("a call of '" + clipped(name) + "' is not evaluated" + kUnconverted);
     if (c_.peek() != '=' || c_.peek(1) == '=')
-      c_.fail("'" + name + "' is not a statement that is read");
+      c_.fail(std::string("'") + clipped(name) + "' is not a statement that is read");
     c_.take();
     c_.skip_blanks();
     const Value v = evaluate(c_, *this, Context::kStatement);
     if (!v.scalar())
-      fail_at(line, "a variable holds one number; '" + name + "' is given a matrix");
+      fail_at(line, "a variable holds one number; '" + clipped(name) + "' is given a matrix");
     variables_[name] = v.x;
     ++data_.evaluated.statements;
-    end_of_statement(name);
+    end_of_statement(clipped(name));
   }
 
   // mpc.FIELD = VALUE, mpc.FIELD(:, COLS) = EXPR, or mpc.A.B = VALUE (nested, dropped).
   void field_statement(int line) {
     std::string field;
+    std::string_view top;  // the first part, in the text
     do {
       c_.skip_blanks();
       if (c_.peek() != '.')
-        c_.fail("'" + var_ + "' without a field name");
+        c_.fail(std::string("'") + clipped(var_) + "' without a field name");
       c_.take();
       c_.skip_blanks();
+      const std::size_t at = c_.at();
       const std::string part = c_.name();
+      if (top.empty())
+        top = c_.since(at);
       if (part.empty())
-        c_.fail("a field name must follow '" + var_ + ".'");
+        c_.fail("a field name must follow '" + clipped(var_) + ".'");
       field += (field.empty() ? "" : ".") + part;
       c_.skip_blanks();
     } while (c_.peek() == '.');
-    const std::string target = var_ + "." + field;
+    // Only ever said in messages, so cut for them once here.
+    const std::string target = clipped(var_ + "." + field);
     if (c_.peek() == '(') {
       column_update(field, target, line);
       end_of_statement(target);
@@ -359,19 +385,19 @@ class Parser : public Scope {
       c_.fail("'=' must follow " + target);
     c_.take();
     c_.skip_blanks();
-    assign(field, target, line);
+    assign(field, top, target, line);
     end_of_statement(target);
   }
 
   // A value after "=": a matrix, a cell array (transposed or not), a string or an expression.
-  Assigned value(int line, const std::string& target) {
+  Assigned value(int line, const std::string& target, Kept kept) {
     Assigned v;
     if (c_.eof())
       c_.fail("a value must follow '='");
     const char c = c_.peek();
     if (c == '[') {
       bool numeric = true;
-      v.matrix = matrix(line, numeric);
+      v.matrix = matrix(line, numeric, kept);
       v.kind = numeric ? Kind::kMatrix : Kind::kOther;
       if (c_.peek() == '\'' || (c_.peek() == '.' && c_.peek(1) == '\''))
         c_.fail("a transposed matrix is not read for " + target);
@@ -427,8 +453,8 @@ class Parser : public Scope {
   }
 
   // Rows end at ; or a line end; values are separated by blanks, tabs or a comma. Each value
-  // is an expression; rows after the first kKeptRows are checked and counted, not kept.
-  Matrix matrix(int assign_line, bool& numeric) {
+  // is an expression; rows and columns beyond `kept` are checked and counted, not kept.
+  Matrix matrix(int assign_line, bool& numeric, Kept kept) {
     const int open_line = c_.line();
     c_.take();  // '['
     Matrix m;
@@ -441,12 +467,13 @@ class Parser : public Scope {
         c_.fail("a value must follow the comma");
       if (width == 0)
         return;
-      const std::size_t first = m.rows.empty() ? width : m.rows.front().cells.size();
+      const std::size_t first = m.row_count() == 0 ? width : m.columns;
       if (first != width) {
         fail_at(row.line, "this row has " + std::to_string(width) + " values, the rows before it " +
                               std::to_string(first));
       }
-      if (m.rows.size() < kKeptRows)
+      m.columns = width;
+      if (m.rows.size() < kept.rows)
         m.rows.push_back(std::move(row));
       else
         ++m.dropped_rows;
@@ -477,8 +504,9 @@ class Parser : public Scope {
         return m;
       } else {
         // A row past the kept ones is still read whole (its syntax and width checked) but its
-        // values are not stored: memory stays bounded by the rows kept.
-        const bool keep = m.rows.size() < kKeptRows;
+        // values are not stored, nor are the values past the kept columns: memory stays
+        // bounded by the rows and columns kept.
+        const bool keep = m.rows.size() < kept.rows && width < kept.columns;
         if (width == 0)
           row.line = c_.line();
         ++width;
@@ -540,8 +568,14 @@ class Parser : public Scope {
     }
   }
 
-  void assign(const std::string& field, const std::string& target, int line) {
-    Assigned v = value(line, target);
+  void assign(const std::string& field, std::string_view top, const std::string& target, int line) {
+    const Kept kept = field == "bus"       ? Kept{kKeptRows, kBusFormatColumns}
+                      : field == "gen"     ? Kept{kKeptRows, kGenFormatColumns}
+                      : field == "branch"  ? Kept{kKeptRows, kBranchFormatColumns}
+                      : field == "dcline"  ? Kept{kKeptRows, kDclineFormatColumns}
+                      : field == "baseMVA" ? Kept{1, 1}
+                                           : Kept{};
+    Assigned v = value(line, target, kept);
     auto once = [&](bool& seen) {
       if (seen)
         fail_at(line, target + " is assigned a second time");
@@ -561,8 +595,7 @@ class Parser : public Scope {
       once(has_base_);
       if (v.kind == Kind::kNumber) {
         data_.base_mva = v.number;
-      } else if (v.kind == Kind::kMatrix && v.matrix.rows.size() == 1 &&
-                 v.matrix.rows[0].cells.size() == 1) {
+      } else if (v.kind == Kind::kMatrix && v.matrix.row_count() == 1 && v.matrix.columns == 1) {
         data_.base_mva = v.matrix.rows[0].cells[0];
       } else {
         fail_at(line, target + " must be a single number");
@@ -583,11 +616,11 @@ class Parser : public Scope {
     } else if (three_phase(field) && v.matrix.row_count() > 0) {  // numbers or not
       data_.three_phase.push_back({field, line, v.matrix.row_count()});
     } else {
-      drop(field);
+      drop(top);
     }
   }
 
-  static bool three_phase(const std::string& field) {
+  static bool three_phase(std::string_view field) {
     for (const char* name : kThreePhaseFields) {
       if (field == name)
         return true;
@@ -595,20 +628,19 @@ class Parser : public Scope {
     return false;
   }
 
-  // Names a field that is read and dropped, once, in the list it belongs to.
-  void drop(const std::string& field) {
-    const std::string top = field.substr(0, field.find('.'));
+  // Names a field that is read and dropped (mpc.A.B by A), once, in the list it belongs to.
+  void drop(std::string_view top) {
+    if (!dropped_names_.insert(top))
+      return;
     bool element_free = false;
     for (const char* name : kNoElementFields)
       element_free = element_free || top == name;
-    element_free = element_free || (top == field && three_phase(field));  // an empty one
+    element_free = element_free || three_phase(top);  // an empty one
     std::vector<std::string>& list = element_free ? data_.dropped : data_.unknown;
-    const std::string shown_name = var_ + "." + top;
-    for (const std::string& have : list) {
-      if (have == shown_name)
-        return;
-    }
-    list.push_back(shown_name);
+    if (list.size() < kListedItems)
+      list.push_back(clipped(var_ + "." + std::string(top)));
+    else
+      ++(element_free ? data_.more_dropped : data_.more_unknown);
   }
 
   // An element matrix: numeric, with at least the columns the mapping reads. An empty one is
@@ -616,9 +648,9 @@ class Parser : public Scope {
   static Matrix table(Assigned v, const std::string& target, int line, std::size_t columns) {
     if (v.kind != Kind::kMatrix)
       fail_at(line, target + " must be a matrix of numbers");
-    if (!v.matrix.rows.empty() && v.matrix.rows.front().cells.size() < columns) {
-      fail_at(line, target + " has " + std::to_string(v.matrix.rows.front().cells.size()) +
-                        " columns; the first " + std::to_string(columns) + " are needed");
+    if (v.matrix.row_count() > 0 && v.matrix.columns < columns) {
+      fail_at(line, target + " has " + std::to_string(v.matrix.columns) + " columns; the first " +
+                        std::to_string(columns) + " are needed");
     }
     return std::move(v.matrix);
   }
@@ -644,8 +676,7 @@ class Parser : public Scope {
       c_.fail(other + kUnconverted);
     c_.take();
     c_.skip_blanks();
-    const std::size_t width = m->rows.empty() ? 0 : m->rows.front().cells.size();
-    const std::vector<int> columns = column_list(c_, *this, target, width, line);
+    const std::vector<int> columns = column_list(c_, *this, target, *m, line);
     c_.skip_blanks();
     if (c_.peek() != ')')
       c_.fail(other + kUnconverted);
@@ -670,7 +701,10 @@ class Parser : public Scope {
       }
     }
     ++data_.evaluated.statements;
-    data_.evaluated.descriptions.push_back(describe(field, columns, v));
+    if (data_.evaluated.descriptions.size() < kListedItems)
+      data_.evaluated.descriptions.push_back(describe(field, columns, v));
+    else
+      ++data_.evaluated.more_descriptions;
   }
 
   // "r, x divided by 16.0276", "Qd computed from Pd", "Vm set to 1".
@@ -690,7 +724,7 @@ class Parser : public Scope {
     std::string from;
     for (const auto& [matrix, col] : v.read) {
       from += (from.empty() ? "" : ", ") +
-              (matrix == field ? std::string() : var_ + "." + matrix + " ") +
+              (matrix == field ? std::string() : clipped(var_ + "." + matrix) + " ") +
               column_name(matrix, col);
     }
     return text + " computed from " + from;
@@ -699,15 +733,15 @@ class Parser : public Scope {
   // What every case needs, checked once the whole file is read: a field may come anywhere.
   CaseData finish() {
     if (!has_version_)
-      fail_at(0, "no " + var_ + ".version: only version 2 case files are read");
+      fail_at(0, "no " + clipped(var_) + ".version: only version 2 case files are read");
     if (!has_base_)
-      fail_at(0, "no " + var_ + ".baseMVA");
+      fail_at(0, "no " + clipped(var_) + ".baseMVA");
     if (!has_bus_)
-      fail_at(0, "no " + var_ + ".bus matrix");
+      fail_at(0, "no " + clipped(var_) + ".bus matrix");
     if (!has_gen_)
-      fail_at(0, "no " + var_ + ".gen matrix");
+      fail_at(0, "no " + clipped(var_) + ".gen matrix");
     if (!has_branch_)
-      fail_at(0, "no " + var_ + ".branch matrix");
+      fail_at(0, "no " + clipped(var_) + ".branch matrix");
     return std::move(data_);
   }
 };

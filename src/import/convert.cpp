@@ -12,6 +12,7 @@
 #include <numbers>
 #include <optional>
 
+#include "files/shown.h"
 #include "input/list_reader.h"
 #include "network/storage.h"
 
@@ -50,11 +51,13 @@ bool reads_as_zero(const std::string& text) {
   return value && *value == 0;
 }
 
-// Row numbers as the user counts them, from 1: "2, 3, 4".
+// Row numbers as the user counts them, from 1: "2, 3, 4"; past kListedItems, a count.
 std::string joined(const std::vector<std::size_t>& rows) {
   std::string s;
-  for (std::size_t r : rows)
-    s += (s.empty() ? "" : ", ") + std::to_string(r + 1);
+  for (std::size_t k = 0; k < rows.size() && k < kListedItems; ++k)
+    s += (s.empty() ? "" : ", ") + std::to_string(rows[k] + 1);
+  if (rows.size() > kListedItems)
+    s += " and " + std::to_string(rows.size() - kListedItems) + " more";
   return s;
 }
 
@@ -78,6 +81,9 @@ class Mapper {
     check_dclines();
     if (out_.refusals.empty())
       build();
+    if (more_row_notes_ > 0)
+      out_.notes.push_back("and " + std::to_string(more_row_notes_) +
+                           " more rows skipped, summed or reinterpreted");
   }
 
  private:
@@ -88,11 +94,12 @@ class Mapper {
   const CaseData& data_;
   const Options& options_;
   Conversion& out_;
-  std::map<long long, std::size_t> index_;       // case bus number -> bus row
-  std::vector<std::size_t> refs_;                // bus rows of type 3
-  std::vector<std::vector<std::size_t>> gens_;   // per bus row, its in-service generator rows
-  std::vector<Line> lines_;                      // in-service branches that fit the model
-  std::vector<std::vector<std::size_t>> links_;  // per bus row, the bus rows of its branches
+  std::map<long long, std::size_t> index_;          // case bus number -> bus row
+  std::vector<std::size_t> refs_;                   // bus rows of type 3
+  std::vector<std::vector<std::size_t>> gens_;      // per bus row, its in-service generator rows
+  std::vector<Line> lines_;                         // in-service branches that fit the model
+  std::vector<std::vector<std::size_t>> links_;     // per bus row, the bus rows of its branches
+  std::size_t row_notes_ = 0, more_row_notes_ = 0;  // notes of rows made, and those not kept
 
   // The buses a branch or generator may name are all in the kept rows of mpc.bus.
   bool buses_whole() const { return data_.bus.dropped_rows == 0; }
@@ -105,10 +112,20 @@ class Mapper {
     out_.refusals.push_back(std::move(message));
     out_.refusal_kinds.emplace_back(kind);
   }
-  void note(std::string message) { out_.notes.push_back(std::move(message)); }
+  // The notes of rows: a case of a thousand rows out of service gives a few lines and a count.
+  void note(std::string message) {
+    if (row_notes_++ < kListedItems)
+      out_.notes.push_back(std::move(message));
+    else
+      ++more_row_notes_;
+  }
 
   const Number& cell(const Matrix& m, std::size_t r, int c) const {
     return m.rows[r].cells[static_cast<std::size_t>(c)];
+  }
+  // A cell's text as a message quotes it.
+  std::string said(const Matrix& m, std::size_t r, int c) const {
+    return clipped(cell(m, r, c).text);
   }
 
   // The capacity comes first: past it, every other refusal is beside the point.
@@ -166,7 +183,8 @@ class Mapper {
     }
   }
 
-  // What the reader evaluated and dropped, first in the summary's account.
+  // What the reader evaluated and dropped, first in the summary's account; each line bounds
+  // its own list, so these are no row notes.
   void note_statements() {
     const Evaluated& e = data_.evaluated;
     if (e.statements > 0) {
@@ -174,22 +192,26 @@ class Mapper {
                          (e.statements == 1 ? " statement" : " statements");
       for (std::size_t k = 0; k < e.descriptions.size(); ++k)
         text += (k == 0 ? ": " : "; ") + e.descriptions[k];
-      note(text);
+      if (e.more_descriptions > 0)
+        text += "; and " + std::to_string(e.more_descriptions) + " more column updates";
+      out_.notes.push_back(text);
     }
     if (e.computed_cells > 0)
-      note("computed " + std::to_string(e.computed_cells) +
-           (e.computed_cells == 1 ? " matrix cell written as an expression"
-                                  : " matrix cells written as expressions"));
-    auto list = [this](const char* what, const std::vector<std::string>& fields) {
+      out_.notes.push_back("computed " + std::to_string(e.computed_cells) +
+                           (e.computed_cells == 1 ? " matrix cell written as an expression"
+                                                  : " matrix cells written as expressions"));
+    auto list = [this](const char* what, const std::vector<std::string>& fields, std::size_t more) {
       if (fields.empty())
         return;
       std::string text = what;
       for (std::size_t k = 0; k < fields.size(); ++k)
         text += (k == 0 ? " " : ", ") + fields[k];
-      note(text);
+      if (more > 0)
+        text += " and " + std::to_string(more) + " more";
+      out_.notes.push_back(text);
     };
-    list("dropped, holding no element of the network:", data_.dropped);
-    list("dropped, unknown to the importer:", data_.unknown);
+    list("dropped, holding no element of the network:", data_.dropped, data_.more_dropped);
+    list("dropped, unknown to the importer:", data_.unknown, data_.more_unknown);
   }
 
   // A DC line in service carries power the model has no element for: without it the voltages
@@ -197,7 +219,7 @@ class Mapper {
   void check_dclines() {
     const Matrix& dc = data_.dcline;
     for (std::size_t r = 0; r < dc.rows.size(); ++r) {
-      const std::string ends = cell(dc, r, kDcFBus).text + " to bus " + cell(dc, r, kDcTBus).text;
+      const std::string ends = said(dc, r, kDcFBus) + " to bus " + said(dc, r, kDcTBus);
       // Out of service, it changes nothing, but it is dropped with a word as a branch is.
       if (cell(dc, r, kDcStatus).value == 0) {
         note("skipped " + row_name("dcline", dc, r) + ", DC line from bus " + ends +
@@ -217,7 +239,7 @@ class Mapper {
     if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max()) ||
         reads_as_zero(base.text)) {
       refuse("base power", "mpc.baseMVA (line " + std::to_string(data_.base_mva_line) +
-                               "): the base power " + base.text +
+                               "): the base power " + clipped(base.text) +
                                " is not a positive number within single precision");
     }
   }
@@ -234,8 +256,8 @@ class Mapper {
       // would name a bus no other row can reach.
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
-        refuse("bus number", name + ": bus number " + cell(bus, r, kBusI).text +
-                                 " is not a positive whole number");
+        refuse("bus number",
+               name + ": bus number " + said(bus, r, kBusI) + " is not a positive whole number");
         continue;
       }
       const auto [it, fresh] = index_.emplace(*number, r);
@@ -251,14 +273,13 @@ class Mapper {
       } else if (type == 3) {
         refs_.push_back(r);
       } else if (type != 1 && type != 2) {
-        refuse("bus type",
-               name + ": bus type " + cell(bus, r, kBusType).text + " is not 1, 2, 3 or 4");
+        refuse("bus type", name + ": bus type " + said(bus, r, kBusType) + " is not 1, 2, 3 or 4");
       }
       // The program's buses carry no admittance to ground: dropping one would change every
       // voltage, so a shunt is refused, not ignored.
       if (cell(bus, r, kGs).value != 0 || cell(bus, r, kBs).value != 0) {
         refuse("bus shunt", name + ": bus " + std::to_string(*number) + " has a shunt (Gs " +
-                                cell(bus, r, kGs).text + ", Bs " + cell(bus, r, kBs).text +
+                                said(bus, r, kGs) + ", Bs " + said(bus, r, kBs) +
                                 "); the program has no bus shunts");
       }
       if (!representable(bus.rows[r], {kPd, kQd, kVm, kVa}))
@@ -288,7 +309,8 @@ class Mapper {
 
   void check_generators() {
     const Matrix& gen = data_.gen;
-    std::string limited;  // in-service generators with a finite Qmax or Qmin
+    std::string limited;  // in-service generators with a finite Qmax or Qmin, the first few
+    std::size_t limited_rows = 0;
     for (std::size_t r = 0; r < gen.rows.size(); ++r) {
       const std::string name = row_name("gen", gen, r);
       const std::optional<std::size_t> at = find_bus(cell(gen, r, kGenBus));
@@ -297,14 +319,14 @@ class Mapper {
         // could be false; the capacity refusal already ends the import.
         if (!buses_whole())
           continue;
-        refuse("missing bus", name + ": generator at bus " + cell(gen, r, kGenBus).text +
+        refuse("missing bus", name + ": generator at bus " + said(gen, r, kGenBus) +
                                   ", which mpc.bus does not hold");
         continue;
       }
       // Out of service is decided before the values are looked at: a placeholder (NaN, 1e99)
       // in a generator that takes no part must not refuse the case.
       if (!(cell(gen, r, kGenStatus).value > 0)) {
-        note("skipped " + name + ", generator at bus " + cell(gen, r, kGenBus).text +
+        note("skipped " + name + ", generator at bus " + said(gen, r, kGenBus) +
              ": out of service");
         continue;
       }
@@ -314,21 +336,29 @@ class Mapper {
         continue;
       }
       gens_[*at].push_back(r);
-      if (std::isfinite(cell(gen, r, kQmax).value) || std::isfinite(cell(gen, r, kQmin).value))
-        limited += (limited.empty() ? "" : ", ") + std::to_string(r + 1) + " (bus " +
-                   cell(gen, r, kGenBus).text + ")";
+      if (std::isfinite(cell(gen, r, kQmax).value) || std::isfinite(cell(gen, r, kQmin).value)) {
+        if (limited_rows++ < kListedItems)
+          limited += (limited.empty() ? "" : ", ") + std::to_string(r + 1) + " (bus " +
+                     said(gen, r, kGenBus) + ")";
+      }
     }
-    // The program holds a regulated bus at its voltage whatever reactive power that takes.
-    if (!limited.empty())
-      note("generators' reactive limits are not enforced; finite Qmax or Qmin at mpc.gen " +
-           std::string(limited.find(',') == std::string::npos ? "row " : "rows ") + limited);
+    // The program holds a regulated bus at its voltage whatever reactive power that takes. One
+    // line that bounds its own list, so no row note.
+    if (limited_rows > 0) {
+      if (limited_rows > kListedItems)
+        limited += " and " + std::to_string(limited_rows - kListedItems) + " more";
+      out_.notes.push_back(
+          "generators' reactive limits are not enforced; finite Qmax or Qmin "
+          "at mpc.gen " +
+          std::string(limited_rows == 1 ? "row " : "rows ") + limited);
+    }
   }
 
   void check_branches() {
     const Matrix& branch = data_.branch;
     for (std::size_t r = 0; r < branch.rows.size(); ++r) {
       const std::string name = row_name("branch", branch, r);
-      const std::string ends = cell(branch, r, kFBus).text + "-" + cell(branch, r, kTBus).text;
+      const std::string ends = said(branch, r, kFBus) + "-" + said(branch, r, kTBus);
       // As for generators: an out-of-service branch is skipped before any of its values is
       // checked, and it joins no buses.
       if (cell(branch, r, kBrStatus).value == 0) {
@@ -355,12 +385,12 @@ class Mapper {
       // The case format writes 0 for "no transformer"; a ratio of exactly 1 is the same line.
       const double tap = cell(branch, r, kTap).value;
       if (tap != 0 && tap != 1) {
-        reject("tap ratio", "tap ratio " + cell(branch, r, kTap).text +
+        reject("tap ratio", "tap ratio " + said(branch, r, kTap) +
                                 "; the program has no off-nominal transformers");
       }
       if (cell(branch, r, kShift).value != 0) {
-        reject("phase shift", "phase shift " + cell(branch, r, kShift).text +
-                                  "; the program has no phase shifters");
+        reject("phase shift",
+               "phase shift " + said(branch, r, kShift) + "; the program has no phase shifters");
       }
       if (!representable(branch.rows[r], {kBrR, kBrX, kBrB})) {
         reject("value range", "r, x and b must be finite numbers within single precision");

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/shown.h"  // shown(): a character of the case as a message quotes it
+#include "files/shown.h"  // shown(), clipped(): the case's text as a message quotes it
 
 namespace lf::importer {
 

@@ -74,11 +74,22 @@ class Evaluator {
   /// Where the expression just read ends, blanks after it aside.
   std::size_t end() const { return gap_from_; }
 
-  std::vector<int> column_list(const std::string& target, std::size_t width, int line) {
+  std::vector<int> column_list(const std::string& target, const Matrix& m, int line) {
     std::vector<int> columns;
     auto column = [&](Context context) {
       const Value col = expression(context);
-      columns.push_back(static_cast<int>(index_of(col, target, "column", width, line)));
+      const long long k = index_of(col, target, "column", m.columns, line);
+      if (static_cast<std::size_t>(k) >= m.kept_columns()) {
+        fail_at(line, "column " + std::to_string(k + 1) + " of " + target + " is past the " +
+                          std::to_string(m.kept_columns()) +
+                          " that the case format names, which are the ones read");
+      }
+      // A list longer than the columns must name one twice; one of millions would cost that
+      // many values in every row, and is refused.
+      if (columns.size() == m.kept_columns())
+        fail_at(line, "the column list of " + target + " is longer than the " +
+                          std::to_string(m.kept_columns()) + " columns it has");
+      columns.push_back(static_cast<int>(k));
     };
     if (c_.peek() != '[') {
       column(Context::kStatement);
@@ -247,7 +258,7 @@ class Evaluator {
       if (c_.peek() == '+' || c_.peek() == '-')
         c_.take();
       if (!is_digit(c_.peek()))
-        c_.fail("malformed exponent in '" + std::string(c_.since(start)) + "'");
+        c_.fail("malformed exponent in '" + clipped(c_.since(start)) + "'");
       while (is_digit(c_.peek()))
         c_.take();
     }
@@ -258,7 +269,7 @@ class Evaluator {
       std::string written(text);
       written.append(shown(next));
       const bool imaginary = (next == 'i' || next == 'j') && !is_name_char(c_.peek(1));
-      c_.fail("'" + written +
+      c_.fail(std::string("'") + clipped(written) +
               (imaginary ? "': complex numbers are not read" : "' is not a number"));
     }
     return number(literal_value(text));
@@ -273,7 +284,7 @@ class Evaluator {
     // A blank before '(' in a matrix starts a new cell: "[a (1)]" is two cells.
     const bool call = c_.peek() == '(' || (!in_matrix() && space() && c_.peek() == '(');
     if (c_.peek() == '.' && is_letter(c_.peek(1)))
-      c_.fail("a field of the variable '" + name + "' is not read" + kUnconverted);
+      c_.fail("a field of the variable '" + clipped(name) + "' is not read" + kUnconverted);
     if (!call) {
       if (const std::optional<double> v = scope_.variable(name))
         return number(*v);
@@ -283,10 +294,11 @@ class Evaluator {
         return number(std::numeric_limits<double>::infinity());
       if (name == "NaN" || name == "nan")
         return number(std::numeric_limits<double>::quiet_NaN());
-      fail_at(line, "'" + name + "' has no value here");
+      fail_at(line, std::string("'") + clipped(name) + "' has no value here");
     }
     if (scope_.variable(name))
-      fail_at(line, "indexing the variable '" + name + "' is not evaluated" + kUnconverted);
+      fail_at(line,
+              "indexing the variable '" + clipped(name) + "' is not evaluated" + kUnconverted);
     c_.take();  // '('
     space();
     if (name == "pi" && c_.peek() == ')') {
@@ -319,7 +331,7 @@ class Evaluator {
         f = &candidate;
     }
     if (!f)
-      fail_at(line, "a call of '" + name + "' is not evaluated" + kUnconverted);
+      fail_at(line, "a call of '" + clipped(name) + "' is not evaluated" + kUnconverted);
     Value v = expression(Context::kStatement);
     space();
     if (c_.peek() != ')')
@@ -343,10 +355,11 @@ class Evaluator {
   Value field_of_result(int line) {
     const std::string& result = scope_.result_name();
     if (c_.peek() != '.' || !is_letter(c_.peek(1)))
-      fail_at(line, "'" + result + "' itself is not a value; name one of its fields");
+      fail_at(line, std::string("'") + clipped(result) +
+                        "' itself is not a value; name one of its fields");
     c_.take();
     const std::string field = c_.name();
-    const std::string target = result + "." + field;
+    const std::string target = clipped(result + "." + field);
     // Without an index only a scalar field is a value here: a whole matrix in an expression
     // would be a matrix operation of the language, not one element by element.
     if (c_.peek() != '(') {
@@ -366,7 +379,6 @@ class Evaluator {
     space();
     // The row is an expression ("mpc.bus(1, BASE_KV)", "mpc.bus(n, 10)"), or ":" for all of
     // them; the columns are one index or a bracketed list.
-    const std::size_t width = m->rows.empty() ? 0 : m->rows.front().cells.size();
     Value v;
     bool all_rows = false;
     std::size_t row = 0;
@@ -385,7 +397,7 @@ class Evaluator {
     space();
     if (c_.peek() == ':')
       fail_at(line, "a whole row of " + target + " is not evaluated" + kUnconverted);
-    const std::vector<int> columns = column_list(target, width, line);
+    const std::vector<int> columns = column_list(target, *m, line);
     space();
     if (c_.peek() != ')')
       fail_at(line, "only " + target + "(ROW, COL) and " + target +
@@ -539,8 +551,8 @@ Value evaluate(Cursor& cursor, const Scope& scope, Context context, std::size_t*
 }
 
 std::vector<int> column_list(Cursor& cursor, const Scope& scope, const std::string& matrix,
-                             std::size_t width, int line) {
-  return Evaluator(cursor, scope).column_list(matrix, width, line);
+                             const Matrix& m, int line) {
+  return Evaluator(cursor, scope).column_list(matrix, m, line);
 }
 
 }  // namespace lf::importer

@@ -68,9 +68,10 @@ enum class Context { kStatement, kMatrixCell };
 Value evaluate(Cursor& cursor, const Scope& scope, Context context, std::size_t* end = nullptr);
 
 /// The column list of mpc.M(:, COLS) at the cursor: one index, or a bracketed list of them
-/// (numbers or names), each checked against the matrix's `width`; 0-based.
+/// (numbers or names), each checked against the columns of `m`, named `matrix` in messages;
+/// 0-based.
 std::vector<int> column_list(Cursor& cursor, const Scope& scope, const std::string& matrix,
-                             std::size_t width, int line);
+                             const Matrix& m, int line);
 
 /// Appended to the message of a construct that is not evaluated: the message says what it is,
 /// not what running it would have done.

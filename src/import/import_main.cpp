@@ -141,8 +141,10 @@ int import_main(int argc, char** argv) {
   const std::string prefix = "loadflow-import: " + case_name + ":";
 
   std::string text;
-  if (const std::optional<std::string> why = read_whole_file(cl.case_path, text)) {
-    say("loadflow-import: cannot read case file " + case_name + ": " + *why + "\n");
+  if (const std::optional<WholeFileFailure> why = read_whole_file(cl.case_path, text)) {
+    say(why->too_large
+            ? prefix + " the case file is larger than " + kWholeFileLimitText + "\n"
+            : "loadflow-import: cannot read case file " + case_name + ": " + why->reason + "\n");
     return kImportBadInput;
   }
   const ReadResult read = read_case(text);

@@ -64,6 +64,28 @@ TEST(Derived, EditedLossesAreReported) {
             "3.01727 MW");
 }
 
+// A report at odds with itself on every bus gives twenty sentences and a count, as the notes do:
+// 30 load buses, each fed by a line from bus 1 that brings 10 MW where the bus loads nothing.
+TEST(Derived, DisagreementsAreBounded) {
+  Report r;
+  r.buses.push_back({1, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 0});
+  r.voltages.push_back({1, 1.0, 0.0});
+  for (int bus = 2; bus <= 31; ++bus) {
+    r.buses.push_back({bus, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0, 1});
+    r.voltages.push_back({bus, 1.0, 0.0});
+    r.lines.push_back({1, bus, 0.01, 0.1, 0.0, 0.0});
+    r.flows.push_back({1, bus, 10.0, 0.0, -10.0, 0.0});
+  }
+  r.loss_p = 0.0;
+  r.loss_q = 0.0;
+  const Derived d = derive(r);
+  ASSERT_EQ(d.disagreements.size(), kMaxDisagreements);
+  EXPECT_EQ(d.disagreements.front(),
+            "bus 2 (a load bus): the flows imply an active generation of -10.0000 MW where its "
+            "data give 0.0000 MW");
+  EXPECT_EQ(d.more_disagreements, 30 - kMaxDisagreements);
+}
+
 // A missing flow leaves the sums it enters missing, and nothing else.
 TEST(Derived, MissingFlowLeavesItsSumsMissing) {
   Report r = three_bus();

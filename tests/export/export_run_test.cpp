@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -232,6 +233,31 @@ TEST(ExportRun, ReportOnStandardInput) {
   EXPECT_EQ(empty.status, 2);
   EXPECT_EQ(empty.err,
             "loadflow-export: standard input:1: not a report of loadflow: the file is empty\n");
+}
+
+// Every input is read up to 256 MiB: a larger one is refused unread, named as the messages name
+// it; a case on standard input is named so.
+TEST(ExportRun, InputsAreBoundedAndNamed) {
+  ScratchDir scratch;
+  const e2e::fs::path dir = scratch.run();
+  import_and_solve(scratch, dir, kImportCases / "five-bus.m");
+  write_file(dir / "huge", "");
+  e2e::fs::resize_file(dir / "huge", (std::uintmax_t{256} << 20) + 1);
+  const Outcome report = run_export(scratch, dir, {"huge", "--format", "json"});
+  EXPECT_EQ(report.status, 2);
+  EXPECT_EQ(report.err, "loadflow-export: huge: the report is larger than 256 MiB\n");
+  const Outcome huge_case = run_export(scratch, dir, {"--case", "huge", "--format", "json"});
+  EXPECT_EQ(huge_case.status, 2);
+  EXPECT_EQ(huge_case.err, "loadflow-export: huge: the case file is larger than 256 MiB\n");
+  const Outcome other = run_export(scratch, dir, {"--case", "-", "--format", "json"},
+                                   read_file(kImportCases / "three-bus.m"));
+  EXPECT_EQ(other.status, 4);
+  EXPECT_EQ(other.err.rfind("loadflow-export: standard input: the case does not give the network "
+                            "of the report: ",
+                            0),
+            0u)
+      << other.err;
+  EXPECT_EQ(other.out, "");
 }
 
 // A refused report names itself and its line; nothing is written.

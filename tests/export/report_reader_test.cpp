@@ -10,6 +10,7 @@
 
 #include "e2e/run_program.h"
 #include "export/export_program.h"
+#include "support/text.h"
 
 namespace lf::exporter::test {
 namespace {
@@ -80,11 +81,13 @@ TEST(ReportReader, ThreeBusReportReadWhole) {
   EXPECT_EQ(r.loss_q, -4.06603);
 }
 
-// A console copy saved with LF line ends, or without its last line end, reads the same.
+// A console copy saved with LF line ends, without its last line end, or by an editor that puts
+// a byte-order mark first, reads the same.
 TEST(ReportReader, LineEndsDoNotMatter) {
   const std::string crlf = golden("three-bus");
   const ReportRead a = read_report(crlf);
-  for (const std::string& text : {without_cr(crlf), crlf.substr(0, crlf.size() - 2)}) {
+  for (const std::string& text :
+       {without_cr(crlf), crlf.substr(0, crlf.size() - 2), "\xEF\xBB\xBF" + crlf}) {
     const ReportRead b = read_report(text);
     ASSERT_TRUE(b.report) << b.refusal.text;
     EXPECT_EQ(b.report->flows.back().q_to, a.report->flows.back().q_to);
@@ -188,6 +191,23 @@ TEST(ReportReader, IncompleteAndForeignReportsAreRefused) {
       {"a data file", read_file(e2e::kExampleData), 1,
        "not a report of loadflow: it does not open with the program's banner"},
       {"banner cut", first_lines(whole, 5), 5, "the report is cut short inside the banner"},
+      {"banner cut inside a line",
+       first_lines(whole, 3) + whole.substr(first_lines(whole, 3).size(), 20), 4,
+       "the report is cut short inside the banner: its last line has no line end"},
+      {"banner cut in the blanks of a line", first_lines(whole, 1) + "    ", 2,
+       "the report is cut short inside the banner: its last line has no line end"},
+      {"pause dialogue only", lf::test::kPausePrompt + "no\n", 1,
+       "not a report of loadflow: the file holds only the run's pause dialogue: the run wrote no "
+       "report into it"},
+      {"pause dialogue and a message",
+       lf::test::kPausePrompt + "go\nRESUMED\nloadflow: the iteration ended\n", 1,
+       "not a report of loadflow: the file holds only the run's pause dialogue and its message "
+       "'loadflow: the iteration ended': the run wrote no report into it"},
+      {"a long message of the run, cut",
+       first_lines(whole, 9) + "loadflow: " + std::string(200, 'x') + "\r\n", 9,
+       "the report ends after the banner: the run failed reading the data file (its header or "
+       "line records) (loadflow: " +
+           std::string(70, 'x') + "...)"},
       {"failed at the line records", golden("reader-bad-value-in-a-line-record"), 9,
        "the report ends after the banner: the run failed reading the data file (its header or "
        "line records)"},

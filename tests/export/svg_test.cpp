@@ -10,6 +10,9 @@
 #include <string>
 
 #include "export/export_program.h"
+#include "export/report_reader.h"
+#include "export/solution.h"
+#include "export/svg_writer.h"
 
 namespace lf::exporter::test {
 namespace {
@@ -55,6 +58,31 @@ std::string picture(const ScratchDir& scratch, std::vector<std::string> args) {
 
 bool holds(const std::string& svg, const std::string& text) {
   return svg.find(text) != std::string::npos;
+}
+
+// The graph handed to Graphviz for the three-bus example, as DOT text: every attribute of every
+// node and edge, quoted and escaped, edges away from the slack bus.
+TEST(ExportSvg, ThreeBusGraphBeforeTheLayout) {
+  ReportRead read = read_report(read_file(e2e::kCasesDir / "three-bus" / "expected.res"));
+  ASSERT_TRUE(read.report) << read.refusal.text;
+  Solution s;
+  s.report = std::move(*read.report);
+  std::string expected = R"(digraph network {
+  rankdir="TB";
+  nodesep="0.5";
+  ranksep="0.7";
+  fontname="Helvetica";
+  bgcolor="transparent";
+  "bus1" [label="bus 1\n1.06000 pu\n0.000DEG", fontname="Helvetica", fontsize="11", fillcolor="#eb785f", fontcolor="#000000", tooltip="slack bus 1", shape="box", peripheries="2", style="filled", penwidth="1.5"];
+  "bus2" [label="bus 2\n1.00000 pu\n0.158DEG", fontname="Helvetica", fontsize="11", fillcolor="#74c476", fontcolor="#000000", tooltip="regulated bus 2", shape="box", style="rounded,filled", penwidth="1.5"];
+  "bus3" [label="bus 3\n0.99003 pu\n-0.777DEG", fontname="Helvetica", fontsize="11", fillcolor="#85cb85", fontcolor="#000000", tooltip="load bus 3", shape="ellipse", style="filled"];
+  "bus1" -> "bus2" [key="line1", label=" 27.43 MW \n 93.49 Mvar ", fontname="Helvetica", fontsize="9", dir="forward", penwidth="4.12", arrowsize="1.01", color="#404040", tooltip="line 1"];
+  "bus2" -> "bus3" [key="line2", label=" 43.92 MW \n 12.26 Mvar ", fontname="Helvetica", fontsize="9", dir="forward", penwidth="6.00", arrowsize="1.20", color="#404040", tooltip="line 2"];
+}
+)";
+  for (std::size_t at; (at = expected.find("DEG")) != std::string::npos;)
+    expected.replace(at, 3, "\xC2\xB0");
+  EXPECT_EQ(dot_text(picture_graph(s)), expected);
 }
 
 TEST(ExportSvg, ThreeBusPicture) {

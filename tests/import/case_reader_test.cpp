@@ -176,12 +176,46 @@ TEST(CaseReader, EvaluatesTheStatementsOfPublishedCases) {
   EXPECT_EQ(d.dropped, (std::vector<std::string>{"mpc.bus_name"}));
 }
 
+// A matrix keeps the columns its format names and counts the others; a row is still checked
+// whole, and its values past the kept ones are read, not kept.
+TEST(CaseReader, KeepsTheColumnsTheFormatNamesAndCountsTheRest) {
+  CaseText c;
+  std::string tail;
+  for (int k = 14; k <= 30; ++k)
+    tail.append(" ").append(std::to_string(k));
+  for (std::string& row : c.bus)
+    row += tail;
+  for (std::string& row : c.gen)
+    row += tail + tail;
+  c.extra = "mpc.gencost = [" + tail + tail + tail + "; " + tail + tail + tail + "];\n";
+  const ReadResult r = read_case(c.text());
+  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
+  EXPECT_EQ(r.data->bus.columns, 30u);
+  EXPECT_EQ(r.data->bus.kept_columns(), kBusFormatColumns);
+  EXPECT_EQ(r.data->bus.rows[2].cells[16].text, "17");
+  EXPECT_EQ(r.data->gen.columns, 44u);
+  EXPECT_EQ(r.data->gen.kept_columns(), kGenFormatColumns);
+  EXPECT_EQ(r.data->dropped, (std::vector<std::string>{"mpc.gencost"}));
+
+  c.bus[1] += " 31";
+  const ReadResult ragged = read_case(c.text());
+  ASSERT_FALSE(ragged.data);
+  EXPECT_EQ(ragged.error.message, "this row has 31 values, the rows before it 30");
+}
+
 struct Malformed {
   const char* name;
   std::string text;
   int line;  // 0: the fault belongs to no line
   std::string message;
 };
+
+std::string repeated(const std::string& text, int times) {
+  std::string out;
+  for (int k = 0; k < times; ++k)
+    out += text;
+  return out;
+}
 
 std::string with_bus_row(const std::string& row) {
   CaseText c;
@@ -249,6 +283,8 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
        "idx_bus;\n" +
            good,
        1, "idx_bus gives 21 values, not 22"},
+      {"a list of a million names", "[" + repeated("a ", 1000000) + "] = idx_gen;\n" + good, 1,
+       "idx_gen gives 25 values, not 1000000"},
       {"matrix variable", good + "pd = mpc.bus(:, 3);\n", 17,
        "a variable holds one number; 'pd' is given a matrix"},
       {"update of another shape", good + "mpc.bus(:, [3 4]) = mpc.bus(:, 3);\n", 17,
@@ -282,6 +318,30 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
       {"second header", good + "function mpc = u\n", 17, "a second function header"},
       {"header without result", "function t\n" + good.substr(good.find('\n') + 1), 1,
        "the function header must name its result: function mpc = NAME"},
+      {"column past the kept ones",
+       [] {
+         CaseText c;
+         for (std::string& row : c.bus)
+           row += " 0 0 0 0 0 0";
+         return c.text() + "vb = mpc.bus(1, 18);\n";
+       }(),
+       17,
+       "column 18 of mpc.bus is past the 17 that the case format names, which are the ones read"},
+      {"column list longer than the columns",
+       good + "mpc.bus(:, [" + repeated("3 ", 14) + "]) = 1;\n", 17,
+       "the column list of mpc.bus is longer than the 13 columns it has"},
+      // Names of any length are quoted in 80 characters.
+      {"long call name", good + repeated("f", 100) + "(1);\n", 17,
+       "a call of '" + repeated("f", 80) + "...' is not evaluated" + unconverted},
+      {"long result name",
+       "function " + repeated("r", 90) + " = t\n" + repeated("r", 90) + ".x = 1;\n", 0,
+       "no " + repeated("r", 80) + "....version: only version 2 case files are read"},
+      {"long field in a column update", good + "mpc." + repeated("g", 100) + "(:, 1) = 1;\n", 17,
+       "indexed assignment to mpc." + repeated("g", 76) +
+           "... is read only for mpc.bus, mpc.gen, mpc.branch and mpc.dcline after their matrix" +
+           unconverted},
+      {"long number", with_bus_row("2 2 20 1" + repeated("0", 100) + "e+ 0 0 1 1 0 230 1 1.1 0.9"),
+       6, "malformed exponent in '1" + repeated("0", 79) + "...'"},
   };
   for (const Malformed& m : cases) {
     SCOPED_TRACE(m.name);

@@ -426,6 +426,68 @@ TEST(Convert, NotesWhatWasEvaluatedDroppedAndReinterpreted) {
   EXPECT_EQ(load.itip, 1);
 }
 
+// Each list of the summary names twenty items, then counts the rest: a case of a million
+// fields or column updates gives a line, not megabytes. A field named again is not counted again.
+TEST(Convert, ListsTwentyItemsOfEachListThenCountsTheRest) {
+  CaseText c;
+  for (int k = 1; k <= 23; ++k) {
+    c.extra += "mpc.f" + std::to_string(k) + " = 1; mpc.f" + std::to_string(k) + ".sub = 2;\n";
+    c.extra += "mpc.bus(:, 3) = mpc.bus(:, 3) * " + std::to_string(k) + ";\n";
+  }
+  for (const char* element_free : {"gencost", "areas", "gencost"})
+    c.extra += std::string("mpc.") + element_free + " = [1 2];\n";
+  const Conversion conv = convert_text(c);
+  ASSERT_TRUE(conv.refusals.empty()) << conv.refusals.front();
+  std::string listed, updates;
+  for (int k = 1; k <= 20; ++k) {
+    listed += (k == 1 ? " " : ", ") + std::string("mpc.f") + std::to_string(k);
+    updates += (k == 1 ? ": " : "; ") + std::string("Pd multiplied by ") + std::to_string(k);
+  }
+  const std::string summary = write_summary(conv);
+  EXPECT_NE(summary.find("\nevaluated 23 statements" + updates + "; and 3 more column updates\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("\ndropped, unknown to the importer:" + listed + " and 3 more\n"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("\ndropped, holding no element of the network: mpc.gencost, mpc.areas\n"),
+            std::string::npos)
+      << summary;
+}
+
+// Notes of rows, and the rows a note names, stop at twenty too.
+TEST(Convert, NotesOfRowsStopAtTwentyThenCount) {
+  CaseText skipped;  // 30 branches out of service, rows 3 to 32
+  for (int k = 0; k < 30; ++k)
+    skipped.branch.push_back("1 3 0.01 0.04 0.04 250 250 250 0 0 0");
+  const Conversion s = convert_text(skipped);
+  ASSERT_TRUE(s.refusals.empty()) << s.refusals.front();
+  // The reactive-limit line bounds its own list and is no row note.
+  ASSERT_EQ(s.notes.size(), 22u);
+  EXPECT_EQ(s.notes[0].rfind("generators' reactive limits are not enforced", 0), 0u);
+  EXPECT_EQ(s.notes[20], "skipped mpc.branch row 22 (line 35), branch 1-3: out of service");
+  EXPECT_EQ(s.notes[21], "and 10 more rows skipped, summed or reinterpreted");
+
+  CaseText summed;  // 25 generators at bus 2, rows 2 to 26
+  for (int k = 0; k < 24; ++k)
+    summed.gen.push_back("2 1 1 300 -300 1 100 1 300 10");
+  const Conversion g = convert_text(summed);
+  ASSERT_TRUE(g.refusals.empty()) << g.refusals.front();
+  std::string rows;
+  for (int k = 2; k <= 21; ++k)
+    rows += (k == 2 ? "" : ", ") + std::to_string(k);
+  EXPECT_NE(write_summary(g).find("generation of mpc.gen rows " + rows + " and 5 more\n"),
+            std::string::npos)
+      << write_summary(g);
+  std::string limited;
+  for (int k = 1; k <= 20; ++k)
+    limited += (k == 1 ? "" : ", ") + std::to_string(k) + (k == 1 ? " (bus 1)" : " (bus 2)");
+  EXPECT_NE(
+      write_summary(g).find("finite Qmax or Qmin at mpc.gen rows " + limited + " and 6 more\n"),
+      std::string::npos)
+      << write_summary(g);
+}
+
 TEST(RefusalLines, ListTheCapacityAndTwentyMoreThenCountTheRestByKind) {
   Conversion conv;
   auto add = [&conv](const std::string& kind, const std::string& text) {

@@ -24,6 +24,7 @@ class TestScope : public Scope {
  public:
   TestScope() {
     bus.line = 1;
+    bus.columns = 4;
     for (const auto& cells : {std::vector<double>{1, 3, 100, 20}, {2, 1, 250, -50}}) {
       Row row;
       for (double x : cells)

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -312,6 +314,9 @@ TEST(ImportRun, ClosedStandardOutputFailsWithStatusTwo) {
 TEST(ImportRun, BadCommandLinesAndUnreadableCasesFailWithStatusTwo) {
   ScratchDir scratch;
   write_file(scratch.run() / "case.m", CaseText{}.text());
+  // Sparse: a case one byte over the bound is refused by its size, unread.
+  write_file(scratch.run() / "huge.m", "");
+  std::filesystem::resize_file(scratch.run() / "huge.m", (std::uintmax_t{256} << 20) + 1);
   struct Row {
     std::vector<std::string> args;
     std::string first_line;
@@ -336,6 +341,8 @@ TEST(ImportRun, BadCommandLinesAndUnreadableCasesFailWithStatusTwo) {
        "not '1e39'"},
       {{"none.m"}, "loadflow-import: cannot read case file none.m: No such file or directory"},
       {{"."}, "loadflow-import: cannot read case file .: Is a directory"},
+      {{"huge.m"}, "loadflow-import: huge.m: the case file is larger than 256 MiB"},
+      {{"/dev/zero"}, "loadflow-import: /dev/zero: the case file is larger than 256 MiB"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.first_line);
