@@ -231,6 +231,8 @@ inline SoftExtended::operator float() const {
       ++u;
     return std::bit_cast<float>(u | static_cast<std::uint32_t>(neg_) << 31);
   }
+  if (exp_ == kZeroExp)
+    return std::bit_cast<float>(static_cast<std::uint32_t>(neg_) << 31);
   return float_outside();
 }
 
