@@ -12,10 +12,12 @@
 //
 // NaNs. A NaN operand is passed on, quiet; of two, the x87 unit keeps the larger significand
 // (the positive one of two equal). The x86-64 compiler carries an operation on two values widened
-// from float whose result goes straight to float in SSE instead, which keeps the first NaN: such
-// a result (kNarrowableNanExp) holds the float that SSE gives in the low bits of its significand,
-// which NaNs widened from float leave zero. An invalid operation gives the x87 default NaN,
-// negative with significand 0xC000000000000000 (0xffc00000 as a float).
+// from float whose result goes straight to float in SSE instead, which keeps its first operand's
+// NaN (of a sum, whichever the compiler put first; here the left one): such a result
+// (kNarrowableNanExp) holds the float that SSE gives in the low bits of its significand, which
+// NaNs widened from float leave zero. No report shows which of two NaNs it was. An invalid
+// operation gives the x87 default NaN, negative with significand 0xC000000000000000 (0xffc00000 as
+// a float).
 
 #include <bit>
 #include <cstdint>
@@ -28,7 +30,7 @@ class SoftExtended {
   /// +0.
   constexpr SoftExtended() = default;
   /// Exact, as the hardware widens: a signalling NaN comes out quiet.
-  constexpr SoftExtended(float x);  // NOLINT(google-explicit-constructor): as long double's
+  constexpr SoftExtended(float x);  // implicit, as long double's widening is
   /// Exact.
   explicit SoftExtended(double x);
   /// One rounding to nearest, ties to even; overflow to an infinity, gradual underflow.
