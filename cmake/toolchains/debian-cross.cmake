@@ -27,3 +27,8 @@ endforeach()
 if(EXISTS /usr/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake)
   set(nlohmann_json_DIR /usr/share/cmake/nlohmann_json CACHE PATH "")
 endif()
+
+# The Debian package is for the target: its architecture, and dpkg-shlibdeps reading the cross
+# sysroot's libraries (whose shlibs name the target's packages).
+set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${LOADFLOW_CROSS_DEBIAN_ARCH})
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/${LOADFLOW_CROSS_TRIPLET}/lib)

@@ -2,4 +2,5 @@
 set(CMAKE_SYSTEM_PROCESSOR riscv64)
 set(LOADFLOW_CROSS_TRIPLET riscv64-linux-gnu)
 set(LOADFLOW_CROSS_QEMU riscv64)
+set(LOADFLOW_CROSS_DEBIAN_ARCH riscv64)
 include(${CMAKE_CURRENT_LIST_DIR}/debian-cross.cmake)
