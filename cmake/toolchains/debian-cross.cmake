@@ -32,3 +32,4 @@ endif()
 # sysroot's libraries (whose shlibs name the target's packages).
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${LOADFLOW_CROSS_DEBIAN_ARCH})
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS /usr/${LOADFLOW_CROSS_TRIPLET}/lib)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-cross.cmake)
