@@ -1,7 +1,6 @@
 #include "network/soft_extended.h"
 
 #include <cmath>
-#include <utility>
 
 namespace lf {
 
@@ -354,9 +353,15 @@ SoftExtended atan2_extended(float y, float x) {
 }
 
 double hypot_binary64(float a, float b) {
-  // sqrt(A^2 4^d + B^2) 2^q for a = A 2^(q+d), b = B 2^q, A and B of 24 bits: the sum of the
-  // squares exactly as an integer scaled to 107 or 108 bits, its integer square root, one
-  // rounding of that to 53 bits.
+  // The form of the x86-64 C library, which is not always the correctly rounded hypotenuse:
+  //   h = sqrt(ax^2 + ay^2), then one correction by the residual, formed without a fused
+  //   multiply-add, split by whether ay is above h/2:
+  //     h <= 2 ay:  delta = h - ay, t1 = ax (2 delta - ax), t2 = (delta - 2 (ax - ay)) delta
+  //     otherwise:  delta = h - ax, t1 = 2 delta (ax - 2 ay), t2 = (4 delta - ay) ay + delta^2
+  //   h - (t1 + t2) / (2 h)
+  // Every step is one binary64 operation (the square root is correctly rounded everywhere), so
+  // every machine forms the same bits. The squares of floats are exact, and nothing of two
+  // floats overflows or underflows there.
   if (std::isinf(a) || std::isinf(b))
     return HUGE_VAL;
   if (std::isnan(a) || std::isnan(b)) {
@@ -365,52 +370,23 @@ double hypot_binary64(float a, float b) {
     return std::bit_cast<double>(std::uint64_t{u >> 31} << 63 | 0x7ff8000000000000u |
                                  std::uint64_t{u & 0x3fffffu} << 29);
   }
-  __extension__ typedef unsigned __int128 Wide;
-  std::uint32_t ua = std::bit_cast<std::uint32_t>(a) & 0x7fffffffu;
-  std::uint32_t ub = std::bit_cast<std::uint32_t>(b) & 0x7fffffffu;
-  if (ua < ub)
-    std::swap(ua, ub);
-  if (ub == 0)
-    return std::bit_cast<float>(ua);
-  const auto parts = [](std::uint32_t u, std::uint64_t& m, int& e) {
-    const std::uint32_t field = u >> 23;
-    m = field == 0 ? u : (u & 0x7fffffu) | 0x800000u;
-    e = field == 0 ? -149 : static_cast<int>(field) - 150;
-    const int lz = std::countl_zero(m) - 40;  // the leading one to bit 23
-    m <<= lz;
-    e -= lz;
-  };
-  std::uint64_t ma, mb;
-  int ea, eb;
-  parts(ua, ma, ea);
-  parts(ub, mb, eb);
-  const int d = ea - eb;
-  // b^2 moves a by less than a quarter ulp of binary64 from then on.
-  if (d >= 28)
-    return std::bit_cast<float>(ua);
-  const Wide n = (Wide{ma * ma} << (2 * d)) + Wide{mb * mb};
-  const int length = 128 - (static_cast<std::uint64_t>(n >> 64) != 0
-                                ? std::countl_zero(static_cast<std::uint64_t>(n >> 64))
-                                : 64 + std::countl_zero(static_cast<std::uint64_t>(n)));
-  const int s = (108 - length) / 2;
-  const Wide scaled = n << (2 * s);
-  auto root = static_cast<std::uint64_t>(std::sqrt(static_cast<double>(scaled)));
-  while (Wide{root} * root > scaled)
-    --root;
-  while (Wide{root + 1} * (root + 1) <= scaled)
-    ++root;
-  const bool exact = Wide{root} * root == scaled;
-  std::uint64_t m = root >> 1;  // root has 54 bits
-  if ((root & 1) != 0 && (!exact || (m & 1) != 0))
-    ++m;
-  // The value m 2^(eb - s + 1), m in [2^52, 2^53].
-  int e = eb - s + 1;
-  if (m == std::uint64_t{1} << 53) {
-    m >>= 1;
-    ++e;
+  const double x = std::fabs(static_cast<double>(a)), y = std::fabs(static_cast<double>(b));
+  const double ax = x < y ? y : x, ay = x < y ? x : y;
+  if (ay <= ax * 0x1p-54)
+    return ax + ay;
+  double h = std::sqrt(ax * ax + ay * ay);
+  double t1, t2;
+  if (h <= 2.0 * ay) {
+    const double delta = h - ay;
+    t1 = ax * (2.0 * delta - ax);
+    t2 = (delta - 2.0 * (ax - ay)) * delta;
+  } else {
+    const double delta = h - ax;
+    t1 = 2.0 * delta * (ax - 2.0 * ay);
+    t2 = (4.0 * delta - ay) * ay + delta * delta;
   }
-  const auto field = static_cast<std::uint64_t>(e + 52 + 1023);
-  return std::bit_cast<double>(field << 52 | (m & ((std::uint64_t{1} << 52) - 1)));
+  h -= (t1 + t2) / (2.0 * h);
+  return h;
 }
 
 float hypot_float(float a, float b) {

@@ -97,7 +97,12 @@ class SoftExtended {
   static constexpr SoftExtended default_nan() { return {true, kSpecialExp, kLead | kQuiet}; }
 
   static SoftExtended add(SoftExtended x, SoftExtended y, bool yneg) {
-    if (x.finite_nonzero() && y.finite_nonzero()) [[likely]] {
+    if (x.exp_ < kSpecialExp && y.exp_ < kSpecialExp) [[likely]] {
+      // A zero operand (frequent: the calculation's matrices are sparse) gives the other.
+      if (y.exp_ == kZeroExp)
+        return {x.neg_ && (yneg || x.exp_ != kZeroExp), x.exp_, x.sig_};
+      if (x.exp_ == kZeroExp)
+        return {yneg, y.exp_, y.sig_};
       const bool y_bigger = x.exp_ < y.exp_ || (x.exp_ == y.exp_ && x.sig_ < y.sig_);
       const SoftExtended& big = y_bigger ? y : x;
       const SoftExtended& small = y_bigger ? x : y;
@@ -166,7 +171,9 @@ constexpr SoftExtended::SoftExtended(float x) : origin_(kWidened) {
 }
 
 inline SoftExtended operator*(SoftExtended x, SoftExtended y) {
-  if (x.finite_nonzero() && y.finite_nonzero()) [[likely]] {
+  if (x.exp_ < SoftExtended::kSpecialExp && y.exp_ < SoftExtended::kSpecialExp) [[likely]] {
+    if (x.sig_ == 0 || y.sig_ == 0)
+      return {x.neg_ != y.neg_, SoftExtended::kZeroExp, 0};
     SoftExtended::Wide p = SoftExtended::Wide{x.sig_} * y.sig_;  // in [2^126, 2^128)
     std::int32_t exp = x.exp_ + y.exp_;
     if ((p >> 127) != 0)
@@ -257,7 +264,7 @@ inline bool operator==(SoftExtended x, SoftExtended y) {
 /// correct bits); the special cases and NaNs as the x87 unit gives them.
 SoftExtended atan2_extended(float y, float x);
 
-/// hypot(a, b) of two floats, correctly rounded to binary64, in integer arithmetic.
+/// hypot(a, b) of two floats in binary64, with the bits of the x86-64 C library's.
 double hypot_binary64(float a, float b);
 /// hypot_binary64 rounded to float; a NaN keeps its sign and payload on every machine.
 float hypot_float(float a, float b);
