@@ -83,8 +83,8 @@ template <class E = extended>
 }
 
 /// |z|: both parts widened exactly to binary64, their hypotenuse there, rounded to 32 bits.
-/// The hardware build takes the C library's; the software one a correctly rounded hypotenuse,
-/// which is what the x86-64 library gives for two floats.
+/// The hardware build takes the C library's; the software one carries the x86-64 library's form
+/// of it (hypot_float), whose bits no other machine's library need give.
 template <class E = extended>
 [[nodiscard]] inline real cabs(Complex z) {
   if constexpr (std::is_same_v<E, long double>)
