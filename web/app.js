@@ -20,7 +20,7 @@ const stateText = $('state-text');
 const OWN_DATA = '';
 const DEFAULT_EXAMPLE = 'three-bus';
 const MEANINGS = {
-  0: 'the run completed, or it was stopped at a pause',
+  0: 'the run completed',
   1: 'the memory was refused',
   2: 'a file could not be used, or the data describe no sound network',
   3: 'the iteration was not started, broke down or did not converge',
@@ -122,12 +122,15 @@ function answer(text) {
   run([...page.answers, text]);
 }
 
-async function loadExample(name) {
+function loadExample(name) {
   const entry = page.examples.find((e) => e.name === name);
-  if (!entry) return;
-  const response = await fetch(entry.file);
-  if (!response.ok) throw new Error(`${entry.file}: ${response.status}`);
-  setData(new Uint8Array(await response.arrayBuffer()), name);
+  if (entry) setData(fromBase64Url(entry.data), name);
+}
+
+// The example whose bytes these are, or OWN_DATA.
+function exampleOf(bytes) {
+  const text = toBase64Url(bytes);
+  return page.examples.find((e) => e.data === text)?.name ?? OWN_DATA;
 }
 
 // The fragment's data file and answers: "#data=BASE64URL&answers=go,go". Returns whether it
@@ -140,7 +143,7 @@ function applyFragment() {
     return false;
   }
   if (data === null) return false;
-  setData(data, OWN_DATA);
+  setData(data, exampleOf(data));
   if (params.has('answers')) {
     const list = params.get('answers');
     run(list === '' ? [] : list.split(','));
@@ -158,8 +161,8 @@ async function start() {
   try {
     const [program, index] = await Promise.all([
       loadProgram('loadflow.wasm'),
-      fetch('examples/index.json').then((r) => {
-        if (!r.ok) throw new Error(`examples/index.json: ${r.status}`);
+      fetch('examples.json').then((r) => {
+        if (!r.ok) throw new Error(`examples.json: ${r.status}`);
         return r.json();
       }),
     ]);
@@ -172,12 +175,12 @@ async function start() {
   fillExamples();
   runButton.disabled = false;
   setState('ready', 'Ready.');
-  if (!applyFragment()) await loadExample(DEFAULT_EXAMPLE);
+  if (!applyFragment()) loadExample(DEFAULT_EXAMPLE);
 }
 
 editor.addEventListener('input', () => {
   page.data = new TextEncoder().encode(editor.value);
-  examples.value = OWN_DATA;
+  examples.value = exampleOf(page.data);
   keepFragment();
   abandonRun();
 });

@@ -182,5 +182,5 @@ test('the keyboard alone runs the three-bus example through its pauses', { skip:
 
 test('nothing is asked of another origin, and only the page\'s own files', { skip: missing ?? false }, async () => {
   const files = new Set(server.requests);
-  for (const file of files) assert.match(file, /^\/(index\.html|style\.css|app\.js|loadflow\.js|wasi\.js|loadflow\.wasm|examples\/[\w.-]+)?$/);
+  for (const file of files) assert.match(file, /^\/(index\.html|style\.css|app\.js|loadflow\.js|wasi\.js|loadflow\.wasm|examples\.json)?$/);
 });
