@@ -92,6 +92,7 @@ async function run(answers) {
   stderrPane.textContent = decode(outcome.stderr);
   showResults(outcome.results);
   consolePane.scrollTop = consolePane.scrollHeight;
+  stderrPane.scrollTop = stderrPane.scrollHeight;
   statusOut.classList.toggle('failed', outcome.status !== 0 || outcome.trap !== null);
   if (outcome.trap !== null) {
     pauseForm.hidden = true;
@@ -176,6 +177,8 @@ async function start() {
   runButton.disabled = false;
   setState('ready', 'Ready.');
   if (!applyFragment()) loadExample(DEFAULT_EXAMPLE);
+  // For the benchmark: from the navigation to a page ready to run.
+  document.body.dataset.readyMs = performance.now().toFixed(1);
 }
 
 editor.addEventListener('input', () => {

@@ -11,7 +11,9 @@ set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
 # Debian's libc++ for WebAssembly is built without exceptions. WASI has no signals; the
 # emulation gives signal() and SIG_IGN, which is all the program asks for.
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -D_WASI_EMULATED_SIGNAL")
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal")
+# The C and C++ libraries come with their debug information, which would be half the module;
+# the names of the functions stay, for the trace of a fault.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal -Wl,--strip-debug")
 
 # Nothing of the build machine: no host library or package is found for this target.
 set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi /usr/include/wasm32-wasi)

@@ -20,9 +20,11 @@ const TYPES = {
   '.dat': 'application/octet-stream',
 };
 
-// Serves the folder on 127.0.0.1 at a free port. `requests` lists every path asked for.
+// Serves the folder on 127.0.0.1 at a free port. `requests` lists every path asked for, `bytes`
+// counts the bytes of the bodies sent.
 export async function serve(folder = WEB) {
   const requests = [];
+  const sent = { bytes: 0 };
   const server = createServer(async (req, res) => {
     const url = new URL(req.url, 'http://localhost');
     requests.push(url.pathname);
@@ -34,6 +36,7 @@ export async function serve(folder = WEB) {
     try {
       const body = await readFile(file);
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file)] ?? 'application/octet-stream', 'Content-Length': body.length });
+      sent.bytes += body.length;
       res.end(body);
     } catch {
       res.writeHead(404).end();
@@ -41,7 +44,7 @@ export async function serve(folder = WEB) {
   });
   await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
   const origin = `http://127.0.0.1:${server.address().port}`;
-  return { origin, requests, close: () => new Promise((resolve) => server.close(resolve)) };
+  return { origin, requests, sent, close: () => new Promise((resolve) => server.close(resolve)) };
 }
 
 // Why the browser cannot be used, or null.
@@ -54,7 +57,7 @@ export function browserMissing() {
 export async function launch() {
   // Chromium's sandbox refuses to start as root; any other user keeps it.
   const args = process.getuid?.() === 0 ? ['--no-sandbox'] : [];
-  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args: [...args, '--disable-gpu'] });
+  return puppeteer.launch({ executablePath: CHROMIUM, headless: true, args: [...args, '--disable-gpu', '--disable-dev-shm-usage'] });
 }
 
 // A new page that records what a test must not see: a request to another origin, an error on
