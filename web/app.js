@@ -1,7 +1,7 @@
 // The page: the editor, the examples, and the run with its pauses. The program runs again from
 // the start with one more answer at every pause (see loadflow.js); the page keeps the answers.
 
-import { loadProgram, runLoadflow, toBase64Url, fromBase64Url, PAUSES } from './loadflow.js';
+import {fromBase64Url, loadProgram, PAUSES, runLoadflow, toBase64Url} from './loadflow.js';
 
 const $ = (id) => document.getElementById(id);
 const editor = $('data');
@@ -31,7 +31,7 @@ const page = {
   data: new Uint8Array(0),  // the data file's bytes: the editor's text once it is edited
   answers: [],              // the answers given at the pauses of the current run
   resultsUrl: null,
-  writtenHash: null,        // the fragment this page wrote last, told apart from a new link
+  writtenHash: null,  // the fragment this page wrote last, told apart from a new link
 };
 
 const decode = (bytes) => new TextDecoder().decode(bytes);
@@ -44,7 +44,8 @@ function setState(state, text) {
 function keepFragment() {
   const hash = '#data=' + toBase64Url(page.data);
   page.writtenHash = hash;
-  if (location.hash !== hash) history.replaceState(null, '', hash);
+  if (location.hash !== hash)
+    history.replaceState(null, '', hash);
 }
 
 // Puts a data file in the editor. The bytes stay as they are (line ends, any encoding) until
@@ -65,7 +66,8 @@ function abandonRun() {
 }
 
 function showResults(bytes) {
-  if (page.resultsUrl) URL.revokeObjectURL(page.resultsUrl);
+  if (page.resultsUrl)
+    URL.revokeObjectURL(page.resultsUrl);
   page.resultsUrl = null;
   if (bytes === null) {
     resultsLink.removeAttribute('href');
@@ -73,14 +75,15 @@ function showResults(bytes) {
     resultsSize.textContent = '(not written)';
     return;
   }
-  page.resultsUrl = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  page.resultsUrl = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
   resultsLink.href = page.resultsUrl;
   resultsLink.removeAttribute('aria-disabled');
   resultsSize.textContent = `(${bytes.length} bytes, CR LF line ends)`;
 }
 
 async function run(answers) {
-  if (!page.program) return;
+  if (!page.program)
+    return;
   page.answers = answers;
   setState('running', 'Running…');
   const started = performance.now();
@@ -101,7 +104,8 @@ async function run(answers) {
     setState('ended', 'The program stopped on a fault.');
   } else if (outcome.paused) {
     const lines = decode(outcome.stderr).trimEnd().split('\n');
-    $('pause-text').textContent = `Pause ${outcome.pauses} of ${PAUSES}. ${lines[lines.length - 1]}`;
+    $('pause-text').textContent =
+        `Pause ${outcome.pauses} of ${PAUSES}. ${lines[lines.length - 1]}`;
     pauseForm.hidden = false;
     statusOut.textContent = '';
     statusMeaning.textContent = 'waiting for an answer';
@@ -113,19 +117,22 @@ async function run(answers) {
     pauseForm.hidden = true;
     statusOut.textContent = String(outcome.status);
     const stopped = answers.length > 0 && answers[answers.length - 1] !== 'go';
-    statusMeaning.textContent = stopped ? `stopped at pause ${outcome.pauses}` : MEANINGS[outcome.status] ?? '';
+    statusMeaning.textContent =
+        stopped ? `stopped at pause ${outcome.pauses}` : MEANINGS[outcome.status] ?? '';
     setState('ended', 'The run ended.');
   }
 }
 
 function answer(text) {
-  if (document.body.dataset.state !== 'paused') return;
+  if (document.body.dataset.state !== 'paused')
+    return;
   run([...page.answers, text]);
 }
 
 function loadExample(name) {
   const entry = page.examples.find((e) => e.name === name);
-  if (entry) setData(fromBase64Url(entry.data), name);
+  if (entry)
+    setData(fromBase64Url(entry.data), name);
 }
 
 // The example whose bytes these are, or OWN_DATA.
@@ -143,7 +150,8 @@ function applyFragment() {
     setState('ready', 'The address holds no readable data file (base64url expected).');
     return false;
   }
-  if (data === null) return false;
+  if (data === null)
+    return false;
   setData(data, exampleOf(data));
   if (params.has('answers')) {
     const list = params.get('answers');
@@ -155,7 +163,8 @@ function applyFragment() {
 function fillExamples() {
   const own = new Option('— your own data —', OWN_DATA);
   examples.add(own);
-  for (const e of page.examples) examples.add(new Option(e.title, e.name));
+  for (const e of page.examples)
+    examples.add(new Option(e.title, e.name));
 }
 
 async function start() {
@@ -163,7 +172,8 @@ async function start() {
     const [program, index] = await Promise.all([
       loadProgram('loadflow.wasm'),
       fetch('examples.json').then((r) => {
-        if (!r.ok) throw new Error(`examples.json: ${r.status}`);
+        if (!r.ok)
+          throw new Error(`examples.json: ${r.status}`);
         return r.json();
       }),
     ]);
@@ -176,7 +186,8 @@ async function start() {
   fillExamples();
   runButton.disabled = false;
   setState('ready', 'Ready.');
-  if (!applyFragment()) loadExample(DEFAULT_EXAMPLE);
+  if (!applyFragment())
+    loadExample(DEFAULT_EXAMPLE);
   // For the benchmark: from the navigation to a page ready to run.
   document.body.dataset.readyMs = performance.now().toFixed(1);
 }
@@ -194,7 +205,8 @@ editor.addEventListener('keydown', (event) => {
   }
 });
 examples.addEventListener('change', () => {
-  if (examples.value !== OWN_DATA) loadExample(examples.value);
+  if (examples.value !== OWN_DATA)
+    loadExample(examples.value);
 });
 runButton.addEventListener('click', () => run([]));
 $('go').addEventListener('click', () => answer('go'));
@@ -204,10 +216,12 @@ pauseForm.addEventListener('submit', (event) => {
   answer(answerInput.value);
 });
 resultsLink.addEventListener('click', (event) => {
-  if (!resultsLink.href) event.preventDefault();
+  if (!resultsLink.href)
+    event.preventDefault();
 });
 window.addEventListener('hashchange', () => {
-  if (location.hash !== page.writtenHash) applyFragment();
+  if (location.hash !== page.writtenHash)
+    applyFragment();
 });
 
 start();

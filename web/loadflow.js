@@ -3,7 +3,7 @@
 // the k-th pause is the run given k answers whose input then ends: at a pause the end of input
 // stops the run exactly as any answer but "go" does, and nothing more is written.
 
-import { runWasi } from './wasi.js';
+import {runWasi} from './wasi.js';
 
 export const DATA_FILE = 'ddidaMOX.dat';
 export const RESULTS_FILE = 'dbarnode.res';
@@ -11,7 +11,8 @@ export const PAUSES = 4;
 
 export async function loadProgram(url) {
   const response = await fetch(url);
-  if (!response.ok) throw new Error(`${url}: ${response.status} ${response.statusText}`);
+  if (!response.ok)
+    throw new Error(`${url}: ${response.status} ${response.statusText}`);
   return WebAssembly.compile(await response.arrayBuffer());
 }
 
@@ -24,8 +25,8 @@ export async function loadProgram(url) {
 export async function runLoadflow(program, data, answers) {
   const encoder = new TextEncoder();
   const stdin = encoder.encode(answers.map((a) => a + '\n').join(''));
-  const files = data === null ? {} : { [DATA_FILE]: data };
-  const run = await runWasi(program, { files, stdin });
+  const files = data === null ? {} : {[DATA_FILE]: data};
+  const run = await runWasi(program, {files, stdin});
   const stderrText = new TextDecoder().decode(run.stderr);
   const pauses = (stderrText.match(/^PAUSE$/gm) || []).length;
   return {
@@ -43,15 +44,18 @@ export async function runLoadflow(program, data, answers) {
 // The data file's bytes as the fragment carries them: base64url, without padding.
 export function toBase64Url(bytes) {
   let binary = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  for (let i = 0; i < bytes.length; i += 0x8000)
+    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
 }
 
 // The bytes of a base64url text (padding optional); null when it is not one.
 export function fromBase64Url(text) {
-  if (!/^[A-Za-z0-9_-]*={0,2}$/.test(text)) return null;
+  if (!/^[A-Za-z0-9_-]*={0,2}$/.test(text))
+    return null;
   const plain = text.replace(/=+$/, '').replace(/-/g, '+').replace(/_/g, '/');
-  if (plain.length % 4 === 1) return null;
+  if (plain.length % 4 === 1)
+    return null;
   try {
     const binary = atob(plain + '='.repeat((4 - (plain.length % 4)) % 4));
     return Uint8Array.from(binary, (c) => c.charCodeAt(0));
