@@ -46,9 +46,11 @@ SoftExtended SoftExtended::round_outside(bool neg, std::int32_t exp, Wide s) {
 }
 
 SoftExtended SoftExtended::plain() const {
-  if (origin_ != kNarrowable)
-    return *this;
-  return {neg_, exp_, sig_ & ~std::uint64_t{0xffffffffu}};
+  if (exp_ == kNarrowableNanExp)
+    return {neg_, kSpecialExp, sig_ & ~std::uint64_t{0xffffffffu}};
+  if (exp_ == kWidenedNanExp)
+    return {neg_, kSpecialExp, sig_};
+  return *this;
 }
 
 SoftExtended SoftExtended::nan_of(SoftExtended x, SoftExtended y) {
@@ -61,10 +63,10 @@ SoftExtended SoftExtended::nan_of(SoftExtended x, SoftExtended y) {
   SoftExtended r = sx > sy   ? SoftExtended{px.neg_, kSpecialExp, sx}
                    : sy > sx ? SoftExtended{py.neg_, kSpecialExp, sy}
                              : SoftExtended{px.neg_ && py.neg_, kSpecialExp, sx};
-  if (x.origin_ == kWidened && y.origin_ == kWidened) {
+  if (x.exp_ == kWidenedNanExp && y.exp_ == kWidenedNanExp) {
     // SSE keeps the first; both significands have their low 40 bits zero.
     r.sig_ |= static_cast<std::uint32_t>(px.neg_) << 31 | 0x7fc00000u | ((sx >> 40) & 0x7fffff);
-    r.origin_ = kNarrowable;
+    r.exp_ = kNarrowableNanExp;
   }
   return r;
 }
@@ -114,10 +116,10 @@ float SoftExtended::float_outside() const {
   const std::uint32_t sign = static_cast<std::uint32_t>(neg_) << 31;
   if (exp_ == kZeroExp)
     return std::bit_cast<float>(sign);
-  if (exp_ == kSpecialExp) {
+  if (exp_ >= kSpecialExp) {
     if (!is_nan())
       return std::bit_cast<float>(sign | 0x7f800000u);
-    if (origin_ == kNarrowable)
+    if (exp_ == kNarrowableNanExp)
       return std::bit_cast<float>(static_cast<std::uint32_t>(sig_));
     return std::bit_cast<float>(sign | 0x7fc00000u |
                                 static_cast<std::uint32_t>((sig_ >> 40) & 0x7fffff));
@@ -325,10 +327,7 @@ SoftExtended atan2_extended(float y, float x) {
   const SoftExtended ey(y), ex(x);
   if (ey.is_nan() || ex.is_nan()) {
     // fpatan keeps a NaN as the x87 unit does; its result never goes straight to float.
-    SoftExtended n = SoftExtended::nan_of(ey, ex);
-    n = n.plain();
-    n.origin_ = SoftExtended::kComputed;
-    return n;
+    return SoftExtended::nan_of(ey, ex).plain();
   }
   const bool y_neg = std::signbit(y), x_neg = std::signbit(x);
   const double ay = std::fabs(static_cast<double>(y)), ax = std::fabs(static_cast<double>(x));

@@ -7,13 +7,14 @@
 //   sig   significand; for a finite non-zero value its leading one is bit 63 (subnormals of the
 //         format are held normalised too, their lost low bits zero)
 //   exp   exponent of bit 63: the value is (-1)^neg * sig * 2^(exp - 63); kZeroExp for a zero,
-//         kSpecialExp for an infinity (sig = 2^63) or a NaN (its x87 significand)
+//         kSpecialExp for an infinity (sig = 2^63) or a NaN (its x87 significand), and two
+//         more for NaNs: kWidenedNanExp (widened from a float) and kNarrowableNanExp (below)
 //
 // NaNs. A NaN operand is passed on, quiet; of two, the x87 unit keeps the larger significand
 // (the positive one of two equal). The x86-64 compiler carries an operation on two values widened
 // from float whose result goes straight to float in SSE instead, which keeps the first NaN: such
-// a result remembers (kNarrowable, in the low bits of its significand, which NaNs widened from
-// float leave zero) the float that SSE gives. An invalid operation gives the x87 default NaN,
+// a result (kNarrowableNanExp) holds the float that SSE gives in the low bits of its significand,
+// which NaNs widened from float leave zero. An invalid operation gives the x87 default NaN,
 // negative with significand 0xC000000000000000 (0xffc00000 as a float).
 
 #include <bit>
@@ -53,21 +54,24 @@ class SoftExtended {
   [[nodiscard]] Encoding encoding() const;
   [[nodiscard]] static SoftExtended from_encoding(Encoding e);
 
-  [[nodiscard]] bool is_nan() const { return exp_ == kSpecialExp && (sig_ << 1) != 0; }
+  [[nodiscard]] bool is_nan() const {
+    return exp_ > kSpecialExp || (exp_ == kSpecialExp && (sig_ << 1) != 0);
+  }
 
  private:
   __extension__ typedef unsigned __int128 Wide;
 
   static constexpr std::int32_t kZeroExp = -(1 << 30);
   static constexpr std::int32_t kSpecialExp = 1 << 30;
+  static constexpr std::int32_t kWidenedNanExp = kSpecialExp + 1;
+  static constexpr std::int32_t kNarrowableNanExp = kSpecialExp + 2;
   static constexpr std::int32_t kMinNormalExp = -16382;
   static constexpr std::int32_t kMaxExp = 16383;
   static constexpr std::uint64_t kLead = std::uint64_t{1} << 63;
   static constexpr std::uint64_t kQuiet = std::uint64_t{1} << 62;
-  static constexpr std::uint8_t kComputed = 0, kWidened = 1, kNarrowable = 2;
 
-  constexpr SoftExtended(bool neg, std::int32_t exp, std::uint64_t sig, std::uint8_t origin = 0)
-      : sig_(sig), exp_(exp), neg_(neg), origin_(origin) {}
+  constexpr SoftExtended(bool neg, std::int32_t exp, std::uint64_t sig)
+      : sig_(sig), exp_(exp), neg_(neg) {}
 
   [[nodiscard]] bool finite_nonzero() const { return exp_ > kZeroExp && exp_ < kSpecialExp; }
 
@@ -81,7 +85,7 @@ class SoftExtended {
     if (exp >= kMinNormalExp && exp <= kMaxExp) [[likely]] {
       auto hi = static_cast<std::uint64_t>(s >> 64);
       const auto lo = static_cast<std::uint64_t>(s);
-      if (lo > kLead || (lo == kLead && (hi & 1) != 0)) {
+      if (lo > kLead - (hi & 1)) {  // above half, or half with hi odd
         if (++hi == 0) {
           hi = kLead;
           if (++exp > kMaxExp)
@@ -109,12 +113,16 @@ class SoftExtended {
       const bool neg = y_bigger ? yneg : x.neg_;
       const auto d = static_cast<std::uint32_t>(big.exp_ - small.exp_);
       const Wide b = Wide{big.sig_} << 64;
-      Wide a = Wide{small.sig_} << 64;
-      // Bits shifted out only mark the value as above what is kept (64 guard bits below it).
-      if (d >= 128)
+      // The smaller one aligned below it; bits shifted out of 128 only mark the value as above
+      // what is kept (64 guard bits below the last kept bit).
+      const std::uint64_t m = small.sig_;
+      Wide a;
+      if (d < 64)
+        a = Wide{m} << (64 - d);
+      else if (d < 128)
+        a = Wide{(m >> (d - 64)) | static_cast<std::uint64_t>((m << (127 - d) << 1) != 0)};
+      else
         a = 1;
-      else if (d > 0)
-        a = (a >> d) | static_cast<Wide>((a << (128 - d)) != 0);
       std::int32_t exp = big.exp_;
       Wide s;
       if (x.neg_ == yneg) {
@@ -147,10 +155,9 @@ class SoftExtended {
   std::uint64_t sig_ = 0;
   std::int32_t exp_ = kZeroExp;
   bool neg_ = false;
-  std::uint8_t origin_ = kComputed;
 };
 
-constexpr SoftExtended::SoftExtended(float x) : origin_(kWidened) {
+constexpr SoftExtended::SoftExtended(float x) {
   const auto u = std::bit_cast<std::uint32_t>(x);
   neg_ = (u >> 31) != 0;
   const std::uint32_t field = (u >> 23) & 0xff;
@@ -164,9 +171,12 @@ constexpr SoftExtended::SoftExtended(float x) : origin_(kWidened) {
       sig_ = fraction << lz;
       exp_ = -149 + (63 - lz);
     }
-  } else {
+  } else if (fraction == 0) {
     exp_ = kSpecialExp;
-    sig_ = fraction == 0 ? kLead : kLead | kQuiet | fraction << 40;
+    sig_ = kLead;
+  } else {
+    exp_ = kWidenedNanExp;
+    sig_ = kLead | kQuiet | fraction << 40;
   }
 }
 
@@ -221,22 +231,20 @@ inline SoftExtended::operator float() const {
       ++u;
     return std::bit_cast<float>(u | static_cast<std::uint32_t>(neg_) << 31);
   }
+  if (exp_ == kZeroExp)
+    return std::bit_cast<float>(static_cast<std::uint32_t>(neg_) << 31);
   return float_outside();
 }
 
 inline SoftExtended operator-(SoftExtended x) {
-  SoftExtended y = x.plain();
+  SoftExtended y = x.exp_ == SoftExtended::kNarrowableNanExp ? x.plain() : x;
   y.neg_ = !y.neg_;
-  y.origin_ =
-      x.origin_ == SoftExtended::kWidened ? SoftExtended::kWidened : SoftExtended::kComputed;
   return y;
 }
 
 inline SoftExtended fabs(SoftExtended x) {
-  SoftExtended y = x.plain();
+  SoftExtended y = x.exp_ == SoftExtended::kNarrowableNanExp ? x.plain() : x;
   y.neg_ = false;
-  y.origin_ =
-      x.origin_ == SoftExtended::kWidened ? SoftExtended::kWidened : SoftExtended::kComputed;
   return y;
 }
 
