@@ -49,12 +49,15 @@ function keepFragment() {
 }
 
 // Puts a data file in the editor. The bytes stay as they are (line ends, any encoding) until
-// the text is edited.
-function setData(bytes, exampleName) {
+// the text is edited. The address then holds them, unless it is the link they came from.
+function setData(bytes, exampleName, fromAddress = false) {
   page.data = bytes;
   editor.value = decode(bytes);
   examples.value = exampleName;
-  keepFragment();
+  if (fromAddress)
+    page.writtenHash = location.hash;
+  else
+    keepFragment();
   abandonRun();
 }
 
@@ -152,7 +155,7 @@ function applyFragment() {
   }
   if (data === null)
     return false;
-  setData(data, exampleOf(data));
+  setData(data, exampleOf(data), true);
   if (params.has('answers')) {
     const list = params.get('answers');
     run(list === '' ? [] : list.split(','));

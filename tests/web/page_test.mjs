@@ -177,6 +177,9 @@ test(
       await page.waitForFunction(() => document.body.dataset.state === 'paused');
       assert.match(await text(page, 'pause-text'), /^Pause 2 of 4\./);
       // The page keeps the fragment in step with the editor: an edit changes the address.
+      // The link stays as it came, answers and all, until the data change.
+      assert.equal(
+          await page.evaluate(() => location.hash), `#data=${toBase64Url(data)}&answers=go`);
       await page.type('#data', '\n');
       const hash = await page.evaluate(() => location.hash);
       assert.equal(
