@@ -7,6 +7,20 @@
 #include <cerrno>
 #include <cstring>
 
+#if defined(__wasi__)
+#include <wasi/api.h>
+
+// WASI has no dup2. Renumbering moves the descriptor to `to` and closes `from` in one call, so
+// the close that follows the call below finds nothing to close, which it may.
+static int dup2(int from, int to) {
+  if (const __wasi_errno_t error = __wasi_fd_renumber(from, to); error != 0) {
+    errno = error;
+    return -1;
+  }
+  return to;
+}
+#endif
+
 namespace lf {
 
 int open_closed_standard_streams() {

@@ -6,8 +6,10 @@
 // A real operand is written as the complex value (x, +0); there are no mixed shortcuts.
 
 #include <cmath>
+#include <type_traits>
 
 #include "network/numeric.h"
+#include "network/soft_extended.h"
 
 namespace lf {
 
@@ -19,22 +21,29 @@ struct Complex {
   friend bool operator==(const Complex&, const Complex&) = default;
 };
 
+// Each operation is a template on the extended format E, which defaults to `extended`: the
+// calculation writes z + w, and the differential test instantiates long double and SoftExtended
+// side by side on x86-64 (operator+<SoftExtended>(z, w)).
+
 /// z + w = (a + c, b + d)
+template <class E = extended>
 [[nodiscard]] inline Complex operator+(Complex z, Complex w) {
-  const extended a = z.re, b = z.im, c = w.re, d = w.im;
+  const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a + c), static_cast<real>(b + d)};
 }
 
 /// z - w = (a - c, b - d)
+template <class E = extended>
 [[nodiscard]] inline Complex operator-(Complex z, Complex w) {
-  const extended a = z.re, b = z.im, c = w.re, d = w.im;
+  const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a - c), static_cast<real>(b - d)};
 }
 
 /// z * w = (a*c - b*d, a*d + b*c); the four products are exact in the extended format.
+template <class E = extended>
 [[nodiscard]] inline Complex operator*(Complex z, Complex w) {
-  const extended a = z.re, b = z.im, c = w.re, d = w.im;
-  const extended ac = a * c, bd = b * d, ad = a * d, bc = b * c;
+  const E a = z.re, b = z.im, c = w.re, d = w.im;
+  const E ac = a * c, bd = b * d, ad = a * d, bc = b * c;
   return {static_cast<real>(ac - bd), static_cast<real>(ad + bc)};
 }
 
@@ -44,25 +53,27 @@ struct Complex {
 ///   otherwise:  r = d/c, t = c + d*r, ((a + b*r)/t, (b - a*r)/t)
 /// The comparison is false when a part of w is NaN, so NaN divisors take the second form;
 /// (1, +0) / (0, 0) gives (NaN, NaN).
+template <class E = extended>
 [[nodiscard]] inline Complex operator/(Complex z, Complex w) {
-  const extended a = z.re, b = z.im, c = w.re, d = w.im;
-  if (std::fabs(d) > std::fabs(c)) {
-    const extended r = c / d;
-    const extended cr = c * r;
-    const extended t = d + cr;
-    const extended ar = a * r;
-    const extended br = b * r;
-    const extended num_re = ar + b;
-    const extended num_im = br - a;
+  using std::fabs;
+  const E a = z.re, b = z.im, c = w.re, d = w.im;
+  if (fabs(d) > fabs(c)) {
+    const E r = c / d;
+    const E cr = c * r;
+    const E t = d + cr;
+    const E ar = a * r;
+    const E br = b * r;
+    const E num_re = ar + b;
+    const E num_im = br - a;
     return {static_cast<real>(num_re / t), static_cast<real>(num_im / t)};
   }
-  const extended r = d / c;
-  const extended dr = d * r;
-  const extended t = c + dr;
-  const extended br = b * r;
-  const extended ar = a * r;
-  const extended num_re = a + br;
-  const extended num_im = b - ar;
+  const E r = d / c;
+  const E dr = d * r;
+  const E t = c + dr;
+  const E br = b * r;
+  const E ar = a * r;
+  const E num_re = a + br;
+  const E num_im = b - ar;
   return {static_cast<real>(num_re / t), static_cast<real>(num_im / t)};
 }
 
@@ -71,9 +82,27 @@ struct Complex {
   return {z.re, -z.im};
 }
 
-/// |z|: both parts widened exactly to binary64, the library hypotenuse, rounded to 32 bits.
+/// |z|: both parts widened exactly to binary64, their hypotenuse there, rounded to 32 bits.
+/// The hardware build takes the C library's; the software one carries the x86-64 library's form
+/// of it (hypot_float), whose bits no other machine's library need give.
+template <class E = extended>
 [[nodiscard]] inline real cabs(Complex z) {
-  return static_cast<real>(std::hypot(static_cast<double>(z.re), static_cast<double>(z.im)));
+  if constexpr (std::is_same_v<E, long double>)
+    return static_cast<real>(std::hypot(static_cast<double>(z.re), static_cast<double>(z.im)));
+  else
+    return hypot_float(z.re, z.im);
+}
+
+/// The angle of z in degrees: atan2(Im z, Re z) in the extended format, multiplied there by
+/// `per_radian`, rounded once to 32 bits.
+template <class E = extended>
+[[nodiscard]] inline real degrees(Complex z, real per_radian) {
+  E radians;
+  if constexpr (std::is_same_v<E, long double>)
+    radians = std::atan2(static_cast<long double>(z.im), static_cast<long double>(z.re));
+  else
+    radians = atan2_extended(z.im, z.re);
+  return static_cast<real>(radians * static_cast<E>(per_radian));
 }
 
 /// The real operand x as a complex operand: (x, +0).

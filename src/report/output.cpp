@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "report/defect.h"
 #include "report/field.h"
 #include "report/template.h"
 
@@ -59,8 +59,8 @@ RunningStatement g_statement;
   RunningStatement& s = g_statement;
   const bool named = s.active && s.layout != &kFreeForm;
   s.active = false;
-  throw std::logic_error("output statement" +
-                         (named ? " \"" + std::string(s.layout->text) + "\"" : "") + ": " + what);
+  printing_defect("output statement" + (named ? " \"" + std::string(s.layout->text) + "\"" : "") +
+                  ": " + what);
 }
 
 void end_line() {

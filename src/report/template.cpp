@@ -2,16 +2,17 @@
 // and a call to this function is what stops a constant evaluation that meets a defect.
 #include "report/template.h"
 
-#include <stdexcept>
 #include <string>
+
+#include "report/defect.h"
 
 namespace lf {
 
 namespace template_detail {
 
 void malformed(std::string_view text, std::size_t position, const char* what) {
-  throw std::logic_error("report template \"" + std::string(text) + "\": " + what +
-                         " at character " + std::to_string(position + 1));
+  printing_defect("report template \"" + std::string(text) + "\": " + what + " at character " +
+                  std::to_string(position + 1));
 }
 
 }  // namespace template_detail

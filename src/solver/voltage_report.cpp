@@ -1,7 +1,5 @@
 #include "solver/voltage_report.h"
 
-#include <cmath>
-
 #include "report/output.h"
 
 namespace lf {
@@ -21,11 +19,10 @@ constexpr const TemplateLayout& kVoltageRow = report_template<"(t5,i3,2x,f10.5,2
 
 }  // namespace
 
-static_assert(static_cast<extended>(kDegreesPerRadian) == 57.29564666748046875L);
+static_assert(kDegreesPerRadian == 57.29564666748046875L);
 
 real angle_degrees(Complex v) {
-  const extended radians = std::atan2(static_cast<extended>(v.im), static_cast<extended>(v.re));
-  return static_cast<real>(radians * static_cast<extended>(kDegreesPerRadian));
+  return degrees(v, kDegreesPerRadian);
 }
 
 void print_voltages(integer n, integer k, const Array1<Complex, kMaxBus>& volts) {

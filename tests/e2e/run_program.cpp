@@ -33,9 +33,34 @@ int open_or_fail(const fs::path& path, int flags) {
   return fd;
 }
 
-// The argument vector for execv; `storage` keeps the strings alive.
+// A cross build's tests run under an emulator (qemu-user), and so must the programs they start;
+// empty in a native build.
+const std::vector<std::string> kEmulator = {
+#include "emulator.inc"
+};
+
+// The class, byte order and machine of an ELF file; empty for any other file (a script).
+std::string elf_machine(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  char header[20] = {};
+  if (!in.read(header, sizeof header) || std::string_view(header, 4) != "\177ELF")
+    return {};
+  return {header[4], header[5], header[18], header[19]};
+}
+
+// Whether `program` needs the emulator: built for the machine this test executable is for. A
+// tool of the build machine (xmllint) runs as it is.
+bool emulated(const fs::path& program) {
+  static const std::string self = elf_machine("/proc/self/exe");
+  return !kEmulator.empty() && !self.empty() && elf_machine(program) == self;
+}
+
+// The argument vector for execv, the emulator's words first where it is needed; `storage` keeps
+// the strings alive.
 std::vector<char*> make_argv(const RunOptions& options, std::vector<std::string>& storage) {
   storage.clear();
+  if (emulated(options.program))
+    storage = kEmulator;
   storage.push_back(options.program.string());
   storage.insert(storage.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;

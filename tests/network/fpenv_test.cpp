@@ -46,18 +46,20 @@ TEST(FpenvTest, RoundsToNearestWithoutTrappingAtFullExtendedPrecision) {
   EXPECT_EQ(bits(one + above_tie), bits(0x1.000002p0f));  // just above halfway, up
   EXPECT_EQ(bits(-one - tie), bits(-1.0f));
 
-  // No trap: an infinity and a NaN, in binary32 and in the extended format.
+  // No trap: an infinity and a NaN, in binary32 and in long double.
   EXPECT_EQ(bits(one / zero), bits(INFINITY));
   EXPECT_TRUE(std::isnan(zero / zero));
-  volatile extended xone = 1.0L, xzero = 0.0L;
+  volatile long double xone = 1.0L, xzero = 0.0L;
   EXPECT_TRUE(std::isinf(xone / xzero));
   EXPECT_TRUE(std::isnan(xzero / xzero));
 
-  // The extended format carries all 64 significand bits, and rounds its own halfway to even.
-  volatile extended last_bit = 0x1p-63L, half_last_bit = 0x1p-64L;
+#if defined(__x86_64__) || defined(__i386__)
+  // The x87 unit carries all 64 significand bits, and rounds its own halfway to even.
+  volatile long double last_bit = 0x1p-63L, half_last_bit = 0x1p-64L;
   EXPECT_NE(xone + last_bit, xone);
   EXPECT_EQ(xone + half_last_bit, xone);
   EXPECT_EQ(xone + last_bit + half_last_bit, xone + 0x1p-62L);
+#endif
 }
 
 }  // namespace

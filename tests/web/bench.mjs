@@ -1,0 +1,78 @@
+// Figures of the page in headless Chromium (a benchmark, not a test): the time from the
+// navigation to a page ready to run, the bytes sent before the first run, and whole runs of the
+// program inside the page (instantiation, the run, its four answers) on the three-bus example
+// and the 12-bus ring of bench/network12, as medians.
+//
+//   scripts/web --build && node tests/web/bench.mjs [RUNS]
+
+import {readFile} from 'node:fs/promises';
+import path from 'node:path';
+
+import {browserMissing, launch, openPage, serve, WEB} from './harness.mjs';
+
+const missing = browserMissing();
+if (missing) {
+  console.error(`bench: ${missing}`);
+  process.exit(1);
+}
+const runs = Number(process.argv[2] ?? 200);
+const root = path.resolve(WEB, '../..');
+const median = (list) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  return sorted[Math.floor(sorted.length / 2)];
+};
+
+const server = await serve();
+const browser = await launch();
+
+// Each load in a fresh context: nothing cached.
+const ready = [];
+let bytes = 0;
+for (let i = 0; i < 10; i++) {
+  const context = await browser.createBrowserContext();
+  const {page} = await openPage(context, server.origin);
+  const before = server.sent.bytes;
+  await page.goto(`${server.origin}/`);
+  await page.waitForFunction(() => document.body.dataset.readyMs !== undefined);
+  ready.push(Number(await page.evaluate(() => document.body.dataset.readyMs)));
+  bytes = server.sent.bytes - before;
+  await context.close();
+}
+console.log(`navigation to ready: median ${median(ready).toFixed(1)} ms (min ${
+    Math.min(...ready).toFixed(
+        1)}, max ${Math.max(...ready).toFixed(1)}) over ${ready.length} loads`);
+console.log(`bytes sent before the first run: ${bytes}`);
+
+const {page} = await openPage(browser, server.origin);
+await page.goto(`${server.origin}/`);
+await page.waitForFunction(() => document.body.dataset.readyMs !== undefined);
+for (const [label, file] of [
+         ['three-bus', 'examples/three-bus/ddidaMOX.dat'],
+         ['12-bus ring', 'bench/network12/ddidaMOX.dat'],
+]) {
+  const data = [...(await readFile(path.join(root, file)))];
+  const times = await page.evaluate(async (data, runs) => {
+    const {loadProgram, runLoadflow} = await import('./loadflow.js');
+    const program = await loadProgram('loadflow.wasm');
+    const bytes = Uint8Array.from(data);
+    const answers = ['go', 'go', 'go', 'go'];
+    for (let i = 0; i < 5; i++)
+      await runLoadflow(program, bytes, answers);  // warm-up
+    const times = [];
+    for (let i = 0; i < runs; i++) {
+      const start = performance.now();
+      const outcome = await runLoadflow(program, bytes, answers);
+      times.push(performance.now() - start);
+      if (outcome.status !== 0)
+        throw new Error(`status ${outcome.status}`);
+    }
+    return times;
+  }, data, runs);
+  // The page's clock ticks in 0.1 ms steps: the mean of the whole series says the rest.
+  const mean = times.reduce((a, b) => a + b, 0) / times.length;
+  console.log(`${label}, one whole run in the page: median ${median(times).toFixed(1)} ms, mean ${
+      mean.toFixed(3)} ms (min ${Math.min(...times).toFixed(1)}, max ${
+      Math.max(...times).toFixed(1)}) over ${runs} runs`);
+}
+await browser.close();
+await server.close();

@@ -1,0 +1,228 @@
+// The page of scripts/web in headless Chromium: every golden case of tests/cases gives the
+// native program's bytes (console, pause dialogue, results file, exit status) with the pauses
+// answered by clicks; a stop at each pause; the fragment's data and answers; the keyboard; and
+// on every page no request to another origin and no error on the console.
+//
+//   scripts/web --test      (builds build/web first)
+//   node --test tests/web/  (LOADFLOW_WEB, LOADFLOW_CASES, CHROMIUM override the paths)
+
+import assert from 'node:assert/strict';
+import {existsSync} from 'node:fs';
+import {mkdtemp, readdir, readFile, rm} from 'node:fs/promises';
+import os from 'node:os';
+import path from 'node:path';
+import {after, before, test} from 'node:test';
+
+import {browserMissing, CASES, launch, openPage, serve, toBase64Url} from './harness.mjs';
+
+const missing = browserMissing();
+let server;
+let browser;
+
+before(async () => {
+  if (missing)
+    return;
+  server = await serve();
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const mask = (text) => text.replace(/At line \d+ of file/g, 'At line # of file');
+const read = (file) => (existsSync(file) ? readFile(file) : null);
+
+async function goldenCases() {
+  const names = (await readdir(CASES, {withFileTypes: true}))
+                    .filter((e) => e.isDirectory())
+                    .map((e) => e.name);
+  assert.ok(names.length > 0, `no cases in ${CASES}`);
+  return names.sort();
+}
+
+// Runs `action` in the page and waits until the run it starts has ended or paused.
+async function untilRun(page, action) {
+  const before = await page.evaluate(() => Number(document.body.dataset.runs ?? 0));
+  await action();
+  await page.waitForFunction((n) => Number(document.body.dataset.runs ?? 0) > n, {}, before);
+  return page.evaluate(() => document.body.dataset.state);
+}
+
+async function open(data, fragmentExtra = '') {
+  const {page, faults} = await openPage(browser, server.origin);
+  await page.goto(`${server.origin}/#data=${toBase64Url(data)}${fragmentExtra}`);
+  await page.waitForFunction(
+      () => ['ready', 'paused', 'ended'].includes(document.body.dataset.state));
+  return {page, faults};
+}
+
+const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
+
+// The results file as a download: the link clicked, the file Chromium saved.
+async function download(page) {
+  const folder = await mkdtemp(path.join(os.tmpdir(), 'loadflow-web-'));
+  try {
+    const cdp = await page.createCDPSession();
+    await cdp.send(
+        'Browser.setDownloadBehavior',
+        {behavior: 'allow', downloadPath: folder, eventsEnabled: true});
+    const done = new Promise((resolve, reject) => {
+      cdp.on('Browser.downloadProgress', (e) => {
+        if (e.state === 'completed')
+          resolve();
+        if (e.state === 'canceled')
+          reject(new Error('download canceled'));
+      });
+    });
+    await page.click('#results');
+    await done;
+    const files = await readdir(folder);
+    assert.deepEqual(files, ['dbarnode.res']);
+    return await readFile(path.join(folder, 'dbarnode.res'));
+  } finally {
+    await rm(folder, {recursive: true, force: true});
+  }
+}
+
+// Answers the pauses as an operator would: "go" by its button, anything else typed.
+async function answer(page, line) {
+  if (line === 'go')
+    return untilRun(page, () => page.click('#go'));
+  return untilRun(page, async () => {
+    await page.$eval('#answer', (e) => (e.value = ''));
+    await page.type('#answer', line);
+    await page.keyboard.press('Enter');
+  });
+}
+
+test('every golden case gives the native program\'s bytes', {skip: missing ?? false}, async (t) => {
+  for (const name of await goldenCases()) {
+    await t.test(name, async (t) => {
+      const folder = path.join(CASES, name);
+      const data = await read(path.join(folder, 'ddidaMOX.dat'));
+      if (!data) {
+        t.skip('a case without a data file: the page always holds one');
+        return;
+      }
+      const stdin = (await read(path.join(folder, 'stdin')))?.toString() ?? '';
+      const {page, faults} = await open(data);
+      let state = await untilRun(page, () => page.click('#run'));
+      for (const line of stdin.split('\n').slice(0, -1)) {
+        if (state !== 'paused')
+          break;
+        state = await answer(page, line);
+      }
+      // Input that ends at a pause stops the run there, as "stop" does: status 0.
+      const status = state === 'paused' ? '0' : await text(page, 'status');
+      assert.equal(status, (await readFile(path.join(folder, 'expected.status'), 'utf8')).trim());
+      assert.equal(
+          await text(page, 'console'),
+          (await readFile(path.join(folder, 'expected.stdout'))).toString());
+      assert.equal(
+          mask(await text(page, 'stderr')),
+          mask((await readFile(path.join(folder, 'expected.stderr'))).toString()));
+      const res = await read(path.join(folder, 'expected.res'));
+      if (res)
+        assert.ok((await download(page)).equals(res), 'dbarnode.res differs');
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+  }
+});
+
+test(
+    'a stop at each pause ends the run there with status 0 and writes nothing more',
+    {skip: missing ?? false}, async () => {
+      const data = await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat'));
+      const {page, faults} = await open(data);
+      for (let k = 1; k <= 4; k++) {
+        let state = await untilRun(page, () => page.click('#run'));
+        for (let i = 1; i < k; i++)
+          state = await answer(page, 'go');
+        assert.equal(state, 'paused');
+        const pausedConsole = await text(page, 'console');
+        const pausedStderr = await text(page, 'stderr');
+        const pausedResults = await page.$eval('#results', (e) => e.href);
+        assert.match(await text(page, 'pause-text'), new RegExp(`^Pause ${k} of 4\\.`));
+        assert.equal(await untilRun(page, () => page.click('#stop')), 'ended');
+        assert.equal(await text(page, 'status'), '0');
+        assert.equal(await text(page, 'console'), pausedConsole);
+        assert.equal(await text(page, 'stderr'), pausedStderr);
+        assert.ok(pausedStderr.endsWith(
+            'PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n'));
+        assert.equal((pausedStderr.match(/^RESUMED$/gm) ?? []).length, k - 1);
+        assert.notEqual(
+            await page.$eval('#results', (e) => e.href), pausedResults, 'a new results file');
+      }
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
+test(
+    'the fragment opens the data file and runs it with its answers', {skip: missing ?? false},
+    async () => {
+      const folder = path.join(CASES, 'three-bus');
+      const data = await readFile(path.join(folder, 'ddidaMOX.dat'));
+      const {page, faults} = await open(data, '&answers=go,go,go,go');
+      await page.waitForFunction(() => document.body.dataset.state === 'ended');
+      assert.equal(await page.$eval('#data', (e) => e.value), data.toString());
+      assert.equal(await text(page, 'status'), '0');
+      assert.equal(
+          await text(page, 'console'),
+          (await readFile(path.join(folder, 'expected.stdout'))).toString());
+      // An answer short of the pauses leaves the run waiting at the next one.
+      await page.goto(`${server.origin}/#data=${toBase64Url(data)}&answers=go`);
+      await page.waitForFunction(() => document.body.dataset.state === 'paused');
+      assert.match(await text(page, 'pause-text'), /^Pause 2 of 4\./);
+      // The page keeps the fragment in step with the editor: an edit changes the address.
+      // The link stays as it came, answers and all, until the data change.
+      assert.equal(
+          await page.evaluate(() => location.hash), `#data=${toBase64Url(data)}&answers=go`);
+      await page.type('#data', '\n');
+      const hash = await page.evaluate(() => location.hash);
+      assert.equal(
+          Buffer.from(hash.replace(/^#data=/, ''), 'base64url').toString(), data.toString() + '\n');
+      assert.equal(await page.evaluate(() => document.body.dataset.state), 'ready');
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
+test(
+    'the keyboard alone runs the three-bus example through its pauses', {skip: missing ?? false},
+    async () => {
+      const folder = path.join(CASES, 'three-bus');
+      const {page, faults} = await openPage(browser, server.origin);
+      await page.goto(`${server.origin}/`);
+      await page.waitForFunction(() => document.getElementById('data').value.length > 0);
+      // The page opens on the bundled example, the same file as the golden case's.
+      assert.equal(
+          await page.$eval('#data', (e) => e.value),
+          (await readFile(path.join(folder, 'ddidaMOX.dat'))).toString());
+      await page.focus('#data');
+      let state = await untilRun(page, async () => {
+        await page.keyboard.down('Control');
+        await page.keyboard.press('Enter');
+        await page.keyboard.up('Control');
+      });
+      while (state === 'paused') {
+        assert.equal(await page.evaluate(() => document.activeElement.id), 'answer');
+        state = await untilRun(
+            page, () => page.keyboard.press('Enter'));  // the answer field holds "go"
+      }
+      assert.equal(await text(page, 'status'), '0');
+      assert.equal(
+          await text(page, 'console'),
+          (await readFile(path.join(folder, 'expected.stdout'))).toString());
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
+test('the server is asked for the page\'s own files only', {skip: missing ?? false}, async () => {
+  const files = new Set(server.requests);
+  for (const file of files)
+    assert.match(
+        file,
+        /^\/(index\.html|style\.css|app\.js|loadflow\.js|wasi\.js|loadflow\.wasm|examples\.json)?$/);
+});

@@ -1,0 +1,230 @@
+// The page: the editor, the examples, and the run with its pauses. The program runs again from
+// the start with one more answer at every pause (see loadflow.js); the page keeps the answers.
+
+import {fromBase64Url, loadProgram, PAUSES, runLoadflow, toBase64Url} from './loadflow.js';
+
+const $ = (id) => document.getElementById(id);
+const editor = $('data');
+const examples = $('example');
+const runButton = $('run');
+const pauseForm = $('pause');
+const answerInput = $('answer');
+const consolePane = $('console');
+const stderrPane = $('stderr');
+const statusOut = $('status');
+const statusMeaning = $('status-meaning');
+const resultsLink = $('results');
+const resultsSize = $('results-size');
+const stateText = $('state-text');
+
+const OWN_DATA = '';
+const DEFAULT_EXAMPLE = 'three-bus';
+const MEANINGS = {
+  0: 'the run completed',
+  1: 'the memory was refused',
+  2: 'a file could not be used, or the data describe no sound network',
+  3: 'the iteration was not started, broke down or did not converge',
+};
+
+const page = {
+  program: null,
+  data: new Uint8Array(0),  // the data file's bytes: the editor's text once it is edited
+  answers: [],              // the answers given at the pauses of the current run
+  resultsUrl: null,
+  writtenHash: null,  // the fragment this page wrote last, told apart from a new link
+};
+
+const decode = (bytes) => new TextDecoder().decode(bytes);
+
+function setState(state, text) {
+  document.body.dataset.state = state;
+  stateText.textContent = text;
+}
+
+function keepFragment() {
+  const hash = '#data=' + toBase64Url(page.data);
+  page.writtenHash = hash;
+  if (location.hash !== hash)
+    history.replaceState(null, '', hash);
+}
+
+// Puts a data file in the editor. The bytes stay as they are (line ends, any encoding) until
+// the text is edited. The address then holds them, unless it is the link they came from.
+function setData(bytes, exampleName, fromAddress = false) {
+  page.data = bytes;
+  editor.value = decode(bytes);
+  examples.value = exampleName;
+  if (fromAddress)
+    page.writtenHash = location.hash;
+  else
+    keepFragment();
+  abandonRun();
+}
+
+function abandonRun() {
+  if (document.body.dataset.state === 'paused' || document.body.dataset.state === 'ended') {
+    pauseForm.hidden = true;
+    setState('ready', 'The data changed: run again.');
+  }
+}
+
+function showResults(bytes) {
+  if (page.resultsUrl)
+    URL.revokeObjectURL(page.resultsUrl);
+  page.resultsUrl = null;
+  if (bytes === null) {
+    resultsLink.removeAttribute('href');
+    resultsLink.setAttribute('aria-disabled', 'true');
+    resultsSize.textContent = '(not written)';
+    return;
+  }
+  page.resultsUrl = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
+  resultsLink.href = page.resultsUrl;
+  resultsLink.removeAttribute('aria-disabled');
+  resultsSize.textContent = `(${bytes.length} bytes, CR LF line ends)`;
+}
+
+async function run(answers) {
+  if (!page.program)
+    return;
+  page.answers = answers;
+  setState('running', 'Running…');
+  const started = performance.now();
+  const outcome = await runLoadflow(page.program, page.data, answers);
+  // For the tests and the benchmark: how many runs have ended, and how long the last took.
+  document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
+  document.body.dataset.runMs = (performance.now() - started).toFixed(3);
+  consolePane.textContent = decode(outcome.stdout);
+  stderrPane.textContent = decode(outcome.stderr);
+  showResults(outcome.results);
+  consolePane.scrollTop = consolePane.scrollHeight;
+  stderrPane.scrollTop = stderrPane.scrollHeight;
+  statusOut.classList.toggle('failed', outcome.status !== 0 || outcome.trap !== null);
+  if (outcome.trap !== null) {
+    pauseForm.hidden = true;
+    statusOut.textContent = '';
+    statusMeaning.textContent = `the program stopped on a fault: ${outcome.trap.message}`;
+    setState('ended', 'The program stopped on a fault.');
+  } else if (outcome.paused) {
+    const lines = decode(outcome.stderr).trimEnd().split('\n');
+    $('pause-text').textContent =
+        `Pause ${outcome.pauses} of ${PAUSES}. ${lines[lines.length - 1]}`;
+    pauseForm.hidden = false;
+    statusOut.textContent = '';
+    statusMeaning.textContent = 'waiting for an answer';
+    setState('paused', `Paused (${outcome.pauses} of ${PAUSES}).`);
+    answerInput.value = 'go';
+    answerInput.focus();
+    answerInput.select();
+  } else {
+    pauseForm.hidden = true;
+    statusOut.textContent = String(outcome.status);
+    const stopped = answers.length > 0 && answers[answers.length - 1] !== 'go';
+    statusMeaning.textContent =
+        stopped ? `stopped at pause ${outcome.pauses}` : MEANINGS[outcome.status] ?? '';
+    setState('ended', 'The run ended.');
+  }
+}
+
+function answer(text) {
+  if (document.body.dataset.state !== 'paused')
+    return;
+  run([...page.answers, text]);
+}
+
+function loadExample(name) {
+  const entry = page.examples.find((e) => e.name === name);
+  if (entry)
+    setData(fromBase64Url(entry.data), name);
+}
+
+// The example whose bytes these are, or OWN_DATA.
+function exampleOf(bytes) {
+  const text = toBase64Url(bytes);
+  return page.examples.find((e) => e.data === text)?.name ?? OWN_DATA;
+}
+
+// The fragment's data file and answers: "#data=BASE64URL&answers=go,go". Returns whether it
+// held a data file.
+function applyFragment() {
+  const params = new URLSearchParams(location.hash.slice(1));
+  const data = params.has('data') ? fromBase64Url(params.get('data')) : null;
+  if (params.has('data') && data === null) {
+    setState('ready', 'The address holds no readable data file (base64url expected).');
+    return false;
+  }
+  if (data === null)
+    return false;
+  setData(data, exampleOf(data), true);
+  if (params.has('answers')) {
+    const list = params.get('answers');
+    run(list === '' ? [] : list.split(','));
+  }
+  return true;
+}
+
+function fillExamples() {
+  const own = new Option('— your own data —', OWN_DATA);
+  examples.add(own);
+  for (const e of page.examples)
+    examples.add(new Option(e.title, e.name));
+}
+
+async function start() {
+  try {
+    const [program, index] = await Promise.all([
+      loadProgram('loadflow.wasm'),
+      fetch('examples.json').then((r) => {
+        if (!r.ok)
+          throw new Error(`examples.json: ${r.status}`);
+        return r.json();
+      }),
+    ]);
+    page.program = program;
+    page.examples = index;
+  } catch (e) {
+    setState('failed', `The program could not be loaded: ${e.message}`);
+    return;
+  }
+  fillExamples();
+  runButton.disabled = false;
+  setState('ready', 'Ready.');
+  if (!applyFragment())
+    loadExample(DEFAULT_EXAMPLE);
+  // For the benchmark: from the navigation to a page ready to run.
+  document.body.dataset.readyMs = performance.now().toFixed(1);
+}
+
+editor.addEventListener('input', () => {
+  page.data = new TextEncoder().encode(editor.value);
+  examples.value = exampleOf(page.data);
+  keepFragment();
+  abandonRun();
+});
+editor.addEventListener('keydown', (event) => {
+  if (event.key === 'Enter' && (event.ctrlKey || event.metaKey)) {
+    event.preventDefault();
+    run([]);
+  }
+});
+examples.addEventListener('change', () => {
+  if (examples.value !== OWN_DATA)
+    loadExample(examples.value);
+});
+runButton.addEventListener('click', () => run([]));
+$('go').addEventListener('click', () => answer('go'));
+$('stop').addEventListener('click', () => answer('stop'));
+pauseForm.addEventListener('submit', (event) => {
+  event.preventDefault();
+  answer(answerInput.value);
+});
+resultsLink.addEventListener('click', (event) => {
+  if (!resultsLink.href)
+    event.preventDefault();
+});
+window.addEventListener('hashchange', () => {
+  if (location.hash !== page.writtenHash)
+    applyFragment();
+});
+
+start();
