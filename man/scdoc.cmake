@@ -8,7 +8,8 @@ file(READ ${SOURCE} text)
 string(CONFIGURE "${text}" text @ONLY)
 set(configured ${OUTPUT}.scd)
 file(WRITE ${configured} "${text}")
-# The page's date is the release's, not the build's, so that two builds give the same bytes.
+# The page's date is the source's (the last commit's), not the build's, so that two builds give
+# the same bytes.
 set(ENV{SOURCE_DATE_EPOCH} ${DATE_EPOCH})
 execute_process(COMMAND ${SCDOC} INPUT_FILE ${configured} OUTPUT_VARIABLE roff
   ERROR_VARIABLE errors RESULT_VARIABLE status)

@@ -11,6 +11,7 @@
 #include "export/csv_writer.h"
 #include "export/derived.h"
 #include "export/export_status.h"
+#include "export/graphviz.h"
 #include "export/json_writer.h"
 #include "export/report_reader.h"
 #include "export/solution.h"
@@ -43,7 +44,8 @@ constexpr const char* kHelp =
     "  --version           print the version\n"
     "\n"
     "Exit status: 0 written; 2 bad command line, unreadable or refused report, malformed case\n"
-    "file, or unwritable output; 4 the case does not give the network of the report.\n"
+    "file, or unwritable output; 4 the case does not give the network of the report, or the\n"
+    "picture needs Graphviz, which is not installed.\n"
     "\n"
     "Example: loadflow-export --case case9.m --format svg -o case9.svg\n";
 
@@ -204,6 +206,12 @@ int export_main(int argc, char** argv) {
     out = write_lines_csv(s);
   } else {
     std::string error;
+    bool missing = false;
+    if (!load_graphviz(error, missing) && missing) {
+      say(std::string("loadflow-export: the picture needs Graphviz: install the package ") +
+          graphviz_package() + "\n");
+      return kExportCannotHere;
+    }
     const std::optional<std::string> svg = write_svg(s, error);
     if (!svg) {
       say("loadflow-export: cannot lay out the picture: " + error + "\n");

@@ -8,6 +8,8 @@ enum ExportStatus : int {
   /// bad command line, unreadable or refused report, malformed case file, unwritable output
   kExportBadInput = 2,
   kExportCaseMismatch = 4,  ///< the case does not give the network of the report
+  /// what the tool cannot do on this system: the picture without Graphviz installed
+  kExportCannotHere = 4,
 };
 
 }  // namespace lf::exporter

@@ -22,11 +22,13 @@ bool find(void* library, const char* name, F& function, std::string& error) {
   return function != nullptr;
 }
 
-bool load(Graphviz& gv, std::string& error) {
+bool load(Graphviz& gv, std::string& error, bool& missing) {
   void* cgraph = open_library(LOADFLOW_CGRAPH_LIBRARY, error);
   void* gvc = cgraph ? open_library(LOADFLOW_GVC_LIBRARY, error) : nullptr;
-  if (!gvc)
+  if (!gvc) {
+    missing = true;
     return false;
+  }
   const auto* directed = static_cast<const Agdesc_t*>(::dlsym(cgraph, "Agdirected"));
   if (!directed) {
     error = "Graphviz has no Agdirected";
@@ -46,15 +48,21 @@ bool load(Graphviz& gv, std::string& error) {
 
 }  // namespace
 
-const Graphviz* load_graphviz(std::string& error) {
+const Graphviz* load_graphviz(std::string& error, bool& missing) {
   static Graphviz gv{};
   static std::string failure;
-  static const bool loaded = load(gv, failure);
+  static bool not_installed = false;
+  static const bool loaded = load(gv, failure, not_installed);
   if (!loaded) {
     error = failure;
+    missing = not_installed;
     return nullptr;
   }
   return &gv;
+}
+
+const char* graphviz_package() {
+  return LOADFLOW_GVC_PACKAGE;
 }
 
 }  // namespace lf::exporter

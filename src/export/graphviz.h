@@ -27,7 +27,12 @@ struct Graphviz {
   Agdesc_t directed;  ///< the graph kind Agdirected
 };
 
-/// The library, loaded on the first call; nullptr with `error` set when it cannot be.
-const Graphviz* load_graphviz(std::string& error);
+/// The library, loaded on the first call; nullptr with `error` set when it cannot be, and
+/// `missing` set when its libraries are not on the system at all (Graphviz is recommended by the
+/// package, not required).
+const Graphviz* load_graphviz(std::string& error, bool& missing);
+
+/// The Debian package that brings the libraries, for the message that asks for it.
+const char* graphviz_package();
 
 }  // namespace lf::exporter

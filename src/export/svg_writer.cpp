@@ -474,7 +474,8 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
   const std::size_t n = r.buses.size();
   const PictureGraph graph = picture_graph(s);
 
-  const Graphviz* gv = load_graphviz(error);
+  bool missing = false;
+  const Graphviz* gv = load_graphviz(error, missing);
   if (!gv)
     return std::nullopt;
   // The graph handed over as it was built, every attribute in its order.

@@ -3,6 +3,7 @@
 // buses must hang as a tree from the slack bus.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <map>
@@ -132,6 +133,37 @@ TEST(ExportSvg, RadialFeederHangsFromTheSlackBus) {
   for (const auto& l : lines)
     EXPECT_LT(y.at(l[0]), y.at(l[1])) << l[0] << "-" << l[1];
   EXPECT_TRUE(holds(svg, ">0.92830 pu<"));  // the far end, below the limit
+}
+
+// Graphviz is recommended, not required: with its two libraries hidden (an empty file bound over
+// each, in a mount namespace of the child alone) the picture asks for the package with status 4
+// and writes nothing, while a table is written as ever.
+TEST(ExportSvg, WithoutGraphvizThePictureAsksForItsPackage) {
+  if (::geteuid() != 0)
+    GTEST_SKIP() << "hiding a library needs root (unshare --mount), as in CI";
+  ScratchDir scratch;
+  e2e::fs::copy_file(kExportDir / "cases" / "feeder15.res", scratch.run() / "dbarnode.res");
+  // Binds /dev/null over the files that ldconfig names for both libraries, then records the
+  // status of each export.
+  const std::string hide = R"sh(
+    mount --make-rprivate / || exit 9
+    for soname in libgvc.so.6 libcgraph.so.6; do
+      lib=$(ldconfig -p | awk -v n="$soname" '$1 == n { print $NF; exit }')
+      [ -n "$lib" ] || exit 9
+      mount --bind /dev/null "$(readlink -f "$lib")" || exit 9
+    done
+    "$1" --format svg -o pic.svg; echo "svg $?" >status
+    "$1" --format lines.csv -o lines.csv; echo "csv $?" >>status)sh";
+  const Outcome o = run_tool(scratch, "/usr/bin/unshare",
+                             {"--mount", "sh", "-c", hide, "sh", kExportProgram.string()});
+  if (o.status == 9 || o.status == 1)
+    GTEST_SKIP() << "no mount namespace with both libraries hidden here (status " << o.status
+                 << "): " << o.err;
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read_file(scratch.run() / "status"), "svg 4\ncsv 0\n");
+  EXPECT_EQ(o.err, "loadflow-export: the picture needs Graphviz: install the package libgvc6\n");
+  EXPECT_FALSE(e2e::fs::exists(scratch.run() / "pic.svg"));
+  EXPECT_EQ(read_file(scratch.run() / "lines.csv").substr(0, 5), "line,");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ using e2e::Outcome;
 using e2e::read_file;
 using e2e::ScratchDir;
 
-Outcome import_and_solve(const ScratchDir& scratch, const char* case_file,
+Outcome import_and_solve(const ScratchDir& scratch, const e2e::fs::path& case_file,
                          std::vector<std::string> import_options, const std::string& answers) {
   std::vector<std::string> args = {(kImportCases / case_file).string(), "-o", "ddidaMOX.dat"};
   args.insert(args.end(), import_options.begin(), import_options.end());
@@ -38,6 +38,19 @@ TEST(ImportChain, ThreeBusCaseRunsLikeTheBundledExample) {
   EXPECT_EQ(o.out, read_file(golden / "expected.stdout"));
   EXPECT_EQ(o.err, read_file(golden / "expected.stderr"));
   EXPECT_EQ(read_file(scratch.run() / "dbarnode.res"), read_file(golden / "expected.res"));
+}
+
+// The installed 15-bus feeder example: its case file imports to the data file beside it, byte for
+// byte, and that runs to the report the exporter's tests read.
+TEST(ImportChain, FeederExampleCaseImportsToItsDataFile) {
+  ScratchDir scratch;
+  const e2e::fs::path feeder = kExamples / "feeder15";
+  const Outcome o =
+      import_and_solve(scratch, feeder / "feeder15.m", {"--tol", "1e-5"}, "go\ngo\ngo\ngo\n");
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read_file(scratch.run() / "ddidaMOX.dat"), read_file(feeder / "ddidaMOX.dat"));
+  EXPECT_EQ(read_file(scratch.run() / "dbarnode.res"),
+            read_file(LOADFLOW_SOURCE_DIR "/tests/export/cases/feeder15.res"));
 }
 
 // A lone bus needs no line: the case of one bus and an empty branch table gives the one-bus

@@ -11,6 +11,8 @@ namespace lf::importer::test {
 
 inline const e2e::fs::path kImportProgram = LOADFLOW_IMPORT_PROGRAM;
 inline const e2e::fs::path kImportCases = LOADFLOW_IMPORT_CASES;
+/// The examples the package installs (examples/ of the source tree).
+inline const e2e::fs::path kExamples = LOADFLOW_SOURCE_DIR "/examples";
 
 /// Runs loadflow-import in `dir` with the given arguments.
 inline e2e::Outcome run_import(const e2e::ScratchDir& scratch, const e2e::fs::path& dir,
