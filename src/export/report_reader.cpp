@@ -62,6 +62,7 @@ class Reader {
   int more_notes_ = 0;
   std::string run_end_;  ///< an end-of-run message of the program found among the lines
   std::string section_ = "banner";
+  LineRead read_;  ///< the last line read, whose storage the next one takes
 
   // The next line of the report proper, skipping the operator dialogue and the program's
   // messages of a console copy; nothing at the end of the text.
@@ -142,7 +143,8 @@ class Reader {
   template <typename Names>
   bool read_line(LineReader& reader, const TextLine& line, const Names& names,
                  std::vector<Value>& out) {
-    const LineRead read = reader.read(line.text);
+    LineRead& read = read_;
+    reader.read(line.text, read);
     // The notes of a line that departs are those of its fields before a departing field or
     // blank, on a line of the layout's length.
     const bool noted =
@@ -169,6 +171,11 @@ class Reader {
   std::vector<Value> read_statement(const TemplateLayout& layout, const std::string& what,
                                     const Names& names, int values = -1) {
     LineReader reader(layout, values);
+    return read_statement(reader, what, names);
+  }
+  template <typename Names>
+  std::vector<Value> read_statement(LineReader& reader, const std::string& what,
+                                    const Names& names) {
     std::vector<Value> v;
     while (!reader.done()) {
       const TextLine line = next();
@@ -256,11 +263,12 @@ class Reader {
     static constexpr const char* kLineFields[] = {"'s first end",         "'s second end",
                                                   "'s resistance",        "'s reactance",
                                                   "'s shunt conductance", "'s shunt susceptance"};
+    LineReader reader(kLineTableRow);
     for (int i = 1; i <= count; ++i) {
       const auto names = [i](std::size_t k) {
         return "line " + std::to_string(i) + kLineFields[k];
       };
-      LineReader reader(kLineTableRow);
+      reader.restart();
       const TextLine line = next();
       v.clear();
       if (!read_line(reader, line, names, v))
@@ -288,12 +296,13 @@ class Reader {
                                                  "'s initial voltage (imaginary part)",
                                                  "'s type"};
     std::vector<Value> v;
+    LineReader reader(kBusTableRow);
     while (!at_end() && !peek()->text.empty()) {
       const std::size_t index = r.buses.size() + 1;
       const auto names = [index](std::size_t k) {
         return "bus " + std::to_string(index) + kBusFields[k];
       };
-      LineReader reader(kBusTableRow);
+      reader.restart();
       const TextLine line = next();
       v.clear();
       if (!read_line(reader, line, names, v))
@@ -337,9 +346,10 @@ class Reader {
     const int n = static_cast<int>(r.buses.size());
     // Filled as the rows are read, in row order: a bus table longer than the text can hold a
     // matrix for costs no memory beyond the text.
+    LineReader row(kMatrixRow, n);
     for (int i = 0; i < n; ++i) {
-      read_matrix_row(r.matrix.g, n, i, "real part");
-      read_matrix_row(r.matrix.b, n, i, "imaginary part");
+      read_matrix_row(row, r.matrix.g, n, i, "real part");
+      read_matrix_row(row, r.matrix.b, n, i, "imaginary part");
       expect(kFreeForm, "the admittance matrix");
     }
     if (at_end()) {
@@ -350,13 +360,14 @@ class Reader {
   }
 
   // One part of a matrix row: one statement of n values.
-  void read_matrix_row(std::vector<Value>& out, int n, int i, const std::string& part) {
+  void read_matrix_row(LineReader& row, std::vector<Value>& out, int n, int i,
+                       const std::string& part) {
     const auto names = [&](std::size_t k) {
       return "the " + part + " of the admittance (" + std::to_string(i + 1) + ", " +
              std::to_string(k + 1) + ")";
     };
-    const std::vector<Value> v =
-        read_statement(kMatrixRow, "a row of the admittance matrix", names, n);
+    row.restart(n);
+    const std::vector<Value> v = read_statement(row, "a row of the admittance matrix", names);
     out.insert(out.end(), v.begin(), v.end());
   }
 
@@ -388,11 +399,12 @@ class Reader {
     const int n = static_cast<int>(r.buses.size());
     static constexpr const char* kVoltageFields[] = {"'s number", "'s voltage magnitude",
                                                      "'s voltage angle"};
+    LineReader reader(kVoltageRow);
     for (int i = 1; i <= n; ++i) {
       const auto names = [i](std::size_t k) {
         return "bus " + std::to_string(i) + kVoltageFields[k];
       };
-      LineReader reader(kVoltageRow);
+      reader.restart();
       const TextLine line = next();
       v.clear();
       if (!read_line(reader, line, names, v))
@@ -421,10 +433,11 @@ class Reader {
                                                   "'s active power in at its second end",
                                                   "'s reactive power in at its second end"};
     std::vector<Value> v;
+    LineReader reader(kFlowRow);
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
       const std::string l = "line " + std::to_string(i + 1);
       const auto names = [&l](std::size_t k) { return l + kFlowFields[k]; };
-      LineReader reader(kFlowRow);
+      reader.restart();
       const TextLine line = next();
       v.clear();
       if (!read_line(reader, line, names, v))

@@ -89,10 +89,28 @@ bool read_field(std::string_view text, char field, int d, ReadField& out) {
   return true;
 }
 
-LineReader::LineReader(const TemplateLayout& layout, int values)
-    : layout_(layout), values_left_(values >= 0 ? values : fields_in(layout, 0, layout.size)) {
-  stack_.assign(1, Frame{0, layout.size, 0, 1});
+LineReader::LineReader(const TemplateLayout& layout, int values) : layout_(layout) {
+  restart(values);
+}
+
+void LineReader::restart(int values) {
+  const int count = values >= 0 ? values : fields_in(layout_, 0, layout_.size);
+  next_one_ = 0;
+  // The same template with as many values lays out the same lines.
+  if (laid_out_ == count)
+    return;
+  values_left_ = count;
+  stack_.assign(1, Frame{0, layout_.size, 0, 1});
+  copies_placed_ = 0;
+  at_end_ = wrapped_ = ended_ = false;
+  position_ = 1;
+  pending_ = 0;
+  clear(line_);
+  ready_count_ = 0;
   advance();
+  while (lay_out_next()) {
+  }
+  laid_out_ = count;
 }
 
 bool LineReader::run_to_field() {
@@ -179,9 +197,18 @@ void LineReader::place_field(const LayoutItem& item) {
   line_.fields.push_back(f);
 }
 
+void LineReader::clear(Line& line) {
+  line.owner.clear();
+  line.chars.clear();
+  line.fields.clear();
+}
+
 void LineReader::end_line() {
-  ready_.push_back(std::move(line_));
-  line_ = Line{};
+  if (ready_count_ == ready_.size())
+    ready_.emplace_back();
+  // The finished line changes places with the storage of a line read before.
+  std::swap(line_, ready_[ready_count_++]);
+  clear(line_);
   position_ = 1;
   pending_ = 0;
 }
@@ -211,25 +238,27 @@ bool LineReader::lay_out_next() {
   return true;
 }
 
-bool LineReader::done() {
-  while (next_one_ == ready_.size() && lay_out_next()) {
-  }
-  return next_one_ == ready_.size();
+bool LineReader::done() const {
+  return next_one_ == ready_count_;
 }
 
 LineRead LineReader::read(std::string_view text) {
   LineRead out;
+  read(text, out);
+  return out;
+}
+
+void LineReader::read(std::string_view text, LineRead& out) {
+  out.fields.clear();
+  out.departure = 0;
+  out.at = LineRead::At::kNothing;
+  out.length = 0;
   if (done()) {
     out.departure = 1;
     out.at = LineRead::At::kPastEnd;
-    return out;
+    return;
   }
-  const Line line = std::move(ready_[next_one_++]);
-  if (next_one_ == ready_.size()) {
-    // Every line laid out has been read: their storage goes.
-    ready_.clear();
-    next_one_ = 0;
-  }
+  const Line& line = ready_[next_one_++];
   out.length = static_cast<int>(line.owner.size());
   const std::size_t length = line.owner.size();
   const std::size_t end = std::max(text.size(), length);
@@ -242,7 +271,7 @@ LineRead LineReader::read(std::string_view text) {
     const char ch = at(c);
     if (c >= length) {
       if (ch != ' ')
-        return depart(c, LineRead::At::kPastEnd), out;
+        return depart(c, LineRead::At::kPastEnd);
       ++c;
       continue;
     }
@@ -250,7 +279,7 @@ LineRead LineReader::read(std::string_view text) {
     if (owner == kBlank || owner == kLiteral) {
       const char want = owner == kBlank ? ' ' : line.chars[c];
       if (ch != want)
-        return depart(c, owner == kBlank ? LineRead::At::kBlank : LineRead::At::kLiteral), out;
+        return depart(c, owner == kBlank ? LineRead::At::kBlank : LineRead::At::kLiteral);
       ++c;
       continue;
     }
@@ -263,14 +292,13 @@ LineRead LineReader::read(std::string_view text) {
       for (std::size_t i = 0; i < w; ++i)
         padded[i] = at(c + i);
       if (!read_field(padded, f.field, f.d, f))
-        return depart(c, LineRead::At::kField), out;
+        return depart(c, LineRead::At::kField);
     } else if (!read_field(field, f.field, f.d, f)) {
-      return depart(c, LineRead::At::kField), out;
+      return depart(c, LineRead::At::kField);
     }
     out.fields.push_back(f);
     c += w;
   }
-  return out;
 }
 
 }  // namespace lf

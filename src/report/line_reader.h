@@ -52,11 +52,17 @@ class LineReader {
   /// template's field items take in one pass, without a wrap-around.
   explicit LineReader(const TemplateLayout& layout, int values = -1);
 
+  /// Starts another statement of the same template; with as many values as the last, the
+  /// lines laid out for it are read again.
+  void restart(int values = -1);
+
   /// Whether every line of the statement has been read.
-  bool done();
+  bool done() const;
 
   /// Reads the statement's next line; a line past its last departs at column 1.
   LineRead read(std::string_view line);
+  /// The same into `out`, whose storage is kept.
+  void read(std::string_view line, LineRead& out);
 
  private:
   // One column of the line being laid out: blank, a literal's character, or a field's.
@@ -76,6 +82,7 @@ class LineReader {
   void place_field(const LayoutItem& item);
   std::size_t make_room(std::size_t size);
   void end_line();
+  static void clear(Line& line);
   bool lay_out_next();
 
   const TemplateLayout& layout_;
@@ -87,9 +94,13 @@ class LineReader {
   bool ended_ = false;
   std::int64_t position_ = 1;
   std::int64_t pending_ = 0;
-  Line line_;                 // the line being laid out
-  std::vector<Line> ready_;   // lines laid out, in order
-  std::size_t next_one_ = 0;  // lines of ready_ already read
+  Line line_;  // the line being laid out
+  // The statement's lines are ready_[0, ready_count_), laid out when it starts, for a
+  // statement of laid_out_ values (-1: none yet); those before next_one_ have been read.
+  std::vector<Line> ready_;
+  std::size_t ready_count_ = 0;
+  std::size_t next_one_ = 0;
+  int laid_out_ = -1;
 };
 
 /// Reads one field's w characters as the field renderer spells them; false otherwise.
