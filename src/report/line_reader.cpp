@@ -37,7 +37,6 @@ bool digit(char c) {
 }  // namespace
 
 bool read_field(std::string_view text, char field, int d, ReadField& out) {
-  const int w = static_cast<int>(text.size());
   out.asterisks = text.find_first_not_of('*') == std::string_view::npos;
   if (out.asterisks)
     return true;
@@ -50,7 +49,8 @@ bool read_field(std::string_view text, char field, int d, ReadField& out) {
       out.value = std::numeric_limits<double>::quiet_NaN();
       return true;
     }
-    if (t == (w >= 9 ? "+Infinity" : "+Inf") || t == (w >= 9 ? "-Infinity" : "-Inf")) {
+    // The renderer's spelling depends on the width; either is taken.
+    if (t == "+Inf" || t == "+Infinity" || t == "-Inf" || t == "-Infinity") {
       out.value = t[0] == '-' ? -std::numeric_limits<double>::infinity()
                               : std::numeric_limits<double>::infinity();
       return true;
@@ -62,9 +62,9 @@ bool read_field(std::string_view text, char field, int d, ReadField& out) {
   while (at < t.size() && digit(t[at]))
     ++at;
   const std::size_t whole_digits = at - whole;
+  // Leading zeros, and a minus sign on a zero, are taken as a hand-edited report may have them.
   if (field == 'I') {
-    // No sign on a zero, no leading zeros.
-    if (whole_digits == 0 || at != t.size() || (t[whole] == '0' && (whole_digits > 1 || negative)))
+    if (whole_digits == 0 || at != t.size())
       return false;
   } else {
     if (at >= t.size() || t[at] != '.')
@@ -74,10 +74,7 @@ bool read_field(std::string_view text, char field, int d, ReadField& out) {
       ++at;
     if (at != t.size() || at - point != static_cast<std::size_t>(d))
       return false;
-    // One digit at least before the point where the field has room for it, none beyond the
-    // first when that is a zero.
-    if (whole_digits > 1 && t[whole] == '0')
-      return false;
+    // No digit before the point only where the field has no room for the zero.
     if (whole_digits == 0 && (start > 0 || d == 0))
       return false;
   }

@@ -4,15 +4,17 @@
 // column moves, line ends, fields, the wrap-around to the last outer group) for a statement of
 // a given number of values, and holds each line it reads against the line that walk lays out:
 // every literal column as written, every column the statement leaves blank blank, nothing past
-// the line's end, and each field spelt as the field renderer spells it (right-justified digits,
-// exactly d decimals, the zero before the point where there is room, "NaN", "+Inf"/"-Inf" below
-// nine columns and "+Infinity"/"-Infinity" from nine, w asterisks for a value too wide).
+// the line's end, and each field spelt as the field renderer spells it: right-justified digits
+// with exactly d decimals, a zero before the point unless the field has no room for it, "NaN",
+// "+Inf" or "+Infinity" (and "-..."), w asterisks for a value too wide. Leading zeros and
+// either spelling of an infinity in any width are taken too, as a hand-edited report may have
+// them.
 //
 // A line may have lost its trailing blanks (the columns past its end read as blanks), and its
 // line end is not part of it.
 //   LineReader r(report_template<"(t5,i3,2x,f10.5,2x,f8.3)">);
 //   r.read("      1     1.06000     0.000")  -> values 1, 1.06, 0, departure 0
-//   r.read("      1     1.0600      0.000")  -> departure 20 (the field spelt with 4 decimals)
+//   r.read("      1     1.0600      0.000")  -> departure 10 (the field spelt with 4 decimals)
 
 #include <cstdint>
 #include <string_view>

@@ -123,10 +123,10 @@ const Departure kDepartures[] = {
   {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1     1.06000     0.000 ", 0, At::kNothing},  // a blank
   {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1     1.06000     0.000x", 30, At::kPastEnd},
   {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1     1.06000",             22, At::kField},  // cut
-  {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "     01     1.06000     0.000",  5, At::kField},   // 0 first
-  {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "     -0     1.06000     0.000",  5, At::kField},   // -0
+  {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "     01     1.06000     0.000",  0, At::kNothing},  // 0 first: taken
+  {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1     1.06000    0.00 0", 22, At::kField},   // a blank inside
   {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1      .06000     0.000", 10, At::kField},   // room for 0
-  {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1        +Inf     0.000", 10, At::kField},   // Infinity
+  {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1        +Inf     0.000",  0, At::kNothing},  // either spelling
   {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1   +Infinity     0.000",  0, At::kNothing},
   {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1         NaN  ********",  0, At::kNothing},
   {"(t5,i3,2x,f10.5,2x,f8.3)", 3, "      1  **********  ******* ", 22, At::kField},   // 7 of 8
