@@ -6,7 +6,7 @@
 // buses and lines it holds.
 //
 // Built with clang++ -fsanitize=fuzzer,address,undefined by scripts/fuzz; the seeds in
-// fuzz/export-corpus/ and tests/export/cases/ are replayed through the same entry point by the
+// fuzz/export-corpus/ and tests/cases/feeder15/ are replayed through the same entry point by the
 // fuzz replay tests.
 
 #include <algorithm>

@@ -28,33 +28,44 @@ constexpr int kMessageCapacity = 256;
   end_run(kExitNoConvergence);
 }
 
+// The messages; each opens with kIterationPrefix, by which loadflow-export tells them.
+constexpr char kNegativeTolerance[] =
+    "loadflow: the iteration was not started: the tolerance %.6E is negative, and no "
+    "convergence measure can meet it";
+constexpr char kNoConvergenceMessage[] =
+    "loadflow: the iteration did not converge: %d sweeps made, the last convergence measure "
+    "%.6E is still greater than the tolerance %.6E";
+// %e, not %E: the tolerance reads "nan" (or "-nan"), as the data file may spell it.
+constexpr char kNanTolerance[] =
+    "loadflow: the iteration was not started: the tolerance %.6e is not a number, and no "
+    "convergence measure can meet it";
+constexpr char kBreakdown[] =
+    "loadflow: the iteration broke down: sweep %d left bus %d without a finite voltage";
+
+static_assert(std::string_view(kNegativeTolerance).starts_with(kIterationPrefix));
+static_assert(std::string_view(kNoConvergenceMessage).starts_with(kIterationPrefix));
+static_assert(std::string_view(kNoConvergenceMessage)
+                  .substr(kIterationPrefix.size())
+                  .starts_with(kNoConvergence));
+static_assert(std::string_view(kNanTolerance).starts_with(kIterationPrefix));
+static_assert(std::string_view(kBreakdown).starts_with(kIterationPrefix));
+
 }  // namespace
 
 void end_negative_tolerance(float tol) {
-  end_with(
-      "loadflow: the iteration was not started: the tolerance %.6E is negative, and no "
-      "convergence measure can meet it",
-      static_cast<double>(tol));
+  end_with(kNegativeTolerance, static_cast<double>(tol));
 }
 
 void end_no_convergence(int sweeps, float err, float tol) {
-  end_with(
-      "loadflow: the iteration did not converge: %d sweeps made, the last convergence measure "
-      "%.6E is still greater than the tolerance %.6E",
-      sweeps, static_cast<double>(err), static_cast<double>(tol));
+  end_with(kNoConvergenceMessage, sweeps, static_cast<double>(err), static_cast<double>(tol));
 }
 
 void end_nan_tolerance(float tol) {
-  // %e, not %E: the tolerance reads "nan" (or "-nan"), as the data file may spell it.
-  end_with(
-      "loadflow: the iteration was not started: the tolerance %.6e is not a number, and no "
-      "convergence measure can meet it",
-      static_cast<double>(tol));
+  end_with(kNanTolerance, static_cast<double>(tol));
 }
 
 void end_breakdown(int sweep, int bus) {
-  end_with("loadflow: the iteration broke down: sweep %d left bus %d without a finite voltage",
-           sweep, bus);
+  end_with(kBreakdown, sweep, bus);
 }
 
 }  // namespace lf

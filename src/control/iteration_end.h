@@ -2,7 +2,14 @@
 // The ends of a run whose Gauss iteration cannot give a solution: one line on standard error,
 // then the end-of-run clean-up and exit status 3. Real values are printed as %.6E.
 
+#include <string_view>
+
 namespace lf {
+
+/// How every message below opens, then what the iteration did ("was not started", "did not
+/// converge", "broke down") up to a colon.
+inline constexpr std::string_view kIterationPrefix = "loadflow: the iteration ";
+inline constexpr std::string_view kNoConvergence = "did not converge";
 
 /// "loadflow: the iteration was not started: the tolerance -1.000000E-04 is negative, and no
 /// convergence measure can meet it"

@@ -41,11 +41,11 @@ void pause_point(std::FILE* input) {
   // A results file that refuses the write-out fails here, before the prompt asks for anything.
   if (const auto before_pause = channel_hooks().before_pause)
     before_pause();
-  write_stderr_line("PAUSE");
-  write_stderr_line("To resume execution, type go.  Other input will terminate the job.");
+  write_stderr_line(kPauseLine);
+  write_stderr_line(kPausePrompt);
   if (!answer_is_go(input))
     stop();
-  write_stderr_line("RESUMED");
+  write_stderr_line(kResumedLine);
 }
 
 }  // namespace lf

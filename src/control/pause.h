@@ -1,8 +1,15 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 namespace lf {
+
+/// The lines of a pause point's dialogue on standard error.
+inline constexpr std::string_view kPauseLine = "PAUSE";
+inline constexpr std::string_view kPausePrompt =
+    "To resume execution, type go.  Other input will terminate the job.";
+inline constexpr std::string_view kResumedLine = "RESUMED";
 
 /// A pause point: writes "PAUSE" and the prompt on standard error, reads up to 3 characters of
 /// the operator's answer from `input` (a typed CR LF counts as one end of line) and returns

@@ -63,13 +63,15 @@ void stop() {
 
 void failure_report(int unit, std::string_view file_name, std::string_view reason,
                     std::source_location where) {
-  std::string locus = "At line " + std::to_string(where.line()) + " of file ";
+  std::string locus(kLocusPrefix);
+  locus += std::to_string(where.line());
+  locus.append(kLocusFile);
   locus.append(base_name(where.file_name()));
   locus += " (unit = " + std::to_string(unit) + ", file = '";
   locus.append(file_name);
   locus += "')";
   write_stderr_line(locus);
-  std::string error = "Fatal run-time error: ";
+  std::string error(kFailurePrefix);
   error.append(reason);
   write_stderr_line(error);
   end_run(kExitFileFailure);

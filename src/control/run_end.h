@@ -7,6 +7,13 @@
 
 namespace lf {
 
+/// How the program's own lines on standard error open: "loadflow: " for an end of the run it
+/// tells in words, and the two lines of a failure report.
+inline constexpr std::string_view kMessagePrefix = "loadflow: ";
+inline constexpr std::string_view kLocusPrefix = "At line ";
+inline constexpr std::string_view kLocusFile = " of file ";
+inline constexpr std::string_view kFailurePrefix = "Fatal run-time error: ";
+
 /// Hooks of the report channels: written out before a pause blocks, and at every end of the run.
 struct ChannelHooks {
   void (*before_pause)() = nullptr;

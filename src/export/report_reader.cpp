@@ -1,13 +1,20 @@
 #include "export/report_reader.h"
 
-#include <charconv>
-#include <cmath>
-#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
 
+#include "control/iteration_end.h"
+#include "control/pause.h"
+#include "control/run_end.h"
+#include "driver/encabe.h"
 #include "files/shown.h"
+#include "flows/poten.h"
+#include "input/echo.h"
+#include "report/line_reader.h"
+#include "report/output.h"
+#include "solver/voltage_report.h"
+#include "solver/ynodo.h"
 
 namespace lf::exporter {
 
@@ -19,82 +26,8 @@ struct TextLine {
   bool has_end = true;    ///< false for a last line without a line end
 };
 
-const std::string kPrompt = "To resume execution, type go.  Other input will terminate the job.";
-
-std::string repeat(char c, int n) {
-  return std::string(static_cast<std::size_t>(n), c);
-}
-std::string blanks(int n) {
-  return repeat(' ', n);
-}
-
-// The banner that opens every report.
-const std::vector<std::string>& banner() {
-  static const std::vector<std::string> lines = {
-      blanks(22) + "Marvolen",
-      blanks(16) + "Quessadan",
-      blanks(16) + "F l u j o s  de  P o t e n c i a",
-      blanks(19) + "@ Metodo iterativo de Gauss",
-      blanks(22) + "Ostrevik",
-      blanks(19) + repeat('-', 26),
-      "",
-      blanks(24) + "DATOS DE LA RED",
-      blanks(24) + repeat('*', 16),
-  };
-  return lines;
-}
-
-// A field of a fixed-width row: first column (1-based), width, decimals (-1 for an integer).
-struct Field {
-  int column, width, decimals;
-};
-
-enum class Parsed { kValue, kAsterisks, kBad };
-
-// Reads the text of one field as the report renders it (right-justified; asterisks when too
-// wide; NaN, Inf and Infinity for the special values).
-Parsed parse_field(std::string_view f, int decimals, double& out) {
-  if (f.find_first_not_of('*') == std::string_view::npos)
-    return Parsed::kAsterisks;
-  const std::size_t start = f.find_first_not_of(' ');
-  if (start == std::string_view::npos)
-    return Parsed::kBad;
-  const std::string_view t = f.substr(start);
-  if (decimals >= 0) {
-    if (t == "NaN") {
-      out = std::numeric_limits<double>::quiet_NaN();
-      return Parsed::kValue;
-    }
-    if (t == "+Inf" || t == "+Infinity" || t == "-Inf" || t == "-Infinity") {
-      out = t[0] == '-' ? -std::numeric_limits<double>::infinity()
-                        : std::numeric_limits<double>::infinity();
-      return Parsed::kValue;
-    }
-  }
-  std::size_t at = t[0] == '-' ? 1 : 0;
-  const std::size_t digits_start = at;
-  while (at < t.size() && t[at] >= '0' && t[at] <= '9')
-    ++at;
-  if (at == digits_start)
-    return Parsed::kBad;
-  if (decimals >= 0) {
-    if (at >= t.size() || t[at] != '.')
-      return Parsed::kBad;
-    const std::size_t point = ++at;
-    while (at < t.size() && t[at] >= '0' && t[at] <= '9')
-      ++at;
-    if (at - point != static_cast<std::size_t>(decimals))
-      return Parsed::kBad;
-  }
-  if (at != t.size())
-    return Parsed::kBad;
-  // The decimal text as the nearest double: what the report prints, not the float behind it.
-  const char* begin = t.data() + (t[0] == '-' ? 1 : 0);
-  if (std::from_chars(begin, t.data() + t.size(), out).ec != std::errc())
-    return Parsed::kBad;
-  if (t[0] == '-')
-    out = -out;
-  return Parsed::kValue;
+bool starts_with(std::string_view text, std::string_view prefix) {
+  return text.substr(0, prefix.size()) == prefix;
 }
 
 class Reader {
@@ -129,6 +62,7 @@ class Reader {
   int more_notes_ = 0;
   std::string run_end_;  ///< an end-of-run message of the program found among the lines
   std::string section_ = "banner";
+  LineRead read_;  ///< the last line read, whose storage the next one takes
 
   // The next line of the report proper, skipping the operator dialogue and the program's
   // messages of a console copy; nothing at the end of the text.
@@ -147,16 +81,16 @@ class Reader {
       line = line.substr(0, last == std::string_view::npos ? 0 : last + 1);
       const bool answer = after_prompt_ && line.size() <= 3 && !line.empty() &&
                           line.find_first_of("-.0123456789") == std::string::npos;
-      after_prompt_ = line == kPrompt;
-      if (line == "PAUSE" || line == kPrompt || line == "RESUMED" || answer) {
+      after_prompt_ = line == kPausePrompt;
+      if (line == kPauseLine || line == kPausePrompt || line == kResumedLine || answer) {
         dialogue_ = true;
         continue;
       }
-      if (line.rfind("loadflow: ", 0) == 0 || line.rfind("Fatal run-time error: ", 0) == 0) {
+      if (starts_with(line, kMessagePrefix) || starts_with(line, kFailurePrefix)) {
         run_end_ = std::string(line);
         continue;
       }
-      if (line.rfind("At line ", 0) == 0 && line.find(" of file ") != std::string::npos)
+      if (starts_with(line, kLocusPrefix) && line.find(kLocusFile) != std::string::npos)
         continue;
       ahead_ = TextLine{number_, line, has_end};
       last_ = number_;
@@ -203,48 +137,58 @@ class Reader {
     refuse(line.number, "this is not " + what + " of a loadflow report");
   }
 
-  void expect(const std::string& text, const std::string& what) {
-    const TextLine line = next();
-    if (line.text != text)
-      bad(line, what);
+  // Reads the next line of a statement: the values of its fields appended to `out`, a field
+  // printed as asterisks a missing value with a note naming value k of the statement names(k).
+  // Whether the line follows the statement's layout.
+  template <typename Names>
+  bool read_line(LineReader& reader, const TextLine& line, const Names& names,
+                 std::vector<Value>& out) {
+    LineRead& read = read_;
+    reader.read(line.text, read);
+    // The notes of a line that departs are those of its fields before a departing field or
+    // blank, on a line of the layout's length.
+    const bool noted =
+        read.follows() || (line.text.size() == static_cast<std::size_t>(read.length) &&
+                           (read.at == LineRead::At::kField || read.at == LineRead::At::kBlank));
+    for (const ReadField& f : read.fields) {
+      if (!f.asterisks) {
+        out.emplace_back(f.value);
+        continue;
+      }
+      const std::size_t k = out.size();
+      out.emplace_back();
+      if (noted)
+        note(line.number, [&] {
+          return names(k) + " is printed as asterisks (too wide for its field): it is left missing";
+        });
+    }
+    return read.follows();
   }
 
-  // Reads the fields of a fixed-width row: every column outside them blank, nothing beyond the
-  // last. Asterisk fields are missing values with a note naming field i: names[i], or names(i)
-  // for a function that makes the name only when a note needs it.
-  template <typename Names = std::vector<std::string>>
-  bool read_row(const TextLine& line, const std::vector<Field>& fields, const Names& names,
-                std::vector<std::optional<double>>& out, std::size_t text_columns = 0) {
-    const std::string_view t = line.text;
-    const Field& last = fields.back();
-    if (t.size() != static_cast<std::size_t>(last.column - 1 + last.width))
-      return false;
-    std::size_t covered = text_columns;
-    out.clear();
-    for (std::size_t i = 0; i < fields.size(); ++i) {
-      const Field& f = fields[i];
-      const std::size_t begin = static_cast<std::size_t>(f.column - 1);
-      if (t.find_first_not_of(' ', covered) < begin)
-        return false;
-      double value = 0;
-      switch (parse_field(std::string_view(t).substr(begin, static_cast<std::size_t>(f.width)),
-                          f.decimals, value)) {
-      case Parsed::kValue:
-        out.emplace_back(value);
-        break;
-      case Parsed::kAsterisks:
-        out.emplace_back();
-        note(line.number, [&] {
-          return name_of(names, i) +
-                 " is printed as asterisks (too wide for its field): it is left missing";
-        });
-        break;
-      case Parsed::kBad:
-        return false;
-      }
-      covered = begin + static_cast<std::size_t>(f.width);
+  // Reads the lines of a whole statement with `values` values (-1: those of one pass of its
+  // template), refusing a line that departs as not `what`.
+  template <typename Names>
+  std::vector<Value> read_statement(const TemplateLayout& layout, const std::string& what,
+                                    const Names& names, int values = -1) {
+    LineReader reader(layout, values);
+    return read_statement(reader, what, names);
+  }
+  template <typename Names>
+  std::vector<Value> read_statement(LineReader& reader, const std::string& what,
+                                    const Names& names) {
+    std::vector<Value> v;
+    while (!reader.done()) {
+      const TextLine line = next();
+      if (!read_line(reader, line, names, v))
+        bad(line, what);
     }
-    return true;
+    return v;
+  }
+
+  // The lines of a statement without values.
+  void expect(const TemplateLayout& layout, const std::string& what) {
+    read_statement(
+        layout, what, [](std::size_t) { return std::string(); }, 0);
   }
 
   // A note, made only while there is room for it: a hostile report of a million asterisk
@@ -257,40 +201,23 @@ class Reader {
       ++more_notes_;
   }
 
-  // The name of field `i`: from a list, or made by a function only when a note needs it.
-  template <typename Names>
-  static std::string name_of(const Names& names, std::size_t i) {
-    if constexpr (std::is_invocable_v<Names, std::size_t>)
-      return names(i);
-    else
-      return names[i];
-  }
-
   // A bus or line number of a row, which the layout cannot do without.
   template <typename Names>
-  int number(const TextLine& line, const std::optional<double>& v, const Names& names,
-             std::size_t i) {
+  int number(const TextLine& line, const Value& v, const Names& names, std::size_t i) {
     if (!v)
-      refuse(line.number, name_of(names, i) + " is printed as asterisks: the row cannot be placed");
+      refuse(line.number, names(i) + " is printed as asterisks: the row cannot be placed");
     return static_cast<int>(*v);
   }
 
   void read_all(Report& r) {
-    const std::vector<std::string>& head = banner();
-    for (std::size_t i = 0; i < head.size(); ++i) {
-      const TextLine line = next();
-      if (line.text == head[i])
-        continue;
-      // A banner line cut where the text ends, blanks and all.
-      if (!line.has_end && head[i].compare(0, line.text.size(), line.text) == 0)
-        refuse(line.number,
-               "the report is cut short inside the banner: its last line has no line end");
-      refuse(line.number, "not a report of loadflow: it does not open with the program's banner");
-    }
-    read_echo(r);
+    read_banner();
+    read_line_table(r);
+    read_bus_table(r);
+    check_line_ends(r);
     read_matrix(r);
     read_voltages(r);
     read_flows(r);
+    read_losses(r);
     while (!at_end()) {
       const TextLine line = next();
       if (!line.text.empty())
@@ -298,34 +225,53 @@ class Reader {
     }
   }
 
-  void read_echo(Report& r) {
+  void read_banner() {
+    LineReader reader(kBanner);
+    while (!reader.done()) {
+      const TextLine line = next();
+      const LineRead read = reader.read(line.text);
+      if (read.follows())
+        continue;
+      // A banner line cut where the text ends, blanks and all.
+      if (!line.has_end && static_cast<std::size_t>(read.departure) > line.text.size())
+        refuse(line.number,
+               "the report is cut short inside the banner: its last line has no line end");
+      refuse(line.number, "not a report of loadflow: it does not open with the program's banner");
+    }
+  }
+
+  // The line table: its heading with the number of lines, then one row per line.
+  void read_line_table(Report& r) {
     if (at_end()) {
       refuse(last_line(),
              run_failed("the report ends after the banner: the run failed reading the data file "
                         "(its header or line records)"));
     }
     section_ = "line table";
+    LineReader heading(kLineTableHeading);
     const TextLine count_line = next();
-    std::vector<std::optional<double>> v;
-    const std::string prefix = blanks(5) + "NUMERO DE ENLACES  ";
-    if (count_line.text.rfind(prefix, 0) != 0 ||
-        !read_row(count_line, {{25, 3, -1}}, {"the number of lines"}, v, prefix.size()) || !v[0] ||
-        *v[0] < 0)
+    std::vector<Value> v;
+    const auto count_name = [](std::size_t) { return std::string("the number of lines"); };
+    if (!read_line(heading, count_line, count_name, v) || !v[0] || *v[0] < 0)
       bad(count_line, "the line table");
     const int count = static_cast<int>(*v[0]);
-    expect(blanks(5) + "NOP A NOQ        Impedancia       Admitancia shunt", "the line table");
-    expect(blanks(5) + repeat('-', 50), "the line table");
-    const std::vector<Field> row = {{5, 3, -1},  {11, 3, -1}, {16, 10, 4},
-                                    {26, 10, 4}, {38, 9, 4},  {47, 9, 4}};
+    while (!heading.done()) {
+      const TextLine line = next();
+      if (!read_line(heading, line, count_name, v))
+        bad(line, "the line table");
+    }
     static constexpr const char* kLineFields[] = {"'s first end",         "'s second end",
                                                   "'s resistance",        "'s reactance",
                                                   "'s shunt conductance", "'s shunt susceptance"};
+    LineReader reader(kLineTableRow);
     for (int i = 1; i <= count; ++i) {
-      const TextLine line = next();
       const auto names = [i](std::size_t k) {
         return "line " + std::to_string(i) + kLineFields[k];
       };
-      if (!read_row(line, row, names, v))
+      reader.restart();
+      const TextLine line = next();
+      v.clear();
+      if (!read_line(reader, line, names, v))
         bad(line, "a row of the line table");
       r.lines.push_back(
           {number(line, v[0], names, 0), number(line, v[1], names, 1), v[2], v[3], v[4], v[5]});
@@ -335,17 +281,12 @@ class Reader {
              run_failed("the report ends at the line table: the run failed reading the data "
                         "file's bus records"));
     }
+  }
+
+  // The bus table: its heading, then one row per bus up to an empty line.
+  void read_bus_table(Report& r) {
     section_ = "bus table";
-    expect("", "the bus table");
-    const std::string rule = blanks(4) + repeat('-', 68);
-    expect(rule, "the bus table");
-    expect(blanks(4) + "Nodo      Potencia          Potencia              Voltaje      Tipo",
-           "the bus table");
-    expect(blanks(6) + "i       Generada          de Carga              Inicial    de Nodo",
-           "the bus table");
-    expect(rule, "the bus table");
-    const std::vector<Field> bus_row = {{4, 3, -1}, {8, 9, 4},  {18, 9, 4}, {28, 9, 4},
-                                        {38, 9, 4}, {48, 8, 2}, {57, 8, 2}, {68, 3, -1}};
+    expect(kBusTableHeading, "the bus table");
     static constexpr const char* kBusFields[] = {"'s number",
                                                  "'s active generation",
                                                  "'s reactive generation",
@@ -354,13 +295,17 @@ class Reader {
                                                  "'s initial voltage (real part)",
                                                  "'s initial voltage (imaginary part)",
                                                  "'s type"};
+    std::vector<Value> v;
+    LineReader reader(kBusTableRow);
     while (!at_end() && !peek()->text.empty()) {
-      const TextLine line = next();
       const std::size_t index = r.buses.size() + 1;
       const auto names = [index](std::size_t k) {
         return "bus " + std::to_string(index) + kBusFields[k];
       };
-      if (!read_row(line, bus_row, names, v))
+      reader.restart();
+      const TextLine line = next();
+      v.clear();
+      if (!read_line(reader, line, names, v))
         bad(line, "a row of the bus table");
       EchoBus bus{number(line, v[0], names, 0), v[1], v[2], v[3], v[4], v[5], v[6], {}};
       if (v[7])
@@ -370,6 +315,10 @@ class Reader {
                                 " where bus " + std::to_string(r.buses.size() + 1) + " is due");
       r.buses.push_back(bus);
     }
+  }
+
+  // Every line ends at buses of the table, and the report goes on after it.
+  void check_line_ends(const Report& r) {
     const int n = static_cast<int>(r.buses.size());
     // The program reads at least one bus; a table without one is no run's.
     if (n == 0 && !at_end())
@@ -393,16 +342,15 @@ class Reader {
 
   void read_matrix(Report& r) {
     section_ = "admittance matrix";
-    expect("", "the admittance matrix");
-    expect(" LA MATRIZ DE ADMITANCIAS ES:", "the admittance matrix");
-    expect("", "the admittance matrix");
+    expect(kMatrixHeading, "the admittance matrix");
     const int n = static_cast<int>(r.buses.size());
     // Filled as the rows are read, in row order: a bus table longer than the text can hold a
     // matrix for costs no memory beyond the text.
+    LineReader row(kMatrixRow, n);
     for (int i = 0; i < n; ++i) {
-      read_matrix_row(r.matrix.g, n, i, "real part");
-      read_matrix_row(r.matrix.b, n, i, "imaginary part");
-      expect("", "the admittance matrix");
+      read_matrix_row(row, r.matrix.g, n, i, "real part");
+      read_matrix_row(row, r.matrix.b, n, i, "imaginary part");
+      expect(kFreeForm, "the admittance matrix");
     }
     if (at_end()) {
       refuse(last_line(), run_failed("the report ends at the admittance matrix: the run stopped "
@@ -411,33 +359,28 @@ class Reader {
     }
   }
 
-  // One part of a matrix row: eight fields a line, the first line led by a blank.
-  void read_matrix_row(std::vector<Value>& out, int n, int i, const std::string& part) {
-    std::vector<std::optional<double>> v;
-    for (int first = 0; first < n; first += 8) {
-      const TextLine line = next();
-      std::vector<Field> fields;
-      for (int j = first; j < n && j < first + 8; ++j)
-        fields.push_back({(first == 0 ? 2 : 1) + 10 * (j - first), 9, 4});
-      const auto names = [&](std::size_t k) {
-        return "the " + part + " of the admittance (" + std::to_string(i + 1) + ", " +
-               std::to_string(first + static_cast<int>(k) + 1) + ")";
-      };
-      if (!read_row(line, fields, names, v))
-        bad(line, "a row of the admittance matrix");
-      out.insert(out.end(), v.begin(), v.end());
-    }
+  // One part of a matrix row: one statement of n values.
+  void read_matrix_row(LineReader& row, std::vector<Value>& out, int n, int i,
+                       const std::string& part) {
+    const auto names = [&](std::size_t k) {
+      return "the " + part + " of the admittance (" + std::to_string(i + 1) + ", " +
+             std::to_string(k + 1) + ")";
+    };
+    row.restart(n);
+    const std::vector<Value> v = read_statement(row, "a row of the admittance matrix", names);
+    out.insert(out.end(), v.begin(), v.end());
   }
 
   void read_voltages(Report& r) {
     section_ = "voltages";
-    expect(repeat('-', 75), "the voltage report");
+    LineReader heading(kVoltageHeading);
+    std::vector<Value> v;
+    const auto count_name = [](std::size_t) { return std::string("the sweep count"); };
+    const TextLine rule = next();
+    if (!read_line(heading, rule, count_name, v))
+      bad(rule, "the voltage report");
     const TextLine k_line = next();
-    std::vector<std::optional<double>> v;
-    const std::string k_text = blanks(4) + "Los Voltajes en la iteracion k=  ";
-    if (k_line.text.rfind(k_text, 0) != 0 ||
-        !read_row(k_line, {{38, 4, -1}}, {"the sweep count"}, v, k_text.size()) ||
-        (v[0] && *v[0] < 0))
+    if (!read_line(heading, k_line, count_name, v) || (v[0] && *v[0] < 0))
       bad(k_line, "the voltage report");
     if (v[0])
       r.sweeps = static_cast<int>(*v[0]);
@@ -447,18 +390,24 @@ class Reader {
             "no sweep was made (a tolerance of 10 or more): the voltages and flows "
             "are those of the initial voltages");
       });
-    expect("", "the voltage report");
-    expect(blanks(4) + "Nodo    Magnitud    Angulo", "the voltage report");
+    while (!heading.done()) {
+      const TextLine line = next();
+      if (!read_line(heading, line, count_name, v))
+        bad(line, "the voltage report");
+    }
+    expect(kVoltageColumns, "the voltage report");
     const int n = static_cast<int>(r.buses.size());
     static constexpr const char* kVoltageFields[] = {"'s number", "'s voltage magnitude",
                                                      "'s voltage angle"};
-    const std::vector<Field> row = {{5, 3, -1}, {10, 10, 5}, {22, 8, 3}};
+    LineReader reader(kVoltageRow);
     for (int i = 1; i <= n; ++i) {
-      const TextLine line = next();
       const auto names = [i](std::size_t k) {
         return "bus " + std::to_string(i) + kVoltageFields[k];
       };
-      if (!read_row(line, row, names, v))
+      reader.restart();
+      const TextLine line = next();
+      v.clear();
+      if (!read_line(reader, line, names, v))
         bad(line, "a row of the voltage report");
       const int bus = number(line, v[0], names, 0);
       if (bus != i)
@@ -474,13 +423,7 @@ class Reader {
 
   void read_flows(Report& r) {
     section_ = "line flows";
-    const std::string what = "the line flow report";
-    expect("", what);
-    expect(blanks(9) + "El flujo de potencia (MVA) entre lineas es:", what);
-    expect(" Np  Nq   Potencia Compleja  Nq  Np    Potencia Compleja", what);
-    expect(" " + repeat('-', 55), what);
-    const std::vector<Field> row = {{1, 3, -1},  {5, 3, -1},  {8, 10, 4},  {18, 10, 4},
-                                    {29, 3, -1}, {33, 3, -1}, {37, 10, 4}, {47, 10, 4}};
+    expect(kFlowHeading, "the line flow report");
     static constexpr const char* kFlowFields[] = {"'s first end",
                                                   "'s second end",
                                                   "'s active power in at its first end",
@@ -489,12 +432,15 @@ class Reader {
                                                   "'s first end",
                                                   "'s active power in at its second end",
                                                   "'s reactive power in at its second end"};
-    std::vector<std::optional<double>> v;
+    std::vector<Value> v;
+    LineReader reader(kFlowRow);
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
-      const TextLine line = next();
       const std::string l = "line " + std::to_string(i + 1);
       const auto names = [&l](std::size_t k) { return l + kFlowFields[k]; };
-      if (!read_row(line, row, names, v))
+      reader.restart();
+      const TextLine line = next();
+      v.clear();
+      if (!read_line(reader, line, names, v))
         bad(line, "a row of the line flows");
       const EchoLine& echo = r.lines[i];
       if (!v[0] || !v[1] || !v[4] || !v[5] || *v[0] != echo.from || *v[1] != echo.to ||
@@ -504,18 +450,14 @@ class Reader {
                                 " that the line table gives it");
       r.flows.push_back({echo.from, echo.to, v[2], v[3], v[6], v[7]});
     }
+  }
+
+  void read_losses(Report& r) {
     section_ = "losses";
-    expect("", "the losses");
-    expect(blanks(9) + "Las perdidas de potencia de transmision son:", "the losses");
-    const TextLine line = next();
-    if (line.text.rfind(blanks(9) + "Perdidas =", 0) != 0 || line.text.size() != 52 ||
-        line.text.substr(45) != "  (MVA)")
-      bad(line, "the losses");
-    TextLine fields = line;
-    fields.text = fields.text.substr(0, 45);
-    if (!read_row(fields, {{20, 12, 5}, {34, 12, 5}}, {"the active losses", "the reactive losses"},
-                  v, 19))
-      bad(line, "the losses");
+    const auto names = [](std::size_t k) {
+      return std::string(k == 0 ? "the active losses" : "the reactive losses");
+    };
+    const std::vector<Value> v = read_statement(kLossesRow, "the losses", names);
     r.loss_p = v[0];
     r.loss_q = v[1];
   }
@@ -524,14 +466,15 @@ class Reader {
   std::string run_failed(const std::string& otherwise) const {
     if (run_end_.empty())
       return otherwise;
-    if (run_end_.find("did not converge") != std::string::npos)
+    if (run_end_.find(kNoConvergence) != std::string::npos)
       return "the run did not converge: the report has no voltages";
-    if (run_end_.rfind("loadflow: the iteration ", 0) == 0) {
-      const std::string what = clipped(run_end_.substr(24, run_end_.find(':', 24) - 24));
+    if (starts_with(run_end_, kIterationPrefix)) {
+      const std::size_t at = kIterationPrefix.size();
+      const std::string what = clipped(run_end_.substr(at, run_end_.find(':', at) - at));
       return "the run's iteration " + what + ": the report has no voltages";
     }
-    if (run_end_.rfind("Fatal run-time error: ", 0) == 0)
-      return "the run failed: " + clipped(std::string_view(run_end_).substr(22));
+    if (starts_with(run_end_, kFailurePrefix))
+      return "the run failed: " + clipped(std::string_view(run_end_).substr(kFailurePrefix.size()));
     return otherwise + " (" + clipped(run_end_) + ")";
   }
 };

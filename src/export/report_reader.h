@@ -1,9 +1,11 @@
 #pragma once
-// Reader of a loadflow report (dbarnode.res, or a saved console copy of the run): the fixed
-// layout read back line by line and field by field into a Report. Lines may end in CR LF or LF.
+// Reader of a loadflow report (dbarnode.res, or a saved console copy of the run): each line read
+// back with the template that printed it (report/line_reader.h, the templates named in the
+// printing rooms' headers) into a Report. Lines may end in CR LF or LF.
 // A console copy may hold the operator dialogue and the program's messages on standard error
 // among the report lines ("PAUSE", the prompt, "go", "RESUMED", "loadflow: ...", a failure
-// report); they are skipped, and an end-of-run message among them names why the run ended.
+// report, as control/ writes them); they are skipped, and an end-of-run message among them
+// names why the run ended.
 //
 // Only a whole report of a run that solved its network is read; anything else is refused at
 // the line where it stops being one, saying where the run ended when the report was cut short

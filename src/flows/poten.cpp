@@ -6,21 +6,6 @@ namespace lf {
 
 namespace {
 
-// Heading; no values.
-constexpr const TemplateLayout& kFlowHeading = report_template<
-    "(/,t10,'El flujo de potencia (MVA) entre lineas es:',/,     "
-    "T2,'Np',2X,'Nq',3x,'Potencia Compleja',2x,'Nq',                   "
-    "2x,'Np',4x,'Potencia Compleja',/,1x,55('-'))">;
-
-// One line; values: pl, ql, s, ql, pl, sb.
-constexpr const TemplateLayout& kFlowRow =
-    report_template<"(i3,1x,i3,2f10.4,1x,i3,1x,i3,1x,2f10.4)">;
-
-// Transmission losses; value: sp.
-constexpr const TemplateLayout& kLossesRow = report_template<
-    "(/,t10,'Las perdidas de potencia de transmision son:',/,    "
-    "t10,'Perdidas =',f12.5,2x,f12.5,2x,'(MVA)')">;
-
 // conj(v(from)) * ((v(from) - v(to)) / zl + ysh * v(from)), conjugated, times (pbase, +0):
 // v(from) * conj(current), in MVA, in exactly these rounded operations.
 Complex end_flow(Complex from, Complex to, Complex zl, Complex ysh, real pbase) {

@@ -11,8 +11,25 @@
 #include "network/complex.h"
 #include "network/numeric.h"
 #include "network/storage.h"
+#include "report/template.h"
 
 namespace lf {
+
+// The flow report's templates, printed by poten and read back by loadflow-export.
+/// Heading; no values.
+inline constexpr const TemplateLayout& kFlowHeading = report_template<
+    "(/,t10,'El flujo de potencia (MVA) entre lineas es:',/,     "
+    "T2,'Np',2X,'Nq',3x,'Potencia Compleja',2x,'Nq',                   "
+    "2x,'Np',4x,'Potencia Compleja',/,1x,55('-'))">;
+
+/// One line; values: pl, ql, s, ql, pl, sb.
+inline constexpr const TemplateLayout& kFlowRow =
+    report_template<"(i3,1x,i3,2f10.4,1x,i3,1x,i3,1x,2f10.4)">;
+
+/// Transmission losses; value: sp.
+inline constexpr const TemplateLayout& kLossesRow = report_template<
+    "(/,t10,'Las perdidas de potencia de transmision son:',/,    "
+    "t10,'Perdidas =',f12.5,2x,f12.5,2x,'(MVA)')">;
 
 /// The power entering each line at its two ends, per line 1..inte.
 struct LineFlows {

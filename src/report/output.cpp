@@ -36,8 +36,6 @@ struct Frame {
   int repetitions_left;
 };
 
-const TemplateLayout kFreeForm{};  // no items: the free-form statement's one empty line
-
 struct RunningStatement {  // the output statement in progress
   bool active = false;
   int channel = kConsoleChannel;

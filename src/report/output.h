@@ -21,6 +21,9 @@ namespace lf {
 void begin_output(int id, const TemplateLayout& layout,
                   std::source_location where = std::source_location::current());
 
+/// The free-form statement's layout: no items, so that its statement writes one empty line.
+inline constexpr TemplateLayout kFreeForm{};
+
 /// Starts the free-form output statement, which writes one empty line at end_output.
 void begin_output(int id, std::source_location where = std::source_location::current());
 

@@ -4,21 +4,6 @@
 
 namespace lf {
 
-namespace {
-
-// Heading; value: the sweep count k.
-constexpr const TemplateLayout& kVoltageHeading =
-    report_template<"(75('-'),/,t5,'Los Voltajes en la iteracion k=',2x,i4,/)">;
-
-// Column heading; no values.
-constexpr const TemplateLayout& kVoltageColumns =
-    report_template<"(t5,'Nodo',4x,'Magnitud',4x,'Angulo')">;
-
-// One bus; values: bus, magnitude, angle.
-constexpr const TemplateLayout& kVoltageRow = report_template<"(t5,i3,2x,f10.5,2x,f8.3)">;
-
-}  // namespace
-
 static_assert(kDegreesPerRadian == 57.29564666748046875L);
 
 real angle_degrees(Complex v) {

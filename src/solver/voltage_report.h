@@ -4,8 +4,21 @@
 #include "network/complex.h"
 #include "network/numeric.h"
 #include "network/storage.h"
+#include "report/template.h"
 
 namespace lf {
+
+// The voltage report's templates, printed by print_voltages and read back by loadflow-export.
+/// Heading; value: the sweep count k.
+inline constexpr const TemplateLayout& kVoltageHeading =
+    report_template<"(75('-'),/,t5,'Los Voltajes en la iteracion k=',2x,i4,/)">;
+
+/// Column heading; no values.
+inline constexpr const TemplateLayout& kVoltageColumns =
+    report_template<"(t5,'Nodo',4x,'Magnitud',4x,'Angulo')">;
+
+/// One bus; values: bus, magnitude, angle.
+inline constexpr const TemplateLayout& kVoltageRow = report_template<"(t5,i3,2x,f10.5,2x,f8.3)">;
 
 /// Radians to degrees: the 32-bit float nearest 180/3.1416, exactly 57.29564666748046875,
 /// not 180/pi. Angles therefore print about 2.3 parts per million small.

@@ -9,13 +9,6 @@ namespace lf {
 
 namespace {
 
-// Heading; no values.
-constexpr const TemplateLayout& kMatrixHeading =
-    report_template<"(/,T2,'LA MATRIZ DE ADMITANCIAS ES:',/)">;
-
-// One row of yr or yi; values: the row's nm entries.
-constexpr const TemplateLayout& kMatrixRow = report_template<"(1X,8(F9.4,1X))">;
-
 // A line end outside the matrix has no entry to assign; the data file never gives one.
 bool in_matrix(integer bus) {
   return bus >= 1 && bus <= kMaxBus;

@@ -7,8 +7,17 @@
 //   yr, yi      exact copies of the real and imaginary parts of ybus, for printing
 
 #include "network/numeric.h"
+#include "report/template.h"
 
 namespace lf {
+
+// The matrix's templates, printed by print_ybus and read back by loadflow-export.
+/// Heading; no values.
+inline constexpr const TemplateLayout& kMatrixHeading =
+    report_template<"(/,T2,'LA MATRIZ DE ADMITANCIAS ES:',/)">;
+
+/// One row of yr or yi; values: the row's nm entries.
+inline constexpr const TemplateLayout& kMatrixRow = report_template<"(1X,8(F9.4,1X))">;
 
 /// Clears rows and columns 1..nm of ybus and builds it from lines 1..inte. Each line adds
 /// 1/zl + ysh to the diagonal of each end bus, in line order; the off-diagonal pair between two

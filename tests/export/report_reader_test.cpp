@@ -96,10 +96,10 @@ TEST(ReportReader, LineEndsDoNotMatter) {
 }
 
 // Fifteen buses: each matrix row takes two lines a part, the second without the leading blank.
-// Values read off tests/export/cases/feeder15.res by eye: row 3 reaches bus 9 on its
+// Values read off tests/cases/feeder15/expected.res by eye: row 3 reaches bus 9 on its
 // continuation line, row 9 has its diagonal there.
 TEST(ReportReader, MatrixRowsWrapBeyondEightBuses) {
-  const ReportRead read = read_report(read_file(kExportDir / "cases" / "feeder15.res"));
+  const ReportRead read = read_report(read_file(e2e::kCasesDir / "feeder15" / "expected.res"));
   ASSERT_TRUE(read.report) << read.refusal.line << ": " << read.refusal.text;
   const Report& r = *read.report;
   ASSERT_EQ(r.buses.size(), 15u);

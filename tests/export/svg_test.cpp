@@ -124,7 +124,7 @@ std::map<int, double> label_heights(const std::string& svg) {
 // the picture each such bus stands above the next.
 TEST(ExportSvg, RadialFeederHangsFromTheSlackBus) {
   ScratchDir scratch;
-  e2e::fs::copy_file(kExportDir / "cases" / "feeder15.res", scratch.run() / "dbarnode.res");
+  e2e::fs::copy_file(e2e::kCasesDir / "feeder15" / "expected.res", scratch.run() / "dbarnode.res");
   const std::string svg = picture(scratch, {});
   const std::map<int, double> y = label_heights(svg);
   ASSERT_EQ(y.size(), 15u);
@@ -142,7 +142,7 @@ TEST(ExportSvg, WithoutGraphvizThePictureAsksForItsPackage) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "hiding a library needs root (unshare --mount), as in CI";
   ScratchDir scratch;
-  e2e::fs::copy_file(kExportDir / "cases" / "feeder15.res", scratch.run() / "dbarnode.res");
+  e2e::fs::copy_file(e2e::kCasesDir / "feeder15" / "expected.res", scratch.run() / "dbarnode.res");
   // Binds /dev/null over the files that ldconfig names for both libraries, then records the
   // status of each export.
   const std::string hide = R"sh(

@@ -50,7 +50,7 @@ TEST(ImportChain, FeederExampleCaseImportsToItsDataFile) {
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(read_file(scratch.run() / "ddidaMOX.dat"), read_file(feeder / "ddidaMOX.dat"));
   EXPECT_EQ(read_file(scratch.run() / "dbarnode.res"),
-            read_file(LOADFLOW_SOURCE_DIR "/tests/export/cases/feeder15.res"));
+            read_file(LOADFLOW_SOURCE_DIR "/tests/cases/feeder15/expected.res"));
 }
 
 // A lone bus needs no line: the case of one bus and an empty branch table gives the one-bus
