@@ -1,3 +1,7 @@
+// The case file held against the report: read and mapped by the importer as a plain and, when
+// that does not match, a flat import, compared value by value with the report's echo within
+// its printed digits, and the regulated buses' reactive generation against the case's limits.
+
 #include "export/case_match.h"
 
 #include <cmath>

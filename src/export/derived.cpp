@@ -1,3 +1,7 @@
+// What the report implies beyond what it prints: injections summed from the flow table, the
+// load and generation they give with the data echo, the base power the flows reveal, and the
+// sums that disagree with the report's own beyond its printed digits.
+
 #include "export/derived.h"
 
 #include <algorithm>

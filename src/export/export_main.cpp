@@ -1,3 +1,8 @@
+// loadflow-export from its command line to its exit status: the report read whole and read
+// back, what follows from it derived, the case file matched against it when one is given, and
+// the chosen format written to the output. Every failure is one message and a status; nothing
+// is written before the whole output is made.
+
 #include "export/export_main.h"
 
 #include <csignal>

@@ -1,3 +1,6 @@
+// Graphviz found at run time: its two libraries opened by their shared-object names and every
+// function the picture uses looked up once, the outcome kept for the rest of the process.
+
 #include "export/graphviz.h"
 
 #include <dlfcn.h>

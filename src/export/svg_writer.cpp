@@ -1,3 +1,6 @@
+// The picture: the network handed to Graphviz as a graph and laid out by dot, its SVG placed
+// beside a voltage profile drawn here, under a title and above a caption, in one document.
+
 #include "export/svg_writer.h"
 
 #include <algorithm>
