@@ -530,7 +530,8 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
   // About 6.5 points a character at 12 points Helvetica.
   for (const std::string& line : caption)
     width = std::max(width, 2 * margin + 6.5 * static_cast<double>(line.size()));
-  const double height = margin + title_h + body_h + 16 + 16.0 * caption.size() + margin;
+  const double height =
+      margin + title_h + body_h + 16 + 16.0 * static_cast<double>(caption.size()) + margin;
 
   std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
   out +=
