@@ -488,13 +488,79 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
   return svg.text();
 }
 
+// A bus's node: its name, |V| and angle, coloured by |V|, shaped by its kind.
+GraphObject bus_node(const Solution& s, std::size_t i) {
+  const EchoBus& bus = s.report.buses[i];
+  const Voltage& v = s.report.voltages[i];
+  const std::string name = std::to_string(bus_name(s, bus.number));
+  GraphObject node;
+  node.name = "bus" + std::to_string(i + 1);
+  const Rgb fill = colour(v.vm);
+  const std::string kind = bus_kind(bus.type);
+  node.attributes = {
+      {"label", "bus " + name + "\n" + text_of(v.vm, kMagnitudeDecimals, " pu") + "\n" +
+                    text_of(v.va, kAngleDecimals, "\xc2\xb0")},
+      {"fontname", "Helvetica"},
+      {"fontsize", "11"},
+      {"fillcolor", hex(fill)},
+      {"fontcolor", dark(fill) ? "#ffffff" : "#000000"},
+      {"tooltip", kind + " bus " + name},
+  };
+  if (kind == "slack") {
+    node.attributes.insert(
+        node.attributes.end(),
+        {{"shape", "box"}, {"peripheries", "2"}, {"style", "filled"}, {"penwidth", "1.5"}});
+  } else if (kind == "regulated") {
+    node.attributes.insert(node.attributes.end(),
+                           {{"shape", "box"}, {"style", "rounded,filled"}, {"penwidth", "1.5"}});
+  } else {
+    node.attributes.insert(node.attributes.end(), {{"shape", "ellipse"}, {"style", "filled"}});
+  }
+  return node;
+}
+
+// Line i's edge, away from the slack bus (so that dot ranks the buses by their distance from
+// it), its arrow where the active power goes and its width growing with |P| up to `max_p`.
+GraphObject line_edge(const Report& r, std::size_t i, const std::vector<int>& depth, double max_p) {
+  const EchoLine& l = r.lines[i];
+  const Flow& f = r.flows[i];
+  const std::size_t a = static_cast<std::size_t>(l.from - 1),
+                    b = static_cast<std::size_t>(l.to - 1);
+  const bool outward = depth[a] <= depth[b];
+  GraphObject edge;
+  edge.tail = outward ? a : b;
+  edge.head = outward ? b : a;
+  edge.name = "line" + std::to_string(i + 1);
+  // The end where active power enters the line, and what enters there; told by the other end
+  // when this one is missing.
+  const bool from_sends = f.p_from ? !(*f.p_from < 0) : !(f.p_to && *f.p_to > 0);
+  const Value& p = from_sends ? f.p_from : f.p_to;
+  const Value& q = from_sends ? f.q_from : f.q_to;
+  std::string label = " ";
+  label.append(text_of(p, 2, " MW")).append(" \n ").append(text_of(q, 2, " Mvar")).append(" ");
+  const double width =
+      1.0 + (max_p > 0 && p && std::isfinite(*p) ? 5.0 * std::abs(*p) / max_p : 0.0);
+  edge.attributes = {
+      {"label", label},
+      {"fontname", "Helvetica"},
+      {"fontsize", "9"},
+      {"dir", from_sends == outward ? "forward" : "back"},
+      {"penwidth", fixed(width, 2)},
+      {"arrowsize", fixed(0.6 + 0.1 * width, 2)},
+      {"color", "#404040"},
+      {"tooltip", "line " + std::to_string(i + 1)},
+  };
+  if (depth[a] == depth[b])
+    edge.attributes.emplace_back("constraint", "false");
+  return edge;
+}
+
 }  // namespace
 
 PictureGraph picture_graph(const Solution& s) {
   const Report& r = s.report;
-  const std::size_t n = r.buses.size();
   const std::vector<int> depth = depths(r);
-  bool tree = r.lines.size() + 1 == n;
+  bool tree = r.lines.size() + 1 == r.buses.size();
   for (const int d : depth)
     tree = tree && d >= 0;
 
@@ -504,34 +570,8 @@ PictureGraph picture_graph(const Solution& s) {
                       {"ranksep", tree ? "0.7" : "0.9"},
                       {"fontname", "Helvetica"},
                       {"bgcolor", "transparent"}};
-  for (std::size_t i = 0; i < n; ++i) {
-    const EchoBus& bus = r.buses[i];
-    const Voltage& v = r.voltages[i];
-    const std::string name = std::to_string(bus_name(s, bus.number));
-    GraphObject& node = graph.nodes.emplace_back();
-    node.name = "bus" + std::to_string(i + 1);
-    const Rgb fill = colour(v.vm);
-    const std::string kind = bus_kind(bus.type);
-    node.attributes = {
-        {"label", "bus " + name + "\n" + text_of(v.vm, kMagnitudeDecimals, " pu") + "\n" +
-                      text_of(v.va, kAngleDecimals, "\xc2\xb0")},
-        {"fontname", "Helvetica"},
-        {"fontsize", "11"},
-        {"fillcolor", hex(fill)},
-        {"fontcolor", dark(fill) ? "#ffffff" : "#000000"},
-        {"tooltip", kind + " bus " + name},
-    };
-    if (kind == "slack") {
-      node.attributes.insert(
-          node.attributes.end(),
-          {{"shape", "box"}, {"peripheries", "2"}, {"style", "filled"}, {"penwidth", "1.5"}});
-    } else if (kind == "regulated") {
-      node.attributes.insert(node.attributes.end(),
-                             {{"shape", "box"}, {"style", "rounded,filled"}, {"penwidth", "1.5"}});
-    } else {
-      node.attributes.insert(node.attributes.end(), {{"shape", "ellipse"}, {"style", "filled"}});
-    }
-  }
+  for (std::size_t i = 0; i < r.buses.size(); ++i)
+    graph.nodes.push_back(bus_node(s, i));
   double max_p = 0;
   for (const Flow& f : r.flows) {
     for (const Value& p : {f.p_from, f.p_to}) {
@@ -539,40 +579,8 @@ PictureGraph picture_graph(const Solution& s) {
         max_p = std::max(max_p, std::abs(*p));
     }
   }
-  for (std::size_t i = 0; i < r.lines.size(); ++i) {
-    const EchoLine& l = r.lines[i];
-    const Flow& f = r.flows[i];
-    const std::size_t a = static_cast<std::size_t>(l.from - 1),
-                      b = static_cast<std::size_t>(l.to - 1);
-    // The edge runs away from the slack bus, so that dot ranks the buses by their distance
-    // from it; the arrow shows where the active power goes.
-    const bool outward = depth[a] <= depth[b];
-    GraphObject& edge = graph.edges.emplace_back();
-    edge.tail = outward ? a : b;
-    edge.head = outward ? b : a;
-    edge.name = "line" + std::to_string(i + 1);
-    // The end where active power enters the line, and what enters there; told by the other end
-    // when this one is missing.
-    const bool from_sends = f.p_from ? !(*f.p_from < 0) : !(f.p_to && *f.p_to > 0);
-    const Value& p = from_sends ? f.p_from : f.p_to;
-    const Value& q = from_sends ? f.q_from : f.q_to;
-    std::string label = " ";
-    label.append(text_of(p, 2, " MW")).append(" \n ").append(text_of(q, 2, " Mvar")).append(" ");
-    const double width =
-        1.0 + (max_p > 0 && p && std::isfinite(*p) ? 5.0 * std::abs(*p) / max_p : 0.0);
-    edge.attributes = {
-        {"label", label},
-        {"fontname", "Helvetica"},
-        {"fontsize", "9"},
-        {"dir", from_sends == outward ? "forward" : "back"},
-        {"penwidth", fixed(width, 2)},
-        {"arrowsize", fixed(0.6 + 0.1 * width, 2)},
-        {"color", "#404040"},
-        {"tooltip", "line " + std::to_string(i + 1)},
-    };
-    if (depth[a] == depth[b])
-      edge.attributes.emplace_back("constraint", "false");
-  }
+  for (std::size_t i = 0; i < r.lines.size(); ++i)
+    graph.edges.push_back(line_edge(r, i, depth, max_p));
   return graph;
 }
 
