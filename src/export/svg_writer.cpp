@@ -277,8 +277,8 @@ struct Plot {
   double right() const { return left + width; }
 };
 
-// A text line of the profile's labels: at 10 points, its baseline 4 points under the mark it
-// names, so that it stands centred on it.
+// A label at 10 points has its baseline 4 points under the mark it names, so that it stands
+// centred on it; the axis's ticks reach 4 points left of the frame.
 constexpr double kLabelBaseline = 4;
 constexpr double kTickLength = 4;
 
