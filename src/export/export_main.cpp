@@ -80,10 +80,9 @@ std::optional<std::string> settings(const ToolCommandLine& line, CommandLine& cl
   return std::nullopt;
 }
 
-// A failure about the input `name`: "NAME:LINE: TEXT", or "NAME: TEXT" without a line.
+// A failure about the input `name`, said; the status it ends the run with.
 int fail(const std::string& name, const Failure& failure) {
-  const std::string at = failure.line > 0 ? std::to_string(failure.line) + ":" : std::string();
-  say(kTool, name + ":" + at + " " + failure.text);
+  say_about(kTool, name, failure.line, failure.text);
   return failure.status;
 }
 

@@ -112,6 +112,11 @@ void say(const ToolSpec& tool, std::string_view text) {
   static_cast<void>(std::fputs(line.c_str(), stderr));
 }
 
+void say_about(const ToolSpec& tool, std::string_view name, int line, std::string_view text) {
+  const std::string at = line > 0 ? std::to_string(line) + ":" : std::string();
+  say(tool, std::string(name) + ":" + at + " " + std::string(text));
+}
+
 void say_bad_command_line(const ToolSpec& tool, std::string_view text) {
   const std::string lines = std::string(tool.program) + ": bad command line: " + std::string(text) +
                             "\n" + std::string(tool.usage);

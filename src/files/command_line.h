@@ -69,6 +69,10 @@ struct ToolCommandLine {
 /// report a refused message. Unbuffered, so each message is out before the exit status.
 void say(const ToolSpec& tool, std::string_view text);
 
+/// A fault of the input NAME, as a compiler names its source: "PROGRAM: NAME:LINE: TEXT", or
+/// "PROGRAM: NAME: TEXT" for what belongs to no line (`line` 0).
+void say_about(const ToolSpec& tool, std::string_view name, int line, std::string_view text);
+
 /// "PROGRAM: bad command line: TEXT", then the usage line.
 void say_bad_command_line(const ToolSpec& tool, std::string_view text);
 

@@ -107,10 +107,8 @@ int import_main(int argc, char** argv) {
     return kImportBadInput;
   const ReadResult read = read_case(text);
   if (!read.data) {
-    // FILE:LINE: reason, or FILE: reason for what belongs to no line (a missing matrix).
-    const std::string at =
-        read.error.line > 0 ? std::to_string(read.error.line) + ":" : std::string();
-    say(kTool, case_name + ":" + at + " " + read.error.message);
+    // A missing matrix belongs to no line.
+    say_about(kTool, case_name, read.error.line, read.error.message);
     return kImportBadInput;
   }
   const Conversion conversion = convert(*read.data, cl.options);
