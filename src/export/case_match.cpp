@@ -1,3 +1,7 @@
+// The case file held against the report: read and mapped by the importer as a plain and, when
+// that does not match, a flat import, compared value by value with the report's echo within
+// its printed digits, and the regulated buses' reactive generation against the case's limits.
+
 #include "export/case_match.h"
 
 #include <cmath>
@@ -86,20 +90,13 @@ std::optional<std::string> difference(const Report& r, const importer::DataNetwo
 
 }  // namespace
 
-CaseMatch match_case(std::string_view case_text, const Report& report) {
-  CaseMatch match;
+Result<CaseMatch> match_case(std::string_view case_text, const Report& report) {
   const importer::ReadResult read = importer::read_case(case_text);
-  if (!read.data) {
-    match.malformed = true;
-    match.refusal_line = read.error.line;
-    match.refusal = read.error.message;
-    return match;
-  }
+  if (!read.data)
+    return Failure{read.error.message, kExportBadInput, read.error.line};
   const importer::Conversion plain = importer::convert(*read.data, {});
-  if (!plain.refusals.empty()) {
-    match.refusal = "the importer refuses the case: " + plain.refusals.front();
-    return match;
-  }
+  if (!plain.refusals.empty())
+    return Failure{"the importer refuses the case: " + plain.refusals.front(), kExportCaseMismatch};
   // The initial voltages differ between a plain and a flat import; either may have made the
   // report.
   std::optional<std::string> why = difference(report, plain.network, false);
@@ -111,10 +108,10 @@ CaseMatch match_case(std::string_view case_text, const Report& report) {
     if (!difference(report, flat.network, true))
       why.reset();
   }
-  if (why) {
-    match.refusal = "the case does not give the network of the report: " + *why;
-    return match;
-  }
+  if (why)
+    return Failure{"the case does not give the network of the report: " + *why,
+                   kExportCaseMismatch};
+  CaseMatch match;
   // The initial voltages of the import that made the report: the report prints two decimals.
   const importer::DataNetwork& made = flat.network.buses.empty() ? plain.network : flat.network;
   for (const importer::DataBus& bus : made.buses) {

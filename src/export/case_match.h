@@ -10,6 +10,7 @@
 
 #include "export/derived.h"
 #include "export/report.h"
+#include "export/result.h"
 
 namespace lf::exporter {
 
@@ -24,18 +25,17 @@ struct CaseBus {
 };
 
 struct CaseMatch {
-  /// The case's number of each bus of the report, in order; empty when refused.
+  /// The case's number of each bus of the report, in order.
   std::vector<long long> case_bus;
   std::vector<CaseBus> buses;  ///< per bus of the report, from the import that gave its network
   double base_mva = 0;         ///< the case's base power
-  /// Why the case does not name this report's buses; empty when it does.
-  std::string refusal;
-  int refusal_line = 0;    ///< a line of the case file, when a malformed one is refused
-  bool malformed = false;  ///< the case file is not one the importer reads at all
 };
 
-/// Reads and maps `case_text`, then compares its network with the report's echo.
-CaseMatch match_case(std::string_view case_text, const Report& report);
+/// Reads and maps `case_text`, then compares its network with the report's echo. A case file
+/// the importer cannot read fails with kExportBadInput and the line of its fault, when it has
+/// one; a case that does not give the report's network, or that the importer refuses, fails
+/// with kExportCaseMismatch.
+Result<CaseMatch> match_case(std::string_view case_text, const Report& report);
 
 /// Sets q_outside of every regulated bus and says, one sentence each, where the reactive
 /// generation that the flows imply lies outside its generators' limits (beyond the allowance).

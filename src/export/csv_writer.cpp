@@ -1,3 +1,6 @@
+// The bus and line tables: one header row and one CR LF row per bus or line, every number with
+// the digits the report prints, an empty field where a value is missing.
+
 #include "export/csv_writer.h"
 
 #include <cmath>

@@ -1,3 +1,7 @@
+// What the report implies beyond what it prints: injections summed from the flow table, the
+// load and generation they give with the data echo, the base power the flows reveal, and the
+// sums that disagree with the report's own beyond its printed digits.
+
 #include "export/derived.h"
 
 #include <algorithm>
@@ -55,10 +59,8 @@ std::optional<double> implied_base(const Report& r, std::size_t i) {
   return mva / per_unit;
 }
 
-}  // namespace
-
-Derived derive(const Report& r) {
-  Derived d;
+// Each bus's injection and generation, each line's loss: sums of printed flows.
+void sum_flows(const Report& r, Derived& d) {
   d.buses.assign(r.buses.size(), BusDerived{0.0, 0.0, {}, {}});
   for (const Flow& f : r.flows) {
     BusDerived& from = d.buses[static_cast<std::size_t>(f.from - 1)];
@@ -74,8 +76,10 @@ Derived derive(const Report& r) {
     b.p_generation = sum(b.p_injection, r.buses[i].pd);
     b.q_generation = sum(b.q_injection, r.buses[i].qd);
   }
+}
 
-  // The base power: the lines with enough flow must agree within 2 %.
+// The base power: the lines with enough flow must agree within 2 %.
+std::optional<double> base_power(const Report& r) {
   double low = 0, high = 0;
   bool any = false;
   for (std::size_t i = 0; i < r.flows.size(); ++i) {
@@ -86,16 +90,18 @@ Derived derive(const Report& r) {
     high = any ? std::max(high, *base) : *base;
     any = true;
   }
-  if (any && high <= low * 1.02) {
-    const double mid = 0.5 * (low + high);
-    const double unit = std::pow(10.0, std::floor(std::log10(mid)) - 1);
-    d.base_mva = std::round(mid / unit) * unit;
-  }
+  if (!any || !(high <= low * 1.02))
+    return std::nullopt;
+  const double mid = 0.5 * (low + high);
+  const double unit = std::pow(10.0, std::floor(std::log10(mid)) - 1);
+  return std::round(mid / unit) * unit;
+}
 
-  // How far the program's own single-precision arithmetic may move a flow: the current is a
-  // difference of nearly equal voltages over the series impedance, so its rounding grows with
-  // |V|^2 / |z| (a few hundredths of a MW on a short line at 100 MVA), far beyond the fourth
-  // printed decimal. Every flow is allowed half a unit of that decimal and this much more.
+// How far the program's own single-precision arithmetic may move a flow: the current is a
+// difference of nearly equal voltages over the series impedance, so its rounding grows with
+// |V|^2 / |z| (a few hundredths of a MW on a short line at 100 MVA), far beyond the fourth
+// printed decimal. Every flow is allowed half a unit of that decimal and this much more.
+std::vector<double> end_allowances(const Report& r, std::optional<double> base_mva) {
   std::vector<double> end_slack(r.lines.size(), half_unit(kPowerDecimals));
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
     const EchoLine& l = r.lines[i];
@@ -107,44 +113,49 @@ Derived derive(const Report& r) {
     }
     const double z = l.r && l.x ? std::hypot(*l.r, *l.x) : 0.0;
     const double y = l.g && l.b ? std::hypot(*l.g, *l.b) : 0.0;
-    const double scale = d.base_mva.value_or(100.0) * vmax * vmax * ((z > 0 ? 2.0 / z : 1e4) + y);
+    const double scale = base_mva.value_or(100.0) * vmax * vmax * ((z > 0 ? 2.0 / z : 1e4) + y);
     end_slack[i] += 32.0 * std::ldexp(scale, -24);
   }
+  return end_slack;
+}
 
-  // The losses: each printed flow is off by up to half a unit of its last place, the printed
-  // total by half a unit of its own.
+void disagree(Derived& d, std::string sentence) {
+  if (d.disagreements.size() < kMaxDisagreements)
+    d.disagreements.push_back(std::move(sentence));
+  else
+    ++d.more_disagreements;
+}
+
+// The losses: each printed flow is off by up to half a unit of its last place, the printed
+// total by half a unit of its own.
+void check_losses(const Report& r, const std::vector<double>& end_slack, Derived& d) {
   double loss_slack = half_unit(kLossDecimals) + 1e-9;
   for (const double e : end_slack)
     loss_slack += 2 * e;
-  const auto disagree = [&d](std::string sentence) {
-    if (d.disagreements.size() < kMaxDisagreements)
-      d.disagreements.push_back(std::move(sentence));
-    else
-      ++d.more_disagreements;
-  };
-  const auto check_losses = [&](auto part, const Value& printed, const char* unit,
-                                const char* kind) {
+  const auto check = [&](Value LineDerived::*part, const Value& printed, const char* unit,
+                         const char* kind) {
     double total = 0;
     for (const LineDerived& l : d.lines) {
-      const Value& v = part(l);
+      const Value& v = l.*part;
       if (!v)
         return;
       total += *v;
     }
     if (printed && std::isfinite(*printed) && std::abs(total - *printed) > loss_slack) {
-      disagree("the " + std::string(kind) + " line losses add up to " +
-               fixed(total, kPowerDecimals) + " " + unit + " where the report prints a total of " +
-               fixed(*printed, kLossDecimals) + " " + unit);
+      disagree(d, "the " + std::string(kind) + " line losses add up to " +
+                      fixed(total, kPowerDecimals) + " " + unit +
+                      " where the report prints a total of " + fixed(*printed, kLossDecimals) +
+                      " " + unit);
     }
   };
-  check_losses([](const LineDerived& l) -> const Value& { return l.p_loss; }, r.loss_p, "MW",
-               "active");
-  check_losses([](const LineDerived& l) -> const Value& { return l.q_loss; }, r.loss_q, "Mvar",
-               "reactive");
+  check(&LineDerived::p_loss, r.loss_p, "MW", "active");
+  check(&LineDerived::q_loss, r.loss_q, "Mvar", "reactive");
+}
 
-  // A load bus generates what its data say; the solution's own mismatch (the iteration stops at
-  // its tolerance) shows here as much as an edited report does.
-  // Each bus: its data generation and load printed to half a unit, and each of its lines' ends.
+// A load bus generates what its data say; the solution's own mismatch (the iteration stops at
+// its tolerance) shows here as much as an edited report does. Each bus is allowed its data
+// generation and load printed to half a unit, and each of its lines' ends.
+void check_load_buses(const Report& r, const std::vector<double>& end_slack, Derived& d) {
   std::vector<double> bus_slack(r.buses.size(), 2 * half_unit(kPowerDecimals) + 1e-9);
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
     bus_slack[static_cast<std::size_t>(r.lines[i].from - 1)] += end_slack[i];
@@ -159,15 +170,25 @@ Derived derive(const Report& r) {
     const auto check = [&](const Value& implied, const Value& data, const char* what,
                            const char* unit) {
       if (implied && data && std::isfinite(*implied) && std::abs(*implied - *data) > slack) {
-        disagree("bus " + std::to_string(bus.number) + " (a load bus): the flows imply " + what +
-                 " generation of " + fixed(*implied, kPowerDecimals) + " " + unit +
-                 " where its data give " + fixed(*data, kPowerDecimals) + " " + unit);
+        disagree(d, "bus " + std::to_string(bus.number) + " (a load bus): the flows imply " + what +
+                        " generation of " + fixed(*implied, kPowerDecimals) + " " + unit +
+                        " where its data give " + fixed(*data, kPowerDecimals) + " " + unit);
       }
     };
     check(d.buses[i].p_generation, bus.pg, "an active", "MW");
     check(d.buses[i].q_generation, bus.qg, "a reactive", "Mvar");
   }
+}
 
+}  // namespace
+
+Derived derive(const Report& r) {
+  Derived d;
+  sum_flows(r, d);
+  d.base_mva = base_power(r);
+  const std::vector<double> end_slack = end_allowances(r, d.base_mva);
+  check_losses(r, end_slack, d);
+  check_load_buses(r, end_slack, d);
   return d;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+// The exporter as one call, beside the program: main() only hands it the command line.
 
 namespace lf::exporter {
 

@@ -1,4 +1,6 @@
 #pragma once
+// The exit statuses of loadflow-export: the importer's where they fit, so that a script reads
+// both tools' statuses alike.
 
 namespace lf::exporter {
 

@@ -1,6 +1,11 @@
+// Graphviz found at run time: its two libraries opened by their shared-object names and every
+// function the picture uses looked up once, the outcome kept for the rest of the process.
+
 #include "export/graphviz.h"
 
 #include <dlfcn.h>
+
+#include <string>
 
 namespace lf::exporter {
 
@@ -48,21 +53,17 @@ bool load(Graphviz& gv, std::string& error, bool& missing) {
 
 }  // namespace
 
-const Graphviz* load_graphviz(std::string& error, bool& missing) {
+Result<const Graphviz*> load_graphviz() {
   static Graphviz gv{};
-  static std::string failure;
-  static bool not_installed = false;
-  static const bool loaded = load(gv, failure, not_installed);
-  if (!loaded) {
-    error = failure;
-    missing = not_installed;
-    return nullptr;
-  }
-  return &gv;
-}
-
-const char* graphviz_package() {
-  return LOADFLOW_GVC_PACKAGE;
+  static std::string error;
+  static bool missing = false;
+  static const bool loaded = load(gv, error, missing);
+  if (loaded)
+    return &gv;
+  if (missing)
+    return Failure{"the picture needs Graphviz: install the package " LOADFLOW_GVC_PACKAGE,
+                   kExportCannotHere};
+  return Failure{"cannot lay out the picture: " + error};
 }
 
 }  // namespace lf::exporter

@@ -7,7 +7,7 @@
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
-#include <string>
+#include "export/result.h"
 
 namespace lf::exporter {
 
@@ -27,12 +27,10 @@ struct Graphviz {
   Agdesc_t directed;  ///< the graph kind Agdirected
 };
 
-/// The library, loaded on the first call; nullptr with `error` set when it cannot be, and
-/// `missing` set when its libraries are not on the system at all (Graphviz is recommended by the
-/// package, not required).
-const Graphviz* load_graphviz(std::string& error, bool& missing);
-
-/// The Debian package that brings the libraries, for the message that asks for it.
-const char* graphviz_package();
+/// The library, loaded on the first call. When its libraries are not on the system at all
+/// (Graphviz is recommended by the package, not required) the failure asks for the Debian
+/// package that brings them, with kExportCannotHere; a library without a function the picture
+/// uses fails with kExportBadInput.
+Result<const Graphviz*> load_graphviz();
 
 }  // namespace lf::exporter

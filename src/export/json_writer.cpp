@@ -1,3 +1,6 @@
+// The JSON document, built with nlohmann-json: every number as its printed digits give it,
+// null where the report has asterisks, NaN or an infinity.
+
 #include "export/json_writer.h"
 
 #include <cmath>

@@ -1,3 +1,6 @@
+// loadflow-export's entry point; the exporter itself is export_main, in the room, so that the
+// tests link what the executable runs.
+
 #include "export/export_main.h"
 
 #if defined(__SANITIZE_ADDRESS__)

@@ -1,3 +1,6 @@
+// The picture: the network handed to Graphviz as a graph and laid out by dot, its SVG placed
+// beside a voltage profile drawn here, under a title and above a caption, in one document.
+
 #include "export/svg_writer.h"
 
 #include <algorithm>
@@ -5,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <deque>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -178,6 +183,51 @@ std::vector<int> depths(const Report& r) {
   return depth;
 }
 
+// An SVG attribute: its name and its value as written.
+struct Attribute {
+  const char* name;
+  std::string value;
+};
+
+// A coordinate or a length in points, as the document writes every one: one decimal.
+std::string pt(double value) {
+  return fixed(value, 1);
+}
+
+std::string attributes(std::initializer_list<Attribute> list) {
+  std::string out;
+  for (const Attribute& a : list)
+    out.append(" ").append(a.name).append("=\"").append(a.value).append("\"");
+  return out;
+}
+
+// <name attributes/>, or <name attributes>content</name>; `content` is markup already.
+std::string element(std::string_view name, std::initializer_list<Attribute> list,
+                    std::optional<std::string_view> content = std::nullopt) {
+  std::string out = "<" + std::string(name) + attributes(list);
+  if (!content)
+    return out + "/>";
+  return out + ">" + std::string(*content) + "</" + std::string(name) + ">";
+}
+
+// The document's elements, one a line.
+class SvgLines {
+ public:
+  void add(std::string_view markup) { text_.append(markup).append("\n"); }
+  void add(std::string_view name, std::initializer_list<Attribute> list,
+           std::optional<std::string_view> content = std::nullopt) {
+    add(element(name, list, content));
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+};
+
+constexpr const char* kFont = "Helvetica,Arial,sans-serif";
+constexpr const char* kGrey = "#888888";
+constexpr const char* kLimitRed = "#cb181d";
+
 // The SVG that Graphviz writes, without its prologue, placed at (x, y); its width and height
 // in points. Nothing when it does not open with its size in points.
 std::optional<std::string> placed(const std::string& svg, double x, double y, double& width,
@@ -201,9 +251,10 @@ std::optional<std::string> placed(const std::string& svg, double x, double y, do
   }
   if (body.compare(at, 3, "pt\"") != 0)
     return std::nullopt;
-  body.replace(0, at + 3,
-               "<svg x=\"" + fixed(x, 1) + "\" y=\"" + fixed(y, 1) + "\" width=\"" +
-                   fixed(width, 1) + "\" height=\"" + fixed(height, 1) + "\"");
+  body.replace(
+      0, at + 3,
+      "<svg" +
+          attributes({{"x", pt(x)}, {"y", pt(y)}, {"width", pt(width)}, {"height", pt(height)}}));
   return body;
 }
 
@@ -211,142 +262,305 @@ struct Box {
   double width = 0, height = 0;
 };
 
-// The voltage profile: |V| of every bus with the two limits, and the legend below it.
-std::string profile(const Solution& s, double x0, double y0, Box& box) {
+// The profile's plot: its frame within the group and the |V| range it spans, whole hundredths
+// around every finite magnitude and at least 0.94 to 1.06.
+struct Plot {
+  double left = 46, top = 28, width = 0, height = 220;
+  double lo = 0.94, hi = 1.06;
+  std::size_t buses = 0;
+
+  double y_of(double v) const { return top + height * (hi - v) / (hi - lo); }
+  double x_of(std::size_t i) const {
+    return left + (static_cast<double>(i) + 0.5) * width / static_cast<double>(buses);
+  }
+  double bottom() const { return top + height; }
+  double right() const { return left + width; }
+};
+
+// A label at 10 points has its baseline 4 points under the mark it names, so that it stands
+// centred on it; the axis's ticks reach 4 points left of the frame.
+constexpr double kLabelBaseline = 4;
+constexpr double kTickLength = 4;
+
+Plot plot_of(const Solution& s) {
   const Report& r = s.report;
-  const std::size_t n = r.buses.size();
+  Plot plot;
+  plot.buses = r.buses.size();
   // Room for each bus's label under the plot (about 6 points a digit at 10 points), case
   // numbers of five digits among them.
   std::size_t widest = 0;
   for (const EchoBus& bus : r.buses)
     widest = std::max(widest, std::to_string(bus_name(s, bus.number)).size());
   const double step = std::max(26.0, 6.0 * static_cast<double>(widest) + 8);
-  const double left = 46, plot_h = 220, top = 28;
-  const double plot_w = std::max(150.0, step * static_cast<double>(n));
-  double lo = 0.94, hi = 1.06;
+  plot.width = std::max(150.0, step * static_cast<double>(plot.buses));
   for (const Voltage& v : r.voltages) {
     if (v.vm && std::isfinite(*v.vm)) {
-      lo = std::min(lo, std::floor((*v.vm - 0.005) * 100) / 100);
-      hi = std::max(hi, std::ceil((*v.vm + 0.005) * 100) / 100);
+      plot.lo = std::min(plot.lo, std::floor((*v.vm - 0.005) * 100) / 100);
+      plot.hi = std::max(plot.hi, std::ceil((*v.vm + 0.005) * 100) / 100);
     }
   }
-  const auto y_of = [&](double v) { return top + plot_h * (hi - v) / (hi - lo); };
-  const auto x_of = [&](std::size_t i) {
-    return left + (static_cast<double>(i) + 0.5) * plot_w / static_cast<double>(n);
-  };
-  std::string out = "<g transform=\"translate(" + fixed(x0, 1) + "," + fixed(y0, 1) +
-                    ")\" font-family=\"Helvetica,Arial,sans-serif\">\n";
-  out += "<text x=\"" + fixed(left, 1) +
-         "\" y=\"14\" font-size=\"13\" font-weight=\"bold\">"
-         "Voltage profile, |V| in pu</text>\n";
-  out += "<rect x=\"" + fixed(left, 1) + "\" y=\"" + fixed(top, 1) + "\" width=\"" +
-         fixed(plot_w, 1) + "\" height=\"" + fixed(plot_h, 1) +
-         "\" fill=\"#fafafa\" stroke=\"#888888\"/>\n";
-  // Within the limits the band is shaded; ticks every 0.01 pu, labelled every 0.02 or 0.05.
-  out += "<rect x=\"" + fixed(left, 1) + "\" y=\"" + fixed(y_of(kHigh), 1) + "\" width=\"" +
-         fixed(plot_w, 1) + "\" height=\"" + fixed(y_of(kLow) - y_of(kHigh), 1) +
-         "\" fill=\"#e5f5e0\"/>\n";
-  const int ticks = static_cast<int>(std::lround((hi - lo) * 100));
+  return plot;
+}
+
+// The frame, the band within the limits, the |V| ticks every 0.01 pu (labelled every 0.02, or
+// 0.05 on a tall range) and the two limits, dashed.
+void draw_axes(const Plot& p, SvgLines& svg) {
+  svg.add("rect", {{"x", pt(p.left)},
+                   {"y", pt(p.top)},
+                   {"width", pt(p.width)},
+                   {"height", pt(p.height)},
+                   {"fill", "#fafafa"},
+                   {"stroke", kGrey}});
+  svg.add("rect", {{"x", pt(p.left)},
+                   {"y", pt(p.y_of(kHigh))},
+                   {"width", pt(p.width)},
+                   {"height", pt(p.y_of(kLow) - p.y_of(kHigh))},
+                   {"fill", "#e5f5e0"}});
+  const int ticks = static_cast<int>(std::lround((p.hi - p.lo) * 100));
   const int every = ticks > 24 ? 5 : 2;
   for (int t = 0; t <= ticks; ++t) {
-    const int hundredths = static_cast<int>(std::lround(lo * 100)) + t;
-    const double y = y_of(hundredths / 100.0);
-    out += "<line x1=\"" + fixed(left - 4, 1) + "\" y1=\"" + fixed(y, 1) + "\" x2=\"" +
-           fixed(left, 1) + "\" y2=\"" + fixed(y, 1) + "\" stroke=\"#888888\"/>\n";
+    const int hundredths = static_cast<int>(std::lround(p.lo * 100)) + t;
+    const double y = p.y_of(hundredths / 100.0);
+    svg.add("line", {{"x1", pt(p.left - kTickLength)},
+                     {"y1", pt(y)},
+                     {"x2", pt(p.left)},
+                     {"y2", pt(y)},
+                     {"stroke", kGrey}});
     if (hundredths % every == 0)
-      out += "<text x=\"" + fixed(left - 6, 1) + "\" y=\"" + fixed(y + 4, 1) +
-             "\" font-size=\"10\" text-anchor=\"end\">" + fixed(hundredths / 100.0, 2) +
-             "</text>\n";
+      svg.add("text",
+              {{"x", pt(p.left - kTickLength - 2)},
+               {"y", pt(y + kLabelBaseline)},
+               {"font-size", "10"},
+               {"text-anchor", "end"}},
+              fixed(hundredths / 100.0, 2));
   }
   for (const double limit : {kLow, kHigh}) {
-    const double y = y_of(limit);
-    out += "<line x1=\"" + fixed(left, 1) + "\" y1=\"" + fixed(y, 1) + "\" x2=\"" +
-           fixed(left + plot_w, 1) + "\" y2=\"" + fixed(y, 1) +
-           "\" stroke=\"#cb181d\" stroke-dasharray=\"5,3\"/>\n";
-    out += "<text x=\"" + fixed(left + plot_w + 4, 1) + "\" y=\"" + fixed(y + 4, 1) +
-           "\" font-size=\"10\" fill=\"#cb181d\">" + fixed(limit, 2) + "</text>\n";
+    const double y = p.y_of(limit);
+    svg.add("line", {{"x1", pt(p.left)},
+                     {"y1", pt(y)},
+                     {"x2", pt(p.right())},
+                     {"y2", pt(y)},
+                     {"stroke", kLimitRed},
+                     {"stroke-dasharray", "5,3"}});
+    svg.add("text",
+            {{"x", pt(p.right() + 4)},
+             {"y", pt(y + kLabelBaseline)},
+             {"font-size", "10"},
+             {"fill", kLimitRed}},
+            fixed(limit, 2));
   }
-  // The profile is broken where a magnitude is missing rather than drawn across it.
+}
+
+// Each bus's label under the plot, the profile through the magnitudes (broken where one is
+// missing rather than drawn across it), a dot per bus in its colour, and the axis's name.
+void draw_profile(const Solution& s, const Plot& p, SvgLines& svg) {
+  const Report& r = s.report;
   std::string path;
   bool gap = true;
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < p.buses; ++i) {
     const Value& vm = r.voltages[i].vm;
-    const double x = x_of(i);
-    out += "<text x=\"" + fixed(x, 1) + "\" y=\"" + fixed(top + plot_h + 14, 1) +
-           "\" font-size=\"10\" text-anchor=\"middle\">" +
-           std::to_string(bus_name(s, r.buses[i].number)) + "</text>\n";
+    const double x = p.x_of(i);
+    svg.add(
+        "text",
+        {{"x", pt(x)}, {"y", pt(p.bottom() + 14)}, {"font-size", "10"}, {"text-anchor", "middle"}},
+        std::to_string(bus_name(s, r.buses[i].number)));
     if (!vm || !std::isfinite(*vm)) {
       gap = true;
       continue;
     }
-    const double y = y_of(*vm);
-    path += (gap ? " M" : " L") + fixed(x, 1) + "," + fixed(y, 1);
+    path += (gap ? " M" : " L") + pt(x) + "," + pt(p.y_of(*vm));
     gap = false;
   }
   if (!path.empty())
-    out += "<path d=\"" + path.substr(1) +
-           "\" fill=\"none\" stroke=\"#555555\" stroke-width=\"1.2\"/>\n";
-  for (std::size_t i = 0; i < n; ++i) {
+    svg.add(
+        "path",
+        {{"d", path.substr(1)}, {"fill", "none"}, {"stroke", "#555555"}, {"stroke-width", "1.2"}});
+  for (std::size_t i = 0; i < p.buses; ++i) {
     const Value& vm = r.voltages[i].vm;
     if (!vm || !std::isfinite(*vm))
       continue;
-    out += "<circle cx=\"" + fixed(x_of(i), 1) + "\" cy=\"" + fixed(y_of(*vm), 1) +
-           "\" r=\"4.5\" fill=\"" + hex(colour(vm)) + "\" stroke=\"#333333\"><title>bus " +
-           std::to_string(bus_name(s, r.buses[i].number)) + ": " + fixed(*vm, kMagnitudeDecimals) +
-           " pu</title></circle>\n";
+    const std::string title = "bus " + std::to_string(bus_name(s, r.buses[i].number)) + ": " +
+                              fixed(*vm, kMagnitudeDecimals) + " pu";
+    svg.add("circle",
+            {{"cx", pt(p.x_of(i))},
+             {"cy", pt(p.y_of(*vm))},
+             {"r", "4.5"},
+             {"fill", hex(colour(vm))},
+             {"stroke", "#333333"}},
+            element("title", {}, title));
   }
-  out += "<text x=\"" + fixed(left + plot_w / 2, 1) + "\" y=\"" + fixed(top + plot_h + 30, 1) +
-         "\" font-size=\"11\" text-anchor=\"middle\">bus</text>\n";
+  svg.add("text",
+          {{"x", pt(p.left + p.width / 2)},
+           {"y", pt(p.bottom() + 30)},
+           {"font-size", "11"},
+           {"text-anchor", "middle"}},
+          "bus");
+}
 
-  // Legend: the colour scale and the three kinds of bus.
-  double y = top + plot_h + 54;
-  out += "<text x=\"" + fixed(left, 1) + "\" y=\"" + fixed(y, 1) +
-         "\" font-size=\"11\" font-weight=\"bold\">Bus colour: |V| in pu</text>\n";
+// The colour scale from its heading's baseline `y`: seven swatches and their |V|, and what the
+// colours say. Gives the width of a swatch.
+double draw_colour_scale(const Plot& p, double y, SvgLines& svg) {
+  svg.add("text", {{"x", pt(p.left)}, {"y", pt(y)}, {"font-size", "11"}, {"font-weight", "bold"}},
+          "Bus colour: |V| in pu");
   y += 8;
   // Wide enough for its labels however narrow the plot.
-  const double swatch = std::max(plot_w / 7, 34.0);
+  const double swatch = std::max(p.width / 7, 34.0);
   const double shown[] = {0.90, 0.93, 0.96, 1.00, 1.04, 1.07, 1.10};
   for (int i = 0; i < 7; ++i) {
     const Rgb c = colour(shown[i]);
-    out += "<rect x=\"" + fixed(left + i * swatch, 1) + "\" y=\"" + fixed(y, 1) + "\" width=\"" +
-           fixed(swatch, 1) + "\" height=\"16\" fill=\"" + hex(c) + "\"/>\n";
-    out += "<text x=\"" + fixed(left + (i + 0.5) * swatch, 1) + "\" y=\"" + fixed(y + 12, 1) +
-           "\" font-size=\"9\" text-anchor=\"middle\" fill=\"" + (dark(c) ? "#ffffff" : "#000000") +
-           "\">" + fixed(shown[i], 2) + "</text>\n";
+    svg.add("rect", {{"x", pt(p.left + i * swatch)},
+                     {"y", pt(y)},
+                     {"width", pt(swatch)},
+                     {"height", "16"},
+                     {"fill", hex(c)}});
+    svg.add("text",
+            {{"x", pt(p.left + (i + 0.5) * swatch)},
+             {"y", pt(y + 12)},
+             {"font-size", "9"},
+             {"text-anchor", "middle"},
+             {"fill", dark(c) ? "#ffffff" : "#000000"}},
+            fixed(shown[i], 2));
   }
-  y += 30;
-  out += "<text x=\"" + fixed(left, 1) + "\" y=\"" + fixed(y, 1) + "\" font-size=\"10\">" +
-         "blue below 0.95, green within, red above 1.05, grey unknown</text>\n";
-  y += 22;
-  out += "<rect x=\"" + fixed(left, 1) + "\" y=\"" + fixed(y - 11, 1) +
-         "\" width=\"22\" height=\"14\" fill=\"none\" stroke=\"#000000\"/><rect x=\"" +
-         fixed(left + 2.5, 1) + "\" y=\"" + fixed(y - 8.5, 1) +
-         "\" width=\"17\" height=\"9\" fill=\"none\" stroke=\"#000000\"/>\n";
-  out += "<text x=\"" + fixed(left + 30, 1) + "\" y=\"" + fixed(y, 1) +
-         "\" font-size=\"10\">slack bus</text>\n";
+  svg.add("text", {{"x", pt(p.left)}, {"y", pt(y + 30)}, {"font-size", "10"}},
+          "blue below 0.95, green within, red above 1.05, grey unknown");
+  return swatch;
+}
+
+// The three kinds of bus, each mark drawn as the diagram draws it, 22 by 14 points with its
+// top 11 points above the baseline `y` of its text, 20 points a line. Gives the last baseline.
+double draw_bus_kinds(const Plot& p, double y, SvgLines& svg) {
+  const auto text = [&](std::string_view what) {
+    svg.add("text", {{"x", pt(p.left + 30)}, {"y", pt(y)}, {"font-size", "10"}}, what);
+  };
+  svg.add(element("rect", {{"x", pt(p.left)},
+                           {"y", pt(y - 11)},
+                           {"width", "22"},
+                           {"height", "14"},
+                           {"fill", "none"},
+                           {"stroke", "#000000"}}) +
+          element("rect", {{"x", pt(p.left + 2.5)},
+                           {"y", pt(y - 8.5)},
+                           {"width", "17"},
+                           {"height", "9"},
+                           {"fill", "none"},
+                           {"stroke", "#000000"}}));
+  text("slack bus");
   y += 20;
-  out += "<rect x=\"" + fixed(left, 1) + "\" y=\"" + fixed(y - 11, 1) +
-         "\" width=\"22\" height=\"14\" rx=\"5\" fill=\"none\" stroke=\"#000000\"/>\n";
-  out += "<text x=\"" + fixed(left + 30, 1) + "\" y=\"" + fixed(y, 1) +
-         "\" font-size=\"10\">regulated bus (P and |V| held)</text>\n";
+  svg.add("rect", {{"x", pt(p.left)},
+                   {"y", pt(y - 11)},
+                   {"width", "22"},
+                   {"height", "14"},
+                   {"rx", "5"},
+                   {"fill", "none"},
+                   {"stroke", "#000000"}});
+  text("regulated bus (P and |V| held)");
   y += 20;
-  out += "<ellipse cx=\"" + fixed(left + 11, 1) + "\" cy=\"" + fixed(y - 4, 1) +
-         "\" rx=\"11\" ry=\"7\" fill=\"none\" stroke=\"#000000\"/>\n";
-  out += "<text x=\"" + fixed(left + 30, 1) + "\" y=\"" + fixed(y, 1) +
-         "\" font-size=\"10\">load bus</text>\n";
-  out += "</g>\n";
+  svg.add("ellipse", {{"cx", pt(p.left + 11)},
+                      {"cy", pt(y - 4)},
+                      {"rx", "11"},
+                      {"ry", "7"},
+                      {"fill", "none"},
+                      {"stroke", "#000000"}});
+  text("load bus");
+  return y;
+}
+
+// The voltage profile at (x0, y0): |V| of every bus with the two limits, and the legend below
+// it; `box` is set to the room it takes.
+std::string profile(const Solution& s, double x0, double y0, Box& box) {
+  const Plot p = plot_of(s);
+  SvgLines svg;
+  svg.add("<g" +
+          attributes(
+              {{"transform", "translate(" + pt(x0) + "," + pt(y0) + ")"}, {"font-family", kFont}}) +
+          ">");
+  svg.add("text", {{"x", pt(p.left)}, {"y", "14"}, {"font-size", "13"}, {"font-weight", "bold"}},
+          "Voltage profile, |V| in pu");
+  draw_axes(p, svg);
+  draw_profile(s, p, svg);
+  // The legend below the plot.
+  const double legend = p.bottom() + 54;
+  const double swatch = draw_colour_scale(p, legend, svg);
+  const double bottom = draw_bus_kinds(p, legend + 8 + 30 + 22, svg);
+  svg.add("</g>");
   // The widest legend text is about 300 points.
-  box = {std::max({left + plot_w + 40, left + 7 * swatch, left + 310}), y + 10};
-  return out;
+  box = {std::max({p.right() + 40, p.left + 7 * swatch, p.left + 310}), bottom + 10};
+  return svg.text();
+}
+
+// A bus's node: its name, |V| and angle, coloured by |V|, shaped by its kind.
+GraphObject bus_node(const Solution& s, std::size_t i) {
+  const EchoBus& bus = s.report.buses[i];
+  const Voltage& v = s.report.voltages[i];
+  const std::string name = std::to_string(bus_name(s, bus.number));
+  GraphObject node;
+  node.name = "bus" + std::to_string(i + 1);
+  const Rgb fill = colour(v.vm);
+  const std::string kind = bus_kind(bus.type);
+  node.attributes = {
+      {"label", "bus " + name + "\n" + text_of(v.vm, kMagnitudeDecimals, " pu") + "\n" +
+                    text_of(v.va, kAngleDecimals, "\xc2\xb0")},
+      {"fontname", "Helvetica"},
+      {"fontsize", "11"},
+      {"fillcolor", hex(fill)},
+      {"fontcolor", dark(fill) ? "#ffffff" : "#000000"},
+      {"tooltip", kind + " bus " + name},
+  };
+  if (kind == "slack") {
+    node.attributes.insert(
+        node.attributes.end(),
+        {{"shape", "box"}, {"peripheries", "2"}, {"style", "filled"}, {"penwidth", "1.5"}});
+  } else if (kind == "regulated") {
+    node.attributes.insert(node.attributes.end(),
+                           {{"shape", "box"}, {"style", "rounded,filled"}, {"penwidth", "1.5"}});
+  } else {
+    node.attributes.insert(node.attributes.end(), {{"shape", "ellipse"}, {"style", "filled"}});
+  }
+  return node;
+}
+
+// Line i's edge, away from the slack bus (so that dot ranks the buses by their distance from
+// it), its arrow where the active power goes and its width growing with |P| up to `max_p`.
+GraphObject line_edge(const Report& r, std::size_t i, const std::vector<int>& depth, double max_p) {
+  const EchoLine& l = r.lines[i];
+  const Flow& f = r.flows[i];
+  const std::size_t a = static_cast<std::size_t>(l.from - 1),
+                    b = static_cast<std::size_t>(l.to - 1);
+  const bool outward = depth[a] <= depth[b];
+  GraphObject edge;
+  edge.tail = outward ? a : b;
+  edge.head = outward ? b : a;
+  edge.name = "line" + std::to_string(i + 1);
+  // The end where active power enters the line, and what enters there; told by the other end
+  // when this one is missing.
+  const bool from_sends = f.p_from ? !(*f.p_from < 0) : !(f.p_to && *f.p_to > 0);
+  const Value& p = from_sends ? f.p_from : f.p_to;
+  const Value& q = from_sends ? f.q_from : f.q_to;
+  std::string label = " ";
+  label.append(text_of(p, 2, " MW")).append(" \n ").append(text_of(q, 2, " Mvar")).append(" ");
+  const double width =
+      1.0 + (max_p > 0 && p && std::isfinite(*p) ? 5.0 * std::abs(*p) / max_p : 0.0);
+  edge.attributes = {
+      {"label", label},
+      {"fontname", "Helvetica"},
+      {"fontsize", "9"},
+      {"dir", from_sends == outward ? "forward" : "back"},
+      {"penwidth", fixed(width, 2)},
+      {"arrowsize", fixed(0.6 + 0.1 * width, 2)},
+      {"color", "#404040"},
+      {"tooltip", "line " + std::to_string(i + 1)},
+  };
+  if (depth[a] == depth[b])
+    edge.attributes.emplace_back("constraint", "false");
+  return edge;
 }
 
 }  // namespace
 
 PictureGraph picture_graph(const Solution& s) {
   const Report& r = s.report;
-  const std::size_t n = r.buses.size();
   const std::vector<int> depth = depths(r);
-  bool tree = r.lines.size() + 1 == n;
+  bool tree = r.lines.size() + 1 == r.buses.size();
   for (const int d : depth)
     tree = tree && d >= 0;
 
@@ -356,34 +570,8 @@ PictureGraph picture_graph(const Solution& s) {
                       {"ranksep", tree ? "0.7" : "0.9"},
                       {"fontname", "Helvetica"},
                       {"bgcolor", "transparent"}};
-  for (std::size_t i = 0; i < n; ++i) {
-    const EchoBus& bus = r.buses[i];
-    const Voltage& v = r.voltages[i];
-    const std::string name = std::to_string(bus_name(s, bus.number));
-    GraphObject& node = graph.nodes.emplace_back();
-    node.name = "bus" + std::to_string(i + 1);
-    const Rgb fill = colour(v.vm);
-    const std::string kind = bus_kind(bus.type);
-    node.attributes = {
-        {"label", "bus " + name + "\n" + text_of(v.vm, kMagnitudeDecimals, " pu") + "\n" +
-                      text_of(v.va, kAngleDecimals, "\xc2\xb0")},
-        {"fontname", "Helvetica"},
-        {"fontsize", "11"},
-        {"fillcolor", hex(fill)},
-        {"fontcolor", dark(fill) ? "#ffffff" : "#000000"},
-        {"tooltip", kind + " bus " + name},
-    };
-    if (kind == "slack") {
-      node.attributes.insert(
-          node.attributes.end(),
-          {{"shape", "box"}, {"peripheries", "2"}, {"style", "filled"}, {"penwidth", "1.5"}});
-    } else if (kind == "regulated") {
-      node.attributes.insert(node.attributes.end(),
-                             {{"shape", "box"}, {"style", "rounded,filled"}, {"penwidth", "1.5"}});
-    } else {
-      node.attributes.insert(node.attributes.end(), {{"shape", "ellipse"}, {"style", "filled"}});
-    }
-  }
+  for (std::size_t i = 0; i < r.buses.size(); ++i)
+    graph.nodes.push_back(bus_node(s, i));
   double max_p = 0;
   for (const Flow& f : r.flows) {
     for (const Value& p : {f.p_from, f.p_to}) {
@@ -391,40 +579,8 @@ PictureGraph picture_graph(const Solution& s) {
         max_p = std::max(max_p, std::abs(*p));
     }
   }
-  for (std::size_t i = 0; i < r.lines.size(); ++i) {
-    const EchoLine& l = r.lines[i];
-    const Flow& f = r.flows[i];
-    const std::size_t a = static_cast<std::size_t>(l.from - 1),
-                      b = static_cast<std::size_t>(l.to - 1);
-    // The edge runs away from the slack bus, so that dot ranks the buses by their distance
-    // from it; the arrow shows where the active power goes.
-    const bool outward = depth[a] <= depth[b];
-    GraphObject& edge = graph.edges.emplace_back();
-    edge.tail = outward ? a : b;
-    edge.head = outward ? b : a;
-    edge.name = "line" + std::to_string(i + 1);
-    // The end where active power enters the line, and what enters there; told by the other end
-    // when this one is missing.
-    const bool from_sends = f.p_from ? !(*f.p_from < 0) : !(f.p_to && *f.p_to > 0);
-    const Value& p = from_sends ? f.p_from : f.p_to;
-    const Value& q = from_sends ? f.q_from : f.q_to;
-    std::string label = " ";
-    label.append(text_of(p, 2, " MW")).append(" \n ").append(text_of(q, 2, " Mvar")).append(" ");
-    const double width =
-        1.0 + (max_p > 0 && p && std::isfinite(*p) ? 5.0 * std::abs(*p) / max_p : 0.0);
-    edge.attributes = {
-        {"label", label},
-        {"fontname", "Helvetica"},
-        {"fontsize", "9"},
-        {"dir", from_sends == outward ? "forward" : "back"},
-        {"penwidth", fixed(width, 2)},
-        {"arrowsize", fixed(0.6 + 0.1 * width, 2)},
-        {"color", "#404040"},
-        {"tooltip", "line " + std::to_string(i + 1)},
-    };
-    if (depth[a] == depth[b])
-      edge.attributes.emplace_back("constraint", "false");
-  }
+  for (std::size_t i = 0; i < r.lines.size(); ++i)
+    graph.edges.push_back(line_edge(r, i, depth, max_p));
   return graph;
 }
 
@@ -469,17 +625,15 @@ std::string dot_text(const PictureGraph& graph) {
   return out + "}\n";
 }
 
-std::optional<std::string> write_svg(const Solution& s, std::string& error) {
-  const Report& r = s.report;
-  const std::size_t n = r.buses.size();
-  const PictureGraph graph = picture_graph(s);
+namespace {
 
-  bool missing = false;
-  const Graphviz* gv = load_graphviz(error, missing);
+// The diagram laid out by dot, as the SVG that Graphviz renders; the graph is handed over as
+// it was built, every attribute in its order.
+Result<std::string> lay_out(const PictureGraph& graph) {
+  const Result<const Graphviz*> gv = load_graphviz();
   if (!gv)
-    return std::nullopt;
-  // The graph handed over as it was built, every attribute in its order.
-  Layout layout(*gv);
+    return gv.failure();
+  Layout layout(**gv);
   Agraph_t* g = layout.graph();
   for (const auto& [name, value] : graph.attributes)
     layout.set(g, name.c_str(), value);
@@ -495,24 +649,15 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
     for (const auto& [name, value] : edge.attributes)
       layout.set(made, name.c_str(), value);
   }
-  const std::optional<std::string> diagram = layout.render("dot");
-  if (!diagram) {
-    error = "Graphviz could not lay out or render the network";
-    return std::nullopt;
-  }
+  std::optional<std::string> diagram = layout.render("dot");
+  if (!diagram)
+    return Failure{"cannot lay out the picture: Graphviz could not lay out or render the network"};
+  return std::move(*diagram);
+}
 
-  const double margin = 16, title_h = 30;
-  double gw = 0, gh = 0;
-  const std::optional<std::string> graph_svg = placed(*diagram, margin, margin + title_h, gw, gh);
-  if (!graph_svg) {
-    error = "Graphviz wrote an SVG document of an unknown form";
-    return std::nullopt;
-  }
-  Box chart;
-  const std::string chart_svg = profile(s, margin + gw + 24, margin + title_h, chart);
-  double width = margin + gw + 24 + chart.width + margin;
-  const double body_h = std::max(gh, chart.height);
-  std::vector<std::string> caption;
+// The lines under the picture: the run and its losses, then how to read the diagram.
+std::vector<std::string> caption(const Solution& s) {
+  const Report& r = s.report;
   std::string run = !r.sweeps        ? std::string("Solved in more than 9999 sweeps")
                     : *r.sweeps == 0 ? std::string("No sweep made: the initial voltages")
                     : *r.sweeps == 1 ? std::string("Solved in 1 sweep")
@@ -521,39 +666,72 @@ std::optional<std::string> write_svg(const Solution& s, std::string& error) {
          text_of(r.loss_q, kLossDecimals, " Mvar");
   if (s.base_mva)
     run += "; base " + fixed(*s.base_mva, *s.base_mva == std::floor(*s.base_mva) ? 0 : 2) + " MVA";
-  caption.push_back(run);
-  caption.push_back("Arrows point where active power flows; width grows with |P|.");
-  caption.push_back("Each line is labelled with the P and Q entering it at its sending end.");
-  // About 6.5 points a character at 12 points Helvetica.
-  for (const std::string& line : caption)
-    width = std::max(width, 2 * margin + 6.5 * static_cast<double>(line.size()));
-  const double height = margin + title_h + body_h + 16 + 16.0 * caption.size() + margin;
+  return {run, "Arrows point where active power flows; width grows with |P|.",
+          "Each line is labelled with the P and Q entering it at its sending end."};
+}
 
-  std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
-  out +=
-      "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
-      "width=\"" +
-      fixed(width, 1) + "pt\" height=\"" + fixed(height, 1) + "pt\" viewBox=\"0 0 " +
-      fixed(width, 1) + " " + fixed(height, 1) + "\">\n";
-  out += "<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
-  out += "<text x=\"" + fixed(margin, 1) + "\" y=\"" + fixed(margin + 16, 1) +
-         "\" font-family=\"Helvetica,Arial,sans-serif\" font-size=\"16\" font-weight=\"bold\">"
-         "Load flow: " +
-         std::to_string(n) + (n == 1 ? " bus, " : " buses, ") + std::to_string(r.lines.size()) +
-         (r.lines.size() == 1 ? " line" : " lines") + "</text>\n";
-  out += *graph_svg;
+std::string plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+// The document: a title over the diagram and the profile side by side, the caption below;
+// every part `kMargin` from the edges.
+Result<std::string> write_svg(const Solution& s) {
+  constexpr double kMargin = 16, kTitleHeight = 30, kGap = 24, kLineHeight = 16;
+  const Result<std::string> diagram = lay_out(picture_graph(s));
+  if (!diagram)
+    return diagram.failure();
+  double gw = 0, gh = 0;
+  const std::optional<std::string> graph_svg =
+      placed(*diagram, kMargin, kMargin + kTitleHeight, gw, gh);
+  if (!graph_svg)
+    return Failure{"cannot lay out the picture: Graphviz wrote an SVG document of an unknown form"};
+  Box chart;
+  const std::string chart_svg = profile(s, kMargin + gw + kGap, kMargin + kTitleHeight, chart);
+  const std::vector<std::string> lines = caption(s);
+  const double body_h = std::max(gh, chart.height);
+  double width = kMargin + gw + kGap + chart.width + kMargin;
+  // About 6.5 points a character at 12 points Helvetica.
+  for (const std::string& line : lines)
+    width = std::max(width, 2 * kMargin + 6.5 * static_cast<double>(line.size()));
+  const double caption_top = kMargin + kTitleHeight + body_h + kLineHeight;
+  const double height = caption_top + kLineHeight * static_cast<double>(lines.size()) + kMargin;
+
+  SvgLines svg;
+  svg.add("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>");
+  svg.add("<svg" +
+          attributes({{"xmlns", "http://www.w3.org/2000/svg"},
+                      {"xmlns:xlink", "http://www.w3.org/1999/xlink"},
+                      {"width", pt(width) + "pt"},
+                      {"height", pt(height) + "pt"},
+                      {"viewBox", "0 0 " + pt(width) + " " + pt(height)}}) +
+          ">");
+  svg.add("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+  const Report& r = s.report;
+  svg.add("text",
+          {{"x", pt(kMargin)},
+           {"y", pt(kMargin + 16)},
+           {"font-family", kFont},
+           {"font-size", "16"},
+           {"font-weight", "bold"}},
+          "Load flow: " + plural(r.buses.size(), " bus, ", " buses, ") +
+              plural(r.lines.size(), " line", " lines"));
+  std::string out = svg.text() + *graph_svg;
   if (out.back() != '\n')
     out += '\n';
   out += chart_svg;
-  double y = margin + title_h + body_h + 16;
-  for (const std::string& line : caption) {
-    out += "<text x=\"" + fixed(margin, 1) + "\" y=\"" + fixed(y + 12, 1) +
-           "\" font-family=\"Helvetica,Arial,sans-serif\" font-size=\"12\">" + escape(line) +
-           "</text>\n";
-    y += 16;
+  SvgLines tail;
+  double y = caption_top;
+  for (const std::string& line : lines) {
+    tail.add("text",
+             {{"x", pt(kMargin)}, {"y", pt(y + 12)}, {"font-family", kFont}, {"font-size", "12"}},
+             escape(line));
+    y += kLineHeight;
   }
-  out += "</svg>\n";
-  return out;
+  tail.add("</svg>");
+  return out + tail.text();
 }
 
 }  // namespace lf::exporter

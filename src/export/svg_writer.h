@@ -5,11 +5,11 @@
 // the sweeps and losses in a caption, and the voltage profile beside it.
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "export/result.h"
 #include "export/solution.h"
 
 namespace lf::exporter {
@@ -36,7 +36,7 @@ PictureGraph picture_graph(const Solution& solution);
 /// The diagram as DOT text: what `dot` would be given to lay it out by hand.
 std::string dot_text(const PictureGraph& graph);
 
-/// The SVG document, or nothing with `error` set when Graphviz fails.
-std::optional<std::string> write_svg(const Solution& solution, std::string& error);
+/// The SVG document; a failure when Graphviz is missing (kExportCannotHere) or fails.
+Result<std::string> write_svg(const Solution& solution);
 
 }  // namespace lf::exporter

@@ -1,3 +1,7 @@
+// The POSIX calls that the channels share: closed standard streams reopened on /dev/null, the
+// open with the program's fallbacks (read and write, then read only, then write only) and the
+// reason texts of a failed one, and a write that takes every byte.
+
 #include "files/posix_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,6 @@
+// A whole input file in memory, read through one descriptor up to a bound, so that a pipe, a
+// device or a huge file is read as far as the bound allows and then refused.
+
 #include "files/whole_file.h"
 
 #include <fcntl.h>

@@ -38,7 +38,7 @@ std::optional<long long> bus_number(const Number& n) {
 bool representable(const Row& row, std::initializer_list<int> columns) {
   for (int c : columns) {
     if (!(std::abs(row.cells[static_cast<std::size_t>(c)].value) <=
-          std::numeric_limits<float>::max()))
+          static_cast<double>(std::numeric_limits<float>::max())))
       return false;
   }
   return true;
@@ -236,7 +236,7 @@ class Mapper {
 
   void check_base() {
     const Number& base = data_.base_mva;
-    if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max()) ||
+    if (!(base.value > 0 && base.value <= static_cast<double>(std::numeric_limits<float>::max())) ||
         reads_as_zero(base.text)) {
       refuse("base power", "mpc.baseMVA (line " + std::to_string(data_.base_mva_line) +
                                "): the base power " + clipped(base.text) +
@@ -501,8 +501,8 @@ class Mapper {
         b.pg = shortest_text(pg);
         b.qg = shortest_text(qg);
         note("summed " + which + ": generation of mpc.gen rows " + joined(g));
-        if (!(std::abs(pg) <= std::numeric_limits<float>::max() &&
-              std::abs(qg) <= std::numeric_limits<float>::max())) {
+        if (!(std::abs(pg) <= static_cast<double>(std::numeric_limits<float>::max()) &&
+              std::abs(qg) <= static_cast<double>(std::numeric_limits<float>::max()))) {
           refuse("value range", row_name("bus", bus, r) +
                                     ": the generation summed from mpc.gen rows " + joined(g) +
                                     " is beyond single precision");

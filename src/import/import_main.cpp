@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "files/command_line.h"
 #include "files/output_file.h"
 #include "files/shown.h"
 #include "files/whole_file.h"
@@ -27,11 +28,12 @@ namespace lf::importer {
 
 namespace {
 
-// After a bad command line, on standard error; --help prints the whole text.
-constexpr const char* kUsage = "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n";
+constexpr OptionSpec kOptions[] = {{"-o", true}, {"--tol", true}, {"--flat", false}};
 
-constexpr const char* kHelp =
-    "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n"
+constexpr ToolSpec kTool = {
+    "loadflow-import", LOADFLOW_VERSION,
+    // After a bad command line, on standard error; --help prints it before the rest.
+    "usage: loadflow-import CASE.m [-o FILE] [--tol X] [--flat]\n",
     "\n"
     "Turns a case file (the case format, version 2) into the network data file of loadflow.\n"
     "CASE.m \"-\" is standard input. A summary of the mapping goes to standard error.\n"
@@ -49,13 +51,8 @@ constexpr const char* kHelp =
     "  4  the case holds something the program cannot express; nothing was written\n"
     "\n"
     "example:\n"
-    "  loadflow-import case9.m -o ddidaMOX.dat && printf 'go\\ngo\\ngo\\ngo\\n' | loadflow\n";
-
-// Standard error, unbuffered: each message is out before the exit status says anything. Best
-// effort: there is nowhere left to report a refused message.
-void say(const std::string& text) {
-  static_cast<void>(std::fputs(text.c_str(), stderr));
-}
+    "  loadflow-import case9.m -o ddidaMOX.dat && printf 'go\\ngo\\ngo\\ngo\\n' | loadflow\n",
+    "case file", kOptions};
 
 struct CommandLine {
   std::string case_path;
@@ -63,103 +60,62 @@ struct CommandLine {
   Options options;
 };
 
-// Parses the arguments; an error text when they are wrong. --help and --version end the parse
-// at once, whatever follows, so that they work on any command line. "-" and anything after
-// "--" are file names, as the usual convention goes.
-std::optional<std::string> parse(int argc, char** argv, CommandLine& cl, bool& help,
-                                 bool& version) {
-  bool have_case = false, have_tol = false, options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view arg = argv[i];
-    if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-      if (have_case)
-        return "a second case file '" + shown(arg) + "'";
-      cl.case_path = arg;
-      have_case = true;
-    } else if (arg == "--") {
-      options_done = true;
-    } else if (arg == "-h" || arg == "--help") {
-      help = true;
-      return std::nullopt;
-    } else if (arg == "--version") {
-      version = true;
-      return std::nullopt;
-    } else if (arg == "--flat") {
-      cl.options.flat = true;
-    } else if (arg == "-o" || arg == "--tol") {
-      if (i + 1 == argc)
-        return std::string(arg) + " needs a value";
-      const std::string_view value = argv[++i];
-      if (arg == "-o") {
-        if (cl.output)
-          return "-o given twice";
-        if (value.empty())
-          return "-o needs a file name";
-        cl.output = std::string(value);
-        continue;
-      }
-      if (have_tol)
-        return "--tol given twice";
-      have_tol = true;
-      // Written as the shortest text of its binary64 value: the data file then holds what the
-      // user meant in a form the program's reader takes, whatever spelling was given.
-      double tol = 0;
-      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tol);
-      cl.options.tol = shortest_text(tol);
-      // The program reads the tolerance as a 32-bit float: 1e-50 would be 0 there, 1e39 infinite.
-      const std::optional<real> read = parse_real_text(cl.options.tol);
-      if (ec != std::errc() || end != value.data() + value.size() || !read ||
-          !std::isfinite(*read) || !(*read > 0)) {
-        return "--tol needs a positive number within single precision, not '" + shown(value) + "'";
-      }
-    } else {
-      return "unknown option '" + shown(arg) + "'";
-    }
-  }
-  if (!have_case)
+// The tolerance written as the shortest text of its binary64 value: the data file then holds
+// what the user meant in a form the program's reader takes, whatever spelling was given.
+std::optional<std::string> tolerance(std::string_view value, Options& options) {
+  double tol = 0;
+  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tol);
+  options.tol = shortest_text(tol);
+  // The program reads the tolerance as a 32-bit float: 1e-50 would be 0 there, 1e39 infinite.
+  const std::optional<real> read = parse_real_text(options.tol);
+  if (ec != std::errc() || end != value.data() + value.size() || !read || !std::isfinite(*read) ||
+      !(*read > 0))
+    return "--tol needs a positive number within single precision, not '" + shown(value) + "'";
+  return std::nullopt;
+}
+
+// What the grammar read, as the importer's settings; an error text when they are wrong.
+std::optional<std::string> settings(const ToolCommandLine& line, CommandLine& cl) {
+  if (!line.operand)
     return std::string("no case file given");
+  cl.case_path = *line.operand;
+  cl.output = line.value("-o");
+  cl.options.flat = line.has("--flat");
+  if (const std::optional<std::string> tol = line.value("--tol"))
+    return tolerance(*tol, cl.options);
   return std::nullopt;
 }
 
 }  // namespace
 
 int import_main(int argc, char** argv) {
+  ToolCommandLine line;
+  std::optional<std::string> bad = parse_command_line(kTool, argc, argv, line);
+  if (!bad && line.stop != ToolCommandLine::Stop::kRun)
+    return print_stop_text(kTool, line.stop) ? kImportOk : kImportBadInput;
   CommandLine cl;
-  bool help = false, version = false;
-  if (const std::optional<std::string> bad = parse(argc, argv, cl, help, version)) {
-    say("loadflow-import: bad command line: " + *bad + "\n" + kUsage);
+  if (!bad)
+    bad = settings(line, cl);
+  if (bad) {
+    say_bad_command_line(kTool, *bad);
     return kImportBadInput;
-  }
-  if (help || version) {
-    const bool written =
-        std::fputs(help ? kHelp : "loadflow-import " LOADFLOW_VERSION "\n", stdout) >= 0;
-    return written && std::fflush(stdout) == 0 ? kImportOk : kImportBadInput;
   }
   // Every message about the case names it first, as a compiler names its source.
-  // "-" is standard input, named so in the messages.
-  const std::string case_name = cl.case_path == "-" ? "standard input" : shown(cl.case_path);
-  const std::string prefix = "loadflow-import: " + case_name + ":";
-
+  const std::string case_name = input_name(cl.case_path);
   std::string text;
-  if (const std::optional<WholeFileFailure> why = read_whole_file(cl.case_path, text)) {
-    say(why->too_large
-            ? prefix + " the case file is larger than " + kWholeFileLimitText + "\n"
-            : "loadflow-import: cannot read case file " + case_name + ": " + why->reason + "\n");
+  if (!read_input(kTool, cl.case_path, "case file", text))
     return kImportBadInput;
-  }
   const ReadResult read = read_case(text);
   if (!read.data) {
-    // FILE:LINE: reason, or FILE: reason for what belongs to no line (a missing matrix).
-    const std::string at =
-        read.error.line > 0 ? std::to_string(read.error.line) + ":" : std::string();
-    say(prefix + at + " " + read.error.message + "\n");
+    // A missing matrix belongs to no line.
+    say_about(kTool, case_name, read.error.line, read.error.message);
     return kImportBadInput;
   }
   const Conversion conversion = convert(*read.data, cl.options);
   if (!conversion.refusals.empty()) {
     // Bounded: a huge case gives a few lines, its capacity first.
     for (const std::string& refusal : refusal_lines(conversion))
-      say(prefix + " refused: " + refusal + "\n");
+      say(kTool, case_name + ": refused: " + refusal);
     return kImportRefused;
   }
 
@@ -168,21 +124,17 @@ int import_main(int argc, char** argv) {
   // die of with the output half written. signal() refuses only an unknown signal.
   static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
   static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
-  const OutputWrite wrote =
-      write_output_file(cl.output.value_or("-"), data, {{cl.case_path, "case file"}});
-  if (wrote.notice)
-    say("loadflow-import: " + *wrote.notice + "\n");
-  if (wrote.failure) {
-    say("loadflow-import: " + *wrote.failure + "\n");
+  if (!write_output(kTool, cl.output.value_or("-"), data, {{cl.case_path, "case file"}}))
     return kImportBadInput;
-  }
   // The summary follows the write, so that it only ever describes a data file that exists.
   const std::string summary = write_summary(conversion);
-  say("loadflow-import: " + case_name + " -> " +
-      (cl.output.value_or("-") == "-" ? std::string("standard output") : shown(*cl.output)) + "\n");
+  say(kTool,
+      case_name + " -> " +
+          (cl.output.value_or("-") == "-" ? std::string("standard output") : shown(*cl.output)));
   for (std::size_t at = 0; at < summary.size();) {
     const std::size_t end = summary.find('\n', at);
-    say("  " + summary.substr(at, end - at + 1));
+    // Indented under the line above, one line at a time: each is out before the next is made.
+    static_cast<void>(std::fputs(("  " + summary.substr(at, end - at + 1)).c_str(), stderr));
     at = end + 1;
   }
   return kImportOk;

@@ -1,7 +1,7 @@
 #pragma once
 // The data channel (identifier 1): the network data file, read through a buffer.
 
-#include <source_location>
+#include <cstddef>
 #include <string>
 
 #include "input/byte_source.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "e2e/run_program.h"
+#include "export/fixed_text.h"
 #include "export/report_reader.h"
 
 namespace lf::exporter::test {
@@ -95,6 +96,18 @@ TEST(Derived, MissingFlowLeavesItsSumsMissing) {
   EXPECT_FALSE(d.buses[1].q_generation);
   EXPECT_FALSE(d.lines[0].q_loss);
   EXPECT_EQ(d.buses[1].p_generation, 38.3007);
+}
+
+// Every double has its fixed text, however long: a huge one is never cut to nothing.
+TEST(FixedText, GivesTheWholeTextOfAnyValue) {
+  EXPECT_EQ(fixed(-0.0, 4), "-0.0000");
+  EXPECT_EQ(fixed(2.5, 0), "2");
+  EXPECT_EQ(fixed(0.125, 2), "0.12");
+  EXPECT_EQ(fixed(-1.0 / 0.0, 1), "-inf");
+  const std::string huge = fixed(-1e300, 4);
+  EXPECT_EQ(huge.size(), 1 + 301 + 5u);
+  EXPECT_EQ(huge.substr(0, 4), "-100");
+  EXPECT_EQ(huge.substr(huge.size() - 5), ".0000");
 }
 
 }  // namespace

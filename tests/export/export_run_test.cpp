@@ -503,7 +503,14 @@ TEST(ExportRun, FiveBusChain) {
   const Outcome svg = run_export(scratch, scratch.run(),
                                  {"--case", five.string(), "--format", "svg", "-o", "five.svg"});
   EXPECT_EQ(svg.status, 0) << svg.err;
-  EXPECT_NE(read_file(scratch.run() / "five.svg").find("</svg>"), std::string::npos);
+  // The README's picture is this one, byte for byte.
+  EXPECT_EQ(read_file(scratch.run() / "five.svg"),
+            read_file(e2e::fs::path(LOADFLOW_EXPORT_DIR) / ".." / ".." / "docs" / "five-bus.svg"));
+  // The long options take their value after "=" as well.
+  const Outcome eq = run_export(scratch, scratch.run(),
+                                {"--case=" + five.string(), "--format=json", "-o", "five2.json"});
+  EXPECT_EQ(eq.status, 0) << eq.err;
+  EXPECT_EQ(read_file(scratch.run() / "five2.json"), read_file(scratch.run() / "five.json"));
 }
 
 }  // namespace

@@ -89,6 +89,10 @@ TEST(ImportRun, OutputFileAppearsWholeOrNotAtAll) {
   EXPECT_EQ(o.err.substr(0, o.err.find('\n')), "loadflow-import: case.m -> net.dat");
   EXPECT_EQ(names_in(scratch.run()),
             (std::vector<std::string>{"broken.m", "case.m", "net.dat", "tap.m"}));
+  // The long options take their value after "=" as well.
+  o = run_import(scratch, scratch.run(), {"--tol=0.0001", "case.m", "-o", "net.dat"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(read_file(scratch.run() / "net.dat"), written);
 
   // Refused and malformed: no new file, and an existing one stays as it was.
   o = run_import(scratch, scratch.run(), {"tap.m", "-o", "new.dat"});

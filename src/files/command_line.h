@@ -1,0 +1,83 @@
+#pragma once
+// The one command-line grammar of the companion tools, and their one way of saying a failure:
+//   --opt VALUE and --opt=VALUE alike (a short option takes only the first: -o FILE);
+//   "-" and anything after "--" are operands ("-" the standard stream);
+//   --help (-h) and --version end the parse at once, whatever follows;
+//   an unknown option is quoted whole ("--pretty=x"), a value option given twice or without
+//   a value is refused, and so is a second operand.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "files/output_file.h"
+
+namespace lf {
+
+/// An option of a tool, as its messages name it ("-o", "--tol"), and whether it takes a value.
+struct OptionSpec {
+  std::string_view name;
+  bool takes_value = false;
+};
+
+/// A tool's command line: its name and version, the usage line said after a bad command line,
+/// the rest of its --help text, what its one operand is called ("case file", "report"), and its
+/// options beside --help, -h and --version.
+struct ToolSpec {
+  std::string_view program;
+  std::string_view version;
+  std::string_view usage;
+  std::string_view help;
+  std::string_view operand;
+  std::span<const OptionSpec> options;
+};
+
+/// A command line as the grammar reads it.
+struct ToolCommandLine {
+  enum class Stop { kRun, kHelp, kVersion };
+  Stop stop = Stop::kRun;
+  std::optional<std::string> operand;
+  /// The options given, by the name of their OptionSpec, in order; a flag's value is empty.
+  std::vector<std::pair<std::string_view, std::string>> options;
+
+  [[nodiscard]] bool has(std::string_view name) const;
+  /// The value of an option that takes one, when it was given.
+  [[nodiscard]] std::optional<std::string> value(std::string_view name) const;
+};
+
+/// Reads `argv`; the text of the first fault ("-o needs a value", "unknown option '--x'").
+[[nodiscard]] std::optional<std::string> parse_command_line(const ToolSpec& tool, int argc,
+                                                            char** argv, ToolCommandLine& line);
+
+/// An input as the messages name it: "-" is "standard input", any other path is shown().
+[[nodiscard]] std::string input_name(std::string_view path);
+
+/// Reads the whole input `path` (files/whole_file.h) into `text`; when it cannot be, says why
+/// ("NAME: the KIND is larger than 256 MiB", "cannot read KIND NAME: REASON") and is false.
+[[nodiscard]] bool read_input(const ToolSpec& tool, const std::string& path, std::string_view kind,
+                              std::string& text);
+
+/// Writes `text` to the output `path` (files/output_file.h: the caller ignores SIGPIPE and
+/// SIGXFSZ first), saying the writer's notice and its failure; whether every byte was written.
+[[nodiscard]] bool write_output(const ToolSpec& tool, const std::string& path,
+                                std::string_view text, const std::vector<InputFile>& inputs);
+
+/// "PROGRAM: TEXT" and a line end on standard error, best effort: there is nowhere left to
+/// report a refused message. Unbuffered, so each message is out before the exit status.
+void say(const ToolSpec& tool, std::string_view text);
+
+/// A fault of the input NAME, as a compiler names its source: "PROGRAM: NAME:LINE: TEXT", or
+/// "PROGRAM: NAME: TEXT" for what belongs to no line (`line` 0).
+void say_about(const ToolSpec& tool, std::string_view name, int line, std::string_view text);
+
+/// "PROGRAM: bad command line: TEXT", then the usage line.
+void say_bad_command_line(const ToolSpec& tool, std::string_view text);
+
+/// Prints what --help (the usage line and the help) or --version ("PROGRAM VERSION") asks for
+/// on standard output; whether every byte was written.
+[[nodiscard]] bool print_stop_text(const ToolSpec& tool, ToolCommandLine::Stop stop);
+
+}  // namespace lf
