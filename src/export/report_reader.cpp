@@ -132,9 +132,10 @@ class Reader {
     return refuse(last_line(), "the report is cut short inside the " + section_);
   }
 
-  Result<TextLine> next() {
+  // The next report line; none where the report has ended (ended() says why).
+  std::optional<TextLine> next() {
     if (at_end())
-      return ended();
+      return std::nullopt;
     TextLine line = *ahead_;
     ahead_.reset();
     return line;
@@ -188,9 +189,9 @@ class Reader {
                                             const Names& names) {
     std::vector<Value> v;
     while (!reader.done()) {
-      const Result<TextLine> line = next();
+      const std::optional<TextLine> line = next();
       if (!line)
-        return line.failure();
+        return ended();
       if (!read_line(reader, *line, names, v))
         return bad(*line, what);
     }
@@ -235,9 +236,9 @@ class Reader {
         return step;
     }
     while (!at_end()) {
-      const Result<TextLine> line = next();
+      const std::optional<TextLine> line = next();
       if (!line)
-        return line.failure();
+        return ended();
       if (!line->text.empty())
         return refuse(line->number, "text after the end of the report");
     }
@@ -247,9 +248,9 @@ class Reader {
   Step read_banner(Report&) {
     LineReader reader(kBanner);
     while (!reader.done()) {
-      const Result<TextLine> line = next();
+      const std::optional<TextLine> line = next();
       if (!line)
-        return line.failure();
+        return ended();
       const LineRead read = reader.read(line->text);
       if (read.follows())
         continue;
@@ -271,18 +272,18 @@ class Reader {
     }
     section_ = "line table";
     LineReader heading(kLineTableHeading);
-    const Result<TextLine> count_line = next();
+    const std::optional<TextLine> count_line = next();
     if (!count_line)
-      return count_line.failure();
+      return ended();
     std::vector<Value> v;
     const auto count_name = [](std::size_t) { return std::string("the number of lines"); };
     if (!read_line(heading, *count_line, count_name, v) || !v[0] || *v[0] < 0)
       return bad(*count_line, "the line table");
     const int count = static_cast<int>(*v[0]);
     while (!heading.done()) {
-      const Result<TextLine> line = next();
+      const std::optional<TextLine> line = next();
       if (!line)
-        return line.failure();
+        return ended();
       if (!read_line(heading, *line, count_name, v))
         return bad(*line, "the line table");
     }
@@ -295,9 +296,9 @@ class Reader {
         return "line " + std::to_string(i) + kLineFields[k];
       };
       reader.restart();
-      const Result<TextLine> line = next();
+      const std::optional<TextLine> line = next();
       if (!line)
-        return line.failure();
+        return ended();
       v.clear();
       if (!read_line(reader, *line, names, v))
         return bad(*line, "a row of the line table");
@@ -337,9 +338,9 @@ class Reader {
         return "bus " + std::to_string(index) + kBusFields[k];
       };
       reader.restart();
-      const Result<TextLine> line = next();
+      const std::optional<TextLine> line = next();
       if (!line)
-        return line.failure();
+        return ended();
       v.clear();
       if (!read_line(reader, *line, names, v))
         return bad(*line, "a row of the bus table");
@@ -427,14 +428,14 @@ class Reader {
     LineReader heading(kVoltageHeading);
     std::vector<Value> v;
     const auto count_name = [](std::size_t) { return std::string("the sweep count"); };
-    const Result<TextLine> rule = next();
+    const std::optional<TextLine> rule = next();
     if (!rule)
-      return rule.failure();
+      return ended();
     if (!read_line(heading, *rule, count_name, v))
       return bad(*rule, "the voltage report");
-    const Result<TextLine> k_line = next();
+    const std::optional<TextLine> k_line = next();
     if (!k_line)
-      return k_line.failure();
+      return ended();
     if (!read_line(heading, *k_line, count_name, v) || (v[0] && *v[0] < 0))
       return bad(*k_line, "the voltage report");
     if (v[0])
@@ -446,9 +447,9 @@ class Reader {
             "are those of the initial voltages");
       });
     while (!heading.done()) {
-      const Result<TextLine> line = next();
+      const std::optional<TextLine> line = next();
       if (!line)
-        return line.failure();
+        return ended();
       if (!read_line(heading, *line, count_name, v))
         return bad(*line, "the voltage report");
     }
@@ -463,9 +464,9 @@ class Reader {
         return "bus " + std::to_string(i) + kVoltageFields[k];
       };
       reader.restart();
-      const Result<TextLine> line = next();
+      const std::optional<TextLine> line = next();
       if (!line)
-        return line.failure();
+        return ended();
       v.clear();
       if (!read_line(reader, *line, names, v))
         return bad(*line, "a row of the voltage report");
@@ -502,9 +503,9 @@ class Reader {
       const std::string l = "line " + std::to_string(i + 1);
       const auto names = [&l](std::size_t k) { return l + kFlowFields[k]; };
       reader.restart();
-      const Result<TextLine> line = next();
+      const std::optional<TextLine> line = next();
       if (!line)
-        return line.failure();
+        return ended();
       v.clear();
       if (!read_line(reader, *line, names, v))
         return bad(*line, "a row of the line flows");
