@@ -4,6 +4,7 @@
 // the report's refuses it there, saying which section it stopped in and, when a console copy holds
 // the program's end-of-run message, why the run ended. A refusal is returned as a value up to
 // read_report, never thrown: the reader builds without C++ exceptions.
+
 #include "export/report_reader.h"
 
 #include <string>
@@ -423,8 +424,8 @@ class Reader {
     return Done{};
   }
 
-  Step read_voltages(Report& r) {
-    section_ = "voltages";
+  // The voltage report's heading, which holds the sweep count, and its column names.
+  Step read_voltage_heading(Report& r) {
     LineReader heading(kVoltageHeading);
     std::vector<Value> v;
     const auto count_name = [](std::size_t) { return std::string("the sweep count"); };
@@ -453,8 +454,14 @@ class Reader {
       if (!read_line(heading, *line, count_name, v))
         return bad(*line, "the voltage report");
     }
-    if (const Step step = expect(kVoltageColumns, "the voltage report"); !step)
+    return expect(kVoltageColumns, "the voltage report");
+  }
+
+  Step read_voltages(Report& r) {
+    section_ = "voltages";
+    if (const Step step = read_voltage_heading(r); !step)
       return step;
+    std::vector<Value> v;
     const int n = static_cast<int>(r.buses.size());
     static constexpr const char* kVoltageFields[] = {"'s number", "'s voltage magnitude",
                                                      "'s voltage angle"};
