@@ -33,7 +33,7 @@ constexpr OptionSpec kOptions[] = {{"--case", true}, {"--format", true}, {"-o", 
 constexpr ToolSpec kTool = {
     "loadflow-export",
     LOADFLOW_VERSION,
-    "usage: loadflow-export [REPORT] [--case CASE.m] --format json|buses.csv|lines.csv|svg "
+    "usage: loadflow-export [REPORT] [--case CASE.m] --format json|buses.csv|lines.csv|svg|dot "
     "[-o FILE]\n",
     "\n"
     "Reads a loadflow report (REPORT, default dbarnode.res, \"-\" for standard input; a saved\n"
@@ -44,6 +44,7 @@ constexpr ToolSpec kTool = {
     "  --format buses.csv  one row per bus: |V|, angle, load, generation, injection\n"
     "  --format lines.csv  one row per line: impedance, shunt, flows at both ends, loss\n"
     "  --format svg        a one-line diagram of the solved network and its voltage profile\n"
+    "  --format dot        the diagram's graph as DOT text, before Graphviz lays it out\n"
     "  --case CASE.m       name buses by their numbers in the case file the report was made from\n"
     "  -o FILE             write FILE instead of standard output (\"-\" is standard output)\n"
     "  -h, --help          print this help\n"
@@ -74,8 +75,9 @@ std::optional<std::string> settings(const ToolCommandLine& line, CommandLine& cl
   const std::optional<std::string> format = line.value("--format");
   if (!format)
     return std::string("no --format given");
-  if (*format != "json" && *format != "buses.csv" && *format != "lines.csv" && *format != "svg")
-    return "unknown format '" + shown(*format) + "' (json, buses.csv, lines.csv or svg)";
+  if (*format != "json" && *format != "buses.csv" && *format != "lines.csv" && *format != "svg" &&
+      *format != "dot")
+    return "unknown format '" + shown(*format) + "' (json, buses.csv, lines.csv, svg or dot)";
   cl.format = *format;
   return std::nullopt;
 }
@@ -135,6 +137,9 @@ Result<std::string> written(const std::string& format, const Solution& s) {
     return write_buses_csv(s);
   if (format == "lines.csv")
     return write_lines_csv(s);
+  // The graph that the picture hands Graphviz, for a layout elsewhere: no Graphviz needed here.
+  if (format == "dot")
+    return dot_text(picture_graph(s));
   return write_svg(s);
 }
 

@@ -1,3 +1,10 @@
+// The exporter's reader of a loadflow report: the text split into lines as they are read, the
+// operator dialogue and the program's messages of a console copy set aside, and every report line
+// read with the template that printed it into the Report, section by section. A line that is not
+// the report's refuses it there, saying which section it stopped in and, when a console copy holds
+// the program's end-of-run message, why the run ended. A refusal is returned as a value up to
+// read_report, never thrown: the reader builds without C++ exceptions.
+
 #include "export/report_reader.h"
 
 #include <string>
@@ -8,6 +15,7 @@
 #include "control/pause.h"
 #include "control/run_end.h"
 #include "driver/encabe.h"
+#include "export/result.h"
 #include "files/shown.h"
 #include "flows/poten.h"
 #include "input/echo.h"
@@ -26,6 +34,10 @@ struct TextLine {
   bool has_end = true;    ///< false for a last line without a line end
 };
 
+// A step of the reading that gives no value: done, or the refusal of the report.
+struct Done {};
+using Step = Result<Done>;
+
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
 }
@@ -36,13 +48,11 @@ class Reader {
 
   ReportRead run() {
     ReportRead result;
-    try {
-      Report report;
-      read_all(report);
+    Report report;
+    if (const Step read = read_all(report))
       result.report = std::move(report);
-    } catch (const ReportNote& refusal) {
-      result.refusal = refusal;
-    }
+    else
+      result.refusal = {read.failure().line, read.failure().text};
     result.notes = std::move(notes_);
     result.more_notes = more_notes_;
     return result;
@@ -98,8 +108,8 @@ class Reader {
     return ahead_;
   }
 
-  [[noreturn]] void refuse(int line, std::string reason) {
-    throw ReportNote{line, std::move(reason)};
+  static Failure refuse(int line, std::string reason) {
+    return Failure{std::move(reason), kExportBadInput, line};
   }
 
   // Only asked at the end of the text, when every report line has been split.
@@ -107,34 +117,36 @@ class Reader {
   bool at_end() { return !peek(); }
 
   // The report has ended where the next line was due: where the run stopped, or a cut.
-  [[noreturn]] void ended() {
+  Failure ended() {
     // A console copy of the dialogue alone (standard error saved, standard output elsewhere).
     if (last_ == 0 && (dialogue_ || !run_end_.empty())) {
       const std::string message =
           run_end_.empty() ? std::string() : "message '" + clipped(run_end_) + "'";
-      refuse(1, "not a report of loadflow: the file holds only the run's " +
-                    (dialogue_ ? "pause dialogue" + (message.empty() ? "" : " and its " + message)
-                               : message) +
-                    ": the run wrote no report into it");
+      return refuse(
+          1, "not a report of loadflow: the file holds only the run's " +
+                 (dialogue_ ? "pause dialogue" + (message.empty() ? "" : " and its " + message)
+                            : message) +
+                 ": the run wrote no report into it");
     }
     if (last_ == 0)
-      refuse(1, "not a report of loadflow: the file is empty");
-    refuse(last_line(), "the report is cut short inside the " + section_);
+      return refuse(1, "not a report of loadflow: the file is empty");
+    return refuse(last_line(), "the report is cut short inside the " + section_);
   }
 
-  TextLine next() {
+  // The next report line; none where the report has ended (ended() says why).
+  std::optional<TextLine> next() {
     if (at_end())
-      ended();
+      return std::nullopt;
     TextLine line = *ahead_;
     ahead_.reset();
     return line;
   }
 
-  [[noreturn]] void bad(const TextLine& line, const std::string& what) {
+  Failure bad(const TextLine& line, const std::string& what) const {
     if (!line.has_end)
-      refuse(line.number,
-             "the report is cut short inside the " + section_ + ": its last line has no line end");
-    refuse(line.number, "this is not " + what + " of a loadflow report");
+      return refuse(line.number, "the report is cut short inside the " + section_ +
+                                     ": its last line has no line end");
+    return refuse(line.number, "this is not " + what + " of a loadflow report");
   }
 
   // Reads the next line of a statement: the values of its fields appended to `out`, a field
@@ -168,27 +180,32 @@ class Reader {
   // Reads the lines of a whole statement with `values` values (-1: those of one pass of its
   // template), refusing a line that departs as not `what`.
   template <typename Names>
-  std::vector<Value> read_statement(const TemplateLayout& layout, const std::string& what,
-                                    const Names& names, int values = -1) {
+  Result<std::vector<Value>> read_statement(const TemplateLayout& layout, const std::string& what,
+                                            const Names& names, int values = -1) {
     LineReader reader(layout, values);
     return read_statement(reader, what, names);
   }
   template <typename Names>
-  std::vector<Value> read_statement(LineReader& reader, const std::string& what,
-                                    const Names& names) {
+  Result<std::vector<Value>> read_statement(LineReader& reader, const std::string& what,
+                                            const Names& names) {
     std::vector<Value> v;
     while (!reader.done()) {
-      const TextLine line = next();
-      if (!read_line(reader, line, names, v))
-        bad(line, what);
+      const std::optional<TextLine> line = next();
+      if (!line)
+        return ended();
+      if (!read_line(reader, *line, names, v))
+        return bad(*line, what);
     }
     return v;
   }
 
   // The lines of a statement without values.
-  void expect(const TemplateLayout& layout, const std::string& what) {
-    read_statement(
+  Step expect(const TemplateLayout& layout, const std::string& what) {
+    const Result<std::vector<Value>> v = read_statement(
         layout, what, [](std::size_t) { return std::string(); }, 0);
+    if (!v)
+      return v.failure();
+    return Done{};
   }
 
   // A note, made only while there is room for it: a hostile report of a million asterisk
@@ -203,62 +220,73 @@ class Reader {
 
   // A bus or line number of a row, which the layout cannot do without.
   template <typename Names>
-  int number(const TextLine& line, const Value& v, const Names& names, std::size_t i) {
+  static Result<int> number(const TextLine& line, const Value& v, const Names& names,
+                            std::size_t i) {
     if (!v)
-      refuse(line.number, names(i) + " is printed as asterisks: the row cannot be placed");
+      return refuse(line.number, names(i) + " is printed as asterisks: the row cannot be placed");
     return static_cast<int>(*v);
   }
 
-  void read_all(Report& r) {
-    read_banner();
-    read_line_table(r);
-    read_bus_table(r);
-    check_line_ends(r);
-    read_matrix(r);
-    read_voltages(r);
-    read_flows(r);
-    read_losses(r);
-    while (!at_end()) {
-      const TextLine line = next();
-      if (!line.text.empty())
-        refuse(line.number, "text after the end of the report");
+  Step read_all(Report& r) {
+    // Each section in turn; the first refusal ends the reading.
+    for (Step (Reader::*section)(Report&) :
+         {&Reader::read_banner, &Reader::read_line_table, &Reader::read_bus_table,
+          &Reader::check_line_ends, &Reader::read_matrix, &Reader::read_voltages,
+          &Reader::read_flows, &Reader::read_losses}) {
+      if (const Step step = (this->*section)(r); !step)
+        return step;
     }
+    while (!at_end()) {
+      const std::optional<TextLine> line = next();
+      if (!line)
+        return ended();
+      if (!line->text.empty())
+        return refuse(line->number, "text after the end of the report");
+    }
+    return Done{};
   }
 
-  void read_banner() {
+  Step read_banner(Report&) {
     LineReader reader(kBanner);
     while (!reader.done()) {
-      const TextLine line = next();
-      const LineRead read = reader.read(line.text);
+      const std::optional<TextLine> line = next();
+      if (!line)
+        return ended();
+      const LineRead read = reader.read(line->text);
       if (read.follows())
         continue;
       // A banner line cut where the text ends, blanks and all.
-      if (!line.has_end && static_cast<std::size_t>(read.departure) > line.text.size())
-        refuse(line.number,
-               "the report is cut short inside the banner: its last line has no line end");
-      refuse(line.number, "not a report of loadflow: it does not open with the program's banner");
+      if (!line->has_end && static_cast<std::size_t>(read.departure) > line->text.size())
+        return refuse(line->number,
+                      "the report is cut short inside the banner: its last line has no line end");
+      return refuse(line->number,
+                    "not a report of loadflow: it does not open with the program's banner");
     }
+    return Done{};
   }
 
   // The line table: its heading with the number of lines, then one row per line.
-  void read_line_table(Report& r) {
+  Step read_line_table(Report& r) {
     if (at_end()) {
-      refuse(last_line(),
-             run_failed("the report ends after the banner: the run failed reading the data file "
-                        "(its header or line records)"));
+      return refuse(last_line(), run_failed("the report ends after the banner: the run failed "
+                                            "reading the data file (its header or line records)"));
     }
     section_ = "line table";
     LineReader heading(kLineTableHeading);
-    const TextLine count_line = next();
+    const std::optional<TextLine> count_line = next();
+    if (!count_line)
+      return ended();
     std::vector<Value> v;
     const auto count_name = [](std::size_t) { return std::string("the number of lines"); };
-    if (!read_line(heading, count_line, count_name, v) || !v[0] || *v[0] < 0)
-      bad(count_line, "the line table");
+    if (!read_line(heading, *count_line, count_name, v) || !v[0] || *v[0] < 0)
+      return bad(*count_line, "the line table");
     const int count = static_cast<int>(*v[0]);
     while (!heading.done()) {
-      const TextLine line = next();
-      if (!read_line(heading, line, count_name, v))
-        bad(line, "the line table");
+      const std::optional<TextLine> line = next();
+      if (!line)
+        return ended();
+      if (!read_line(heading, *line, count_name, v))
+        return bad(*line, "the line table");
     }
     static constexpr const char* kLineFields[] = {"'s first end",         "'s second end",
                                                   "'s resistance",        "'s reactance",
@@ -269,24 +297,32 @@ class Reader {
         return "line " + std::to_string(i) + kLineFields[k];
       };
       reader.restart();
-      const TextLine line = next();
+      const std::optional<TextLine> line = next();
+      if (!line)
+        return ended();
       v.clear();
-      if (!read_line(reader, line, names, v))
-        bad(line, "a row of the line table");
-      r.lines.push_back(
-          {number(line, v[0], names, 0), number(line, v[1], names, 1), v[2], v[3], v[4], v[5]});
+      if (!read_line(reader, *line, names, v))
+        return bad(*line, "a row of the line table");
+      const Result<int> from = number(*line, v[0], names, 0);
+      if (!from)
+        return from.failure();
+      const Result<int> to = number(*line, v[1], names, 1);
+      if (!to)
+        return to.failure();
+      r.lines.push_back({*from, *to, v[2], v[3], v[4], v[5]});
     }
     if (at_end()) {
-      refuse(last_line(),
-             run_failed("the report ends at the line table: the run failed reading the data "
-                        "file's bus records"));
+      return refuse(last_line(), run_failed("the report ends at the line table: the run failed "
+                                            "reading the data file's bus records"));
     }
+    return Done{};
   }
 
   // The bus table: its heading, then one row per bus up to an empty line.
-  void read_bus_table(Report& r) {
+  Step read_bus_table(Report& r) {
     section_ = "bus table";
-    expect(kBusTableHeading, "the bus table");
+    if (const Step step = expect(kBusTableHeading, "the bus table"); !step)
+      return step;
     static constexpr const char* kBusFields[] = {"'s number",
                                                  "'s active generation",
                                                  "'s reactive generation",
@@ -303,99 +339,129 @@ class Reader {
         return "bus " + std::to_string(index) + kBusFields[k];
       };
       reader.restart();
-      const TextLine line = next();
+      const std::optional<TextLine> line = next();
+      if (!line)
+        return ended();
       v.clear();
-      if (!read_line(reader, line, names, v))
-        bad(line, "a row of the bus table");
-      EchoBus bus{number(line, v[0], names, 0), v[1], v[2], v[3], v[4], v[5], v[6], {}};
+      if (!read_line(reader, *line, names, v))
+        return bad(*line, "a row of the bus table");
+      const Result<int> number_read = number(*line, v[0], names, 0);
+      if (!number_read)
+        return number_read.failure();
+      EchoBus bus{*number_read, v[1], v[2], v[3], v[4], v[5], v[6], {}};
       if (v[7])
         bus.type = static_cast<int>(*v[7]);
       if (bus.number != static_cast<int>(r.buses.size()) + 1)
-        refuse(line.number, "the bus table lists bus " + std::to_string(bus.number) +
-                                " where bus " + std::to_string(r.buses.size() + 1) + " is due");
+        return refuse(line->number, "the bus table lists bus " + std::to_string(bus.number) +
+                                        " where bus " + std::to_string(r.buses.size() + 1) +
+                                        " is due");
       r.buses.push_back(bus);
     }
+    return Done{};
   }
 
   // Every line ends at buses of the table, and the report goes on after it.
-  void check_line_ends(const Report& r) {
+  Step check_line_ends(Report& r) {
     const int n = static_cast<int>(r.buses.size());
     // The program reads at least one bus; a table without one is no run's.
     if (n == 0 && !at_end())
-      refuse(peek()->number, "the bus table lists no bus");
+      return refuse(peek()->number, "the bus table lists no bus");
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
       const EchoLine& l = r.lines[i];
       if (l.from < 1 || l.from > n || l.to < 1 || l.to > n) {
         if (at_end())
-          refuse(last_line(), "the report is cut short inside the bus table");
-        refuse(peek()->number,
-               "line " + std::to_string(i + 1) + " ends at a bus that the bus table does not list");
+          return refuse(last_line(), "the report is cut short inside the bus table");
+        return refuse(peek()->number, "line " + std::to_string(i + 1) +
+                                          " ends at a bus that the bus table does not list");
       }
     }
     if (at_end()) {
       if (n == 0)
-        refuse(last_line(), "the report is cut short inside the bus table");
-      refuse(last_line(), run_failed("the report ends at the data echo: the run stopped at the "
-                                     "first pause"));
+        return refuse(last_line(), "the report is cut short inside the bus table");
+      return refuse(last_line(), run_failed("the report ends at the data echo: the run stopped "
+                                            "at the first pause"));
     }
+    return Done{};
   }
 
-  void read_matrix(Report& r) {
+  Step read_matrix(Report& r) {
     section_ = "admittance matrix";
-    expect(kMatrixHeading, "the admittance matrix");
+    if (const Step step = expect(kMatrixHeading, "the admittance matrix"); !step)
+      return step;
     const int n = static_cast<int>(r.buses.size());
     // Filled as the rows are read, in row order: a bus table longer than the text can hold a
     // matrix for costs no memory beyond the text.
     LineReader row(kMatrixRow, n);
     for (int i = 0; i < n; ++i) {
-      read_matrix_row(row, r.matrix.g, n, i, "real part");
-      read_matrix_row(row, r.matrix.b, n, i, "imaginary part");
-      expect(kFreeForm, "the admittance matrix");
+      if (const Step step = read_matrix_row(row, r.matrix.g, n, i, "real part"); !step)
+        return step;
+      if (const Step step = read_matrix_row(row, r.matrix.b, n, i, "imaginary part"); !step)
+        return step;
+      if (const Step step = expect(kFreeForm, "the admittance matrix"); !step)
+        return step;
     }
     if (at_end()) {
-      refuse(last_line(), run_failed("the report ends at the admittance matrix: the run stopped "
-                                     "at the second pause, or did not converge (the report has "
-                                     "no voltages)"));
+      return refuse(last_line(), run_failed("the report ends at the admittance matrix: the run "
+                                            "stopped at the second pause, or did not converge "
+                                            "(the report has no voltages)"));
     }
+    return Done{};
   }
 
   // One part of a matrix row: one statement of n values.
-  void read_matrix_row(LineReader& row, std::vector<Value>& out, int n, int i,
+  Step read_matrix_row(LineReader& row, std::vector<Value>& out, int n, int i,
                        const std::string& part) {
     const auto names = [&](std::size_t k) {
       return "the " + part + " of the admittance (" + std::to_string(i + 1) + ", " +
              std::to_string(k + 1) + ")";
     };
     row.restart(n);
-    const std::vector<Value> v = read_statement(row, "a row of the admittance matrix", names);
-    out.insert(out.end(), v.begin(), v.end());
+    const Result<std::vector<Value>> v =
+        read_statement(row, "a row of the admittance matrix", names);
+    if (!v)
+      return v.failure();
+    out.insert(out.end(), v->begin(), v->end());
+    return Done{};
   }
 
-  void read_voltages(Report& r) {
-    section_ = "voltages";
+  // The voltage report's heading, which holds the sweep count, and its column names.
+  Step read_voltage_heading(Report& r) {
     LineReader heading(kVoltageHeading);
     std::vector<Value> v;
     const auto count_name = [](std::size_t) { return std::string("the sweep count"); };
-    const TextLine rule = next();
-    if (!read_line(heading, rule, count_name, v))
-      bad(rule, "the voltage report");
-    const TextLine k_line = next();
-    if (!read_line(heading, k_line, count_name, v) || (v[0] && *v[0] < 0))
-      bad(k_line, "the voltage report");
+    const std::optional<TextLine> rule = next();
+    if (!rule)
+      return ended();
+    if (!read_line(heading, *rule, count_name, v))
+      return bad(*rule, "the voltage report");
+    const std::optional<TextLine> k_line = next();
+    if (!k_line)
+      return ended();
+    if (!read_line(heading, *k_line, count_name, v) || (v[0] && *v[0] < 0))
+      return bad(*k_line, "the voltage report");
     if (v[0])
       r.sweeps = static_cast<int>(*v[0]);
     if (r.sweeps == 0)
-      note(k_line.number, [] {
+      note(k_line->number, [] {
         return std::string(
             "no sweep was made (a tolerance of 10 or more): the voltages and flows "
             "are those of the initial voltages");
       });
     while (!heading.done()) {
-      const TextLine line = next();
-      if (!read_line(heading, line, count_name, v))
-        bad(line, "the voltage report");
+      const std::optional<TextLine> line = next();
+      if (!line)
+        return ended();
+      if (!read_line(heading, *line, count_name, v))
+        return bad(*line, "the voltage report");
     }
-    expect(kVoltageColumns, "the voltage report");
+    return expect(kVoltageColumns, "the voltage report");
+  }
+
+  Step read_voltages(Report& r) {
+    section_ = "voltages";
+    if (const Step step = read_voltage_heading(r); !step)
+      return step;
+    std::vector<Value> v;
     const int n = static_cast<int>(r.buses.size());
     static constexpr const char* kVoltageFields[] = {"'s number", "'s voltage magnitude",
                                                      "'s voltage angle"};
@@ -405,25 +471,31 @@ class Reader {
         return "bus " + std::to_string(i) + kVoltageFields[k];
       };
       reader.restart();
-      const TextLine line = next();
+      const std::optional<TextLine> line = next();
+      if (!line)
+        return ended();
       v.clear();
-      if (!read_line(reader, line, names, v))
-        bad(line, "a row of the voltage report");
-      const int bus = number(line, v[0], names, 0);
-      if (bus != i)
-        refuse(line.number, "the voltage report lists bus " + std::to_string(bus) + " where bus " +
-                                std::to_string(i) + " is due");
-      r.voltages.push_back({bus, v[1], v[2]});
+      if (!read_line(reader, *line, names, v))
+        return bad(*line, "a row of the voltage report");
+      const Result<int> bus = number(*line, v[0], names, 0);
+      if (!bus)
+        return bus.failure();
+      if (*bus != i)
+        return refuse(line->number, "the voltage report lists bus " + std::to_string(*bus) +
+                                        " where bus " + std::to_string(i) + " is due");
+      r.voltages.push_back({*bus, v[1], v[2]});
     }
     if (at_end()) {
-      refuse(last_line(),
-             run_failed("the report ends at the voltages: the run stopped at the third pause"));
+      return refuse(last_line(), run_failed("the report ends at the voltages: the run stopped at "
+                                            "the third pause"));
     }
+    return Done{};
   }
 
-  void read_flows(Report& r) {
+  Step read_flows(Report& r) {
     section_ = "line flows";
-    expect(kFlowHeading, "the line flow report");
+    if (const Step step = expect(kFlowHeading, "the line flow report"); !step)
+      return step;
     static constexpr const char* kFlowFields[] = {"'s first end",
                                                   "'s second end",
                                                   "'s active power in at its first end",
@@ -438,28 +510,34 @@ class Reader {
       const std::string l = "line " + std::to_string(i + 1);
       const auto names = [&l](std::size_t k) { return l + kFlowFields[k]; };
       reader.restart();
-      const TextLine line = next();
+      const std::optional<TextLine> line = next();
+      if (!line)
+        return ended();
       v.clear();
-      if (!read_line(reader, line, names, v))
-        bad(line, "a row of the line flows");
+      if (!read_line(reader, *line, names, v))
+        return bad(*line, "a row of the line flows");
       const EchoLine& echo = r.lines[i];
       if (!v[0] || !v[1] || !v[4] || !v[5] || *v[0] != echo.from || *v[1] != echo.to ||
           *v[4] != echo.to || *v[5] != echo.from)
-        refuse(line.number, "the flow row of " + l + " does not name the ends " +
-                                std::to_string(echo.from) + " and " + std::to_string(echo.to) +
-                                " that the line table gives it");
+        return refuse(line->number, "the flow row of " + l + " does not name the ends " +
+                                        std::to_string(echo.from) + " and " +
+                                        std::to_string(echo.to) + " that the line table gives it");
       r.flows.push_back({echo.from, echo.to, v[2], v[3], v[6], v[7]});
     }
+    return Done{};
   }
 
-  void read_losses(Report& r) {
+  Step read_losses(Report& r) {
     section_ = "losses";
     const auto names = [](std::size_t k) {
       return std::string(k == 0 ? "the active losses" : "the reactive losses");
     };
-    const std::vector<Value> v = read_statement(kLossesRow, "the losses", names);
-    r.loss_p = v[0];
-    r.loss_q = v[1];
+    const Result<std::vector<Value>> v = read_statement(kLossesRow, "the losses", names);
+    if (!v)
+      return v.failure();
+    r.loss_p = (*v)[0];
+    r.loss_q = (*v)[1];
+    return Done{};
   }
 
   // Where the report ends, told more exactly when a console copy holds the program's message.

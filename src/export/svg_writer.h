@@ -33,7 +33,7 @@ struct PictureGraph {
 /// buses, as the report reader gives it).
 PictureGraph picture_graph(const Solution& solution);
 
-/// The diagram as DOT text: what `dot` would be given to lay it out by hand.
+/// The diagram as DOT text (`--format dot`): what `dot` would be given to lay it out by hand.
 std::string dot_text(const PictureGraph& graph);
 
 /// The SVG document; a failure when Graphviz is missing (kExportCannotHere) or fails.

@@ -36,7 +36,7 @@ using e2e::write_file;
 using nlohmann::json;
 
 const std::string kUsage =
-    "usage: loadflow-export [REPORT] [--case CASE.m] --format json|buses.csv|lines.csv|svg "
+    "usage: loadflow-export [REPORT] [--case CASE.m] --format json|buses.csv|lines.csv|svg|dot "
     "[-o FILE]\n";
 
 // A table read as a script reads it: CR LF rows, comma-separated fields, no quotes needed.
@@ -102,6 +102,26 @@ TEST(ExportRun, GoldenRunsInEveryTableFormat) {
   }
 }
 
+// The picture's graph as DOT text, for a layout elsewhere (the page's Graphviz, or dot to restyle
+// it): the three-bus bytes, and, where dot is installed, an SVG document laid out from them.
+TEST(ExportRun, ThreeBusGraphAsDot) {
+  ScratchDir scratch;
+  const Outcome o = export_golden(scratch, "three-bus", {"--format", "dot", "-o", "three-bus.dot"});
+  ASSERT_EQ(o.status, 0) << o.err;
+  const e2e::fs::path expected = kExportDir / "expected" / "three-bus";
+  EXPECT_EQ(o.err, read_file(expected.string() + ".stderr"));
+  EXPECT_EQ(read_file(scratch.run() / "three-bus.dot"), read_file(expected.string() + ".dot"));
+  e2e::RunOptions dot;
+  dot.program = "/bin/sh";
+  dot.args = {"-c", "command -v dot >/dev/null || exit 77; dot -Tsvg three-bus.dot"};
+  const Outcome svg = e2e::run_program(scratch, scratch.run(), dot);
+  if (svg.status == 77)
+    GTEST_SKIP() << "dot is not installed (Debian's graphviz): the DOT text is not laid out";
+  ASSERT_EQ(svg.status, 0) << svg.err;
+  for (const char* text : {"<svg", ">bus 1<", ">bus 2<", ">bus 3<", "> 43.92 MW <", "</svg>"})
+    EXPECT_NE(svg.out.find(text), std::string::npos) << text;
+}
+
 // What a script sees: the JSON document and both tables agree value for value.
 TEST(ExportRun, JsonAndCsvReadBack) {
   ScratchDir scratch;
@@ -165,8 +185,8 @@ TEST(ExportRun, CommandLine) {
        {"--format", "xml"},
        2,
        "",
-       "loadflow-export: bad command line: unknown format 'xml' (json, buses.csv, lines.csv or "
-       "svg)\n" +
+       "loadflow-export: bad command line: unknown format 'xml' (json, buses.csv, lines.csv, "
+       "svg or dot)\n" +
            kUsage},
       {"two reports",
        {"a.res", "b.res", "--format", "json"},

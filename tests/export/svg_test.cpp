@@ -137,7 +137,7 @@ TEST(ExportSvg, RadialFeederHangsFromTheSlackBus) {
 
 // Graphviz is recommended, not required: with its two libraries hidden (an empty file bound over
 // each, in a mount namespace of the child alone) the picture asks for the package with status 4
-// and writes nothing, while a table is written as ever.
+// and writes nothing, while a table and the picture's DOT text are written as ever.
 TEST(ExportSvg, WithoutGraphvizThePictureAsksForItsPackage) {
   if (::geteuid() != 0)
     GTEST_SKIP() << "hiding a library needs root (unshare --mount), as in CI";
@@ -153,17 +153,19 @@ TEST(ExportSvg, WithoutGraphvizThePictureAsksForItsPackage) {
       mount --bind /dev/null "$(readlink -f "$lib")" || exit 9
     done
     "$1" --format svg -o pic.svg; echo "svg $?" >status
-    "$1" --format lines.csv -o lines.csv; echo "csv $?" >>status)sh";
+    "$1" --format lines.csv -o lines.csv; echo "csv $?" >>status
+    "$1" --format dot -o pic.dot; echo "dot $?" >>status)sh";
   const Outcome o = run_tool(scratch, "/usr/bin/unshare",
                              {"--mount", "sh", "-c", hide, "sh", kExportProgram.string()});
   if (o.status == 9 || o.status == 1)
     GTEST_SKIP() << "no mount namespace with both libraries hidden here (status " << o.status
                  << "): " << o.err;
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(read_file(scratch.run() / "status"), "svg 4\ncsv 0\n");
+  EXPECT_EQ(read_file(scratch.run() / "status"), "svg 4\ncsv 0\ndot 0\n");
   EXPECT_EQ(o.err, "loadflow-export: the picture needs Graphviz: install the package libgvc6\n");
   EXPECT_FALSE(e2e::fs::exists(scratch.run() / "pic.svg"));
   EXPECT_EQ(read_file(scratch.run() / "lines.csv").substr(0, 5), "line,");
+  EXPECT_EQ(read_file(scratch.run() / "pic.dot").substr(0, 17), "digraph network {");
 }
 
 }  // namespace
