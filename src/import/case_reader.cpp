@@ -72,35 +72,6 @@ constexpr const char* kControlWords[] = {"if",    "elseif", "else",   "for",    
                                          "while", "do",     "switch", "case",    "otherwise",
                                          "try",   "catch",  "break",  "continue"};
 
-// [sign] digits [. digits] [exponent], or [sign] Inf / NaN: a cell or scalar that keeps the
-// text it was written in. Anything else was computed and is written shortest.
-bool plain_number(std::string_view t) {
-  if (!t.empty() && (t.front() == '+' || t.front() == '-'))
-    t.remove_prefix(1);
-  if (t == "Inf" || t == "inf" || t == "NaN" || t == "nan")
-    return true;
-  std::size_t k = 0, digits = 0;
-  while (k < t.size() && is_digit(t[k]))
-    ++k, ++digits;
-  if (k < t.size() && t[k] == '.') {
-    ++k;
-    while (k < t.size() && is_digit(t[k]))
-      ++k, ++digits;
-  }
-  if (digits == 0)
-    return false;
-  if (k < t.size() && (t[k] == 'e' || t[k] == 'E' || t[k] == 'd' || t[k] == 'D')) {
-    ++k;
-    if (k < t.size() && (t[k] == '+' || t[k] == '-'))
-      ++k;
-    if (k == t.size() || !is_digit(t[k]))
-      return false;
-    while (k < t.size() && is_digit(t[k]))
-      ++k;
-  }
-  return k == t.size();
-}
-
 // The summary's short form of a factor: six significant digits ("16.0276").
 std::string brief(double value) {
   char text[32];
@@ -400,7 +371,7 @@ class Parser : public Scope {
       v.matrix = matrix(line, numeric, kept);
       v.kind = numeric ? Kind::kMatrix : Kind::kOther;
       if (c_.peek() == '\'' || (c_.peek() == '.' && c_.peek(1) == '\''))
-        c_.fail("a transposed matrix is not read for " + target);
+        c_.fail("a transpose (') is not evaluated");
     } else if (c == '{') {
       skip_cell();
       if (c_.peek() == '.' && c_.peek(1) == '\'')
@@ -718,7 +689,7 @@ class Parser : public Scope {
     };
     std::string text = names(field, columns);
     if (v.form == Value::Form::kScaled && v.field == field && v.columns == columns)
-      return text + (v.op == '/' ? " divided by " : " multiplied by ") + brief(v.factor);
+      return text + (v.op == Op::kDivide ? " divided by " : " multiplied by ") + brief(v.factor);
     if (v.form == Value::Form::kConstant)
       return text + " set to " + brief(v.x);
     std::string from;

@@ -46,6 +46,8 @@ class Cursor {
   std::size_t at() const { return at_; }
   /// The text from `from` to the cursor.
   std::string_view since(std::size_t from) const { return s_.substr(from, at_ - from); }
+  /// The text from the cursor to the end.
+  std::string_view rest() const { return s_.substr(at_); }
   /// The text from `from` to `to`.
   std::string_view between(std::size_t from, std::size_t to) const {
     return s_.substr(from, to - from);

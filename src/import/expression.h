@@ -24,6 +24,7 @@
 
 #include "import/case_data.h"
 #include "import/cursor.h"
+#include "import/token.h"
 
 namespace lf::importer {
 
@@ -50,7 +51,7 @@ struct Value {
   Form form = Form::kConstant;
   std::string field;         ///< kColumns, kScaled: the matrix read
   std::vector<int> columns;  ///< kColumns, kScaled: its columns, 0-based
-  char op = 0;               ///< kScaled: '*' or '/'
+  Op op = Op::kTimes;        ///< kScaled: kTimes or kDivide
   double factor = 0;         ///< kScaled: the number it multiplies by or divides by
   std::vector<std::pair<std::string, int>> read;  ///< every (matrix, column) read
 

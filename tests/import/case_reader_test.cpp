@@ -308,7 +308,7 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
       {"text after value", replaced(good, "100;", "100 200;"), 3,
        "unexpected '2' after mpc.baseMVA"},
       {"transpose", replaced(good, "];\nmpc.gen", "]';\nmpc.gen"), 8,
-       "a transposed matrix is not read for mpc.bus"},
+       "a transpose (') is not evaluated"},
       {"base matrix", replaced(good, "100;", "[100 1];"), 3, "mpc.baseMVA must be a single number"},
       {"strings in bus", with_bus_row("'two' 2 20 10 0 0 1 1 0 230 1 1.1 0.9"), 4,
        "mpc.bus must be a matrix of numbers"},
