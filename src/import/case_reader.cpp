@@ -20,46 +20,96 @@ namespace lf::importer {
 
 namespace {
 
-// The outputs of the column-name functions, in the order they give them, with their values.
-struct Constant {
-  const char* name;
-  int value;
+// The columns of each matrix, one table each: the heading the case format gives a column above
+// its matrix ("Pd"), the name its column-name function binds ("PD") and its index from 1, in
+// the order the function gives its outputs. idx_bus also gives the bus types, which head no
+// column; mpc.dcline has headings and no function.
+struct Column {
+  const char* heading;  // nullptr: a value that is no column
+  const char* name;     // nullptr: no function names it
+  int index;
 };
-constexpr Constant kIdxBus[] = {
-    {"PQ", 1},     {"PV", 2},       {"REF", 3},      {"NONE", 4},  {"BUS_I", 1},    {"BUS_TYPE", 2},
-    {"PD", 3},     {"QD", 4},       {"GS", 5},       {"BS", 6},    {"BUS_AREA", 7}, {"VM", 8},
-    {"VA", 9},     {"BASE_KV", 10}, {"ZONE", 11},    {"VMAX", 12}, {"VMIN", 13},    {"LAM_P", 14},
-    {"LAM_Q", 15}, {"MU_VMAX", 16}, {"MU_VMIN", 17},
+// clang-format off
+constexpr Column kBusTable[] = {
+    {nullptr, "PQ", 1},           {nullptr, "PV", 2},          {nullptr, "REF", 3},
+    {nullptr, "NONE", 4},         {"bus_i", "BUS_I", 1},       {"type", "BUS_TYPE", 2},
+    {"Pd", "PD", 3},              {"Qd", "QD", 4},             {"Gs", "GS", 5},
+    {"Bs", "BS", 6},              {"area", "BUS_AREA", 7},     {"Vm", "VM", 8},
+    {"Va", "VA", 9},              {"baseKV", "BASE_KV", 10},   {"zone", "ZONE", 11},
+    {"Vmax", "VMAX", 12},         {"Vmin", "VMIN", 13},        {"lam_P", "LAM_P", 14},
+    {"lam_Q", "LAM_Q", 15},       {"mu_Vmax", "MU_VMAX", 16},  {"mu_Vmin", "MU_VMIN", 17},
 };
-constexpr Constant kIdxBrch[] = {
-    {"F_BUS", 1},      {"T_BUS", 2},  {"BR_R", 3},    {"BR_X", 4},    {"BR_B", 5},
-    {"RATE_A", 6},     {"RATE_B", 7}, {"RATE_C", 8},  {"TAP", 9},     {"SHIFT", 10},
-    {"BR_STATUS", 11}, {"PF", 14},    {"QF", 15},     {"PT", 16},     {"QT", 17},
-    {"MU_SF", 18},     {"MU_ST", 19}, {"ANGMIN", 12}, {"ANGMAX", 13}, {"MU_ANGMIN", 20},
-    {"MU_ANGMAX", 21},
+constexpr Column kBranchTable[] = {
+    {"fbus", "F_BUS", 1},         {"tbus", "T_BUS", 2},        {"r", "BR_R", 3},
+    {"x", "BR_X", 4},             {"b", "BR_B", 5},            {"rateA", "RATE_A", 6},
+    {"rateB", "RATE_B", 7},       {"rateC", "RATE_C", 8},      {"ratio", "TAP", 9},
+    {"angle", "SHIFT", 10},       {"status", "BR_STATUS", 11}, {"Pf", "PF", 14},
+    {"Qf", "QF", 15},             {"Pt", "PT", 16},            {"Qt", "QT", 17},
+    {"mu_Sf", "MU_SF", 18},       {"mu_St", "MU_ST", 19},      {"angmin", "ANGMIN", 12},
+    {"angmax", "ANGMAX", 13},     {"mu_angmin", "MU_ANGMIN", 20},
+    {"mu_angmax", "MU_ANGMAX", 21},
 };
-constexpr Constant kIdxGen[] = {
-    {"GEN_BUS", 1},   {"PG", 2},       {"QG", 3},         {"QMAX", 4},     {"QMIN", 5},
-    {"VG", 6},        {"MBASE", 7},    {"GEN_STATUS", 8}, {"PMAX", 9},     {"PMIN", 10},
-    {"MU_PMAX", 22},  {"MU_PMIN", 23}, {"MU_QMAX", 24},   {"MU_QMIN", 25}, {"PC1", 11},
-    {"PC2", 12},      {"QC1MIN", 13},  {"QC1MAX", 14},    {"QC2MIN", 15},  {"QC2MAX", 16},
-    {"RAMP_AGC", 17}, {"RAMP_10", 18}, {"RAMP_30", 19},   {"RAMP_Q", 20},  {"APF", 21},
+constexpr Column kGenTable[] = {
+    {"bus", "GEN_BUS", 1},        {"Pg", "PG", 2},             {"Qg", "QG", 3},
+    {"Qmax", "QMAX", 4},          {"Qmin", "QMIN", 5},         {"Vg", "VG", 6},
+    {"mBase", "MBASE", 7},        {"status", "GEN_STATUS", 8}, {"Pmax", "PMAX", 9},
+    {"Pmin", "PMIN", 10},         {"mu_Pmax", "MU_PMAX", 22},  {"mu_Pmin", "MU_PMIN", 23},
+    {"mu_Qmax", "MU_QMAX", 24},   {"mu_Qmin", "MU_QMIN", 25},  {"Pc1", "PC1", 11},
+    {"Pc2", "PC2", 12},           {"Qc1min", "QC1MIN", 13},    {"Qc1max", "QC1MAX", 14},
+    {"Qc2min", "QC2MIN", 15},     {"Qc2max", "QC2MAX", 16},    {"ramp_agc", "RAMP_AGC", 17},
+    {"ramp_10", "RAMP_10", 18},   {"ramp_30", "RAMP_30", 19},  {"ramp_q", "RAMP_Q", 20},
+    {"apf", "APF", 21},
+};
+constexpr Column kDclineTable[] = {
+    {"fbus", nullptr, 1},   {"tbus", nullptr, 2},   {"status", nullptr, 3}, {"Pf", nullptr, 4},
+    {"Pt", nullptr, 5},     {"Qf", nullptr, 6},     {"Qt", nullptr, 7},     {"Vf", nullptr, 8},
+    {"Vt", nullptr, 9},     {"Pmin", nullptr, 10},  {"Pmax", nullptr, 11},  {"QminF", nullptr, 12},
+    {"QmaxF", nullptr, 13}, {"QminT", nullptr, 14}, {"QmaxT", nullptr, 15}, {"loss0", nullptr, 16},
+    {"loss1", nullptr, 17},
+};
+// clang-format on
+
+struct MatrixColumns {
+  const char* field;
+  const char* function;  // the column-name function, or nullptr
+  const Column* begin;
+  const Column* end;
+  std::size_t headings;  // the columns the case format names: those are kept
 };
 
-struct ColumnFunction {
-  const char* name;
-  const Constant* begin;
-  const Constant* end;
+constexpr std::size_t headings(const Column* begin, const Column* end) {
+  std::size_t n = 0;
+  for (const Column* c = begin; c != end; ++c)
+    n += c->heading != nullptr;
+  return n;
+}
+
+constexpr MatrixColumns kMatrices[] = {
+    {"bus", "idx_bus", std::begin(kBusTable), std::end(kBusTable), kBusFormatColumns},
+    {"branch", "idx_brch", std::begin(kBranchTable), std::end(kBranchTable), kBranchFormatColumns},
+    {"gen", "idx_gen", std::begin(kGenTable), std::end(kGenTable), kGenFormatColumns},
+    {"dcline", nullptr, std::begin(kDclineTable), std::end(kDclineTable), kDclineFormatColumns},
 };
+// The columns kept are the ones headed.
+static_assert([] {
+  for (const MatrixColumns& m : kMatrices) {
+    if (headings(m.begin, m.end) != m.headings)
+      return false;
+  }
+  return true;
+}());
 // idx_gen gives the most names, which bounds a list of them (Parser::declaration).
-static_assert(std::size(kIdxGen) >= std::size(kIdxBus) &&
-              std::size(kIdxGen) >= std::size(kIdxBrch));
+constexpr std::size_t kMostOutputs = std::size(kGenTable);
+static_assert(kMostOutputs >= std::size(kBusTable) && kMostOutputs >= std::size(kBranchTable));
 
-constexpr ColumnFunction kColumnFunctions[] = {
-    {"idx_bus", std::begin(kIdxBus), std::end(kIdxBus)},
-    {"idx_brch", std::begin(kIdxBrch), std::end(kIdxBrch)},
-    {"idx_gen", std::begin(kIdxGen), std::end(kIdxGen)},
-};
+// The matrix whose column-name function is `name`, or nullptr.
+const MatrixColumns* column_function(std::string_view name) {
+  for (const MatrixColumns& m : kMatrices) {
+    if (m.function && name == m.function)
+      return &m;
+  }
+  return nullptr;
+}
 
 // Fields of the case that describe no element of the network: read and dropped.
 constexpr const char* kNoElementFields[] = {
@@ -119,8 +169,10 @@ class Parser : public Scope {
           c_.fail("'" + word + "' (control flow) is not evaluated" + kUnconverted);
       }
       if (word == "define_constants") {
-        for (const ColumnFunction& f : kColumnFunctions)
-          bind(f, f.end - f.begin);
+        for (const MatrixColumns& m : kMatrices) {
+          if (m.function)
+            bind(m, m.end - m.begin);
+        }
         ++data_.evaluated.statements;
         end_of_statement(word);
         continue;
@@ -245,12 +297,12 @@ class Parser : public Scope {
   }
 
   // Binds the first `count` outputs of a column-name function by position.
-  void bind(const ColumnFunction& f, std::ptrdiff_t count,
+  void bind(const MatrixColumns& f, std::ptrdiff_t count,
             const std::vector<std::string>* names = nullptr) {
     for (std::ptrdiff_t k = 0; k < count; ++k) {
       const std::string name = names ? (*names)[static_cast<std::size_t>(k)] : f.begin[k].name;
       if (name != "~")
-        variables_[name] = f.begin[k].value;
+        variables_[name] = f.begin[k].index;
     }
   }
 
@@ -260,7 +312,6 @@ class Parser : public Scope {
   void declaration(int line) {
     // Names past the most that any of the functions gives are counted, not kept: the list is
     // refused for its length once the function is known.
-    constexpr std::size_t kMostOutputs = std::size(kIdxGen);
     std::vector<std::string> names;
     std::size_t listed = 0;
     c_.bracketed_list(line, "the list of names", [&] {
@@ -283,11 +334,7 @@ class Parser : public Scope {
     c_.take();
     c_.skip_blanks();
     const std::string function = c_.name();
-    const ColumnFunction* f = nullptr;
-    for (const ColumnFunction& candidate : kColumnFunctions) {
-      if (function == candidate.name)
-        f = &candidate;
-    }
+    const MatrixColumns* f = column_function(function);
     if (!f) {
       fail_at(line, "a list of names is read only from idx_bus, idx_brch or idx_gen, not from " +
                         (function.empty() ? std::string("this value")
@@ -721,24 +768,14 @@ class Parser : public Scope {
 
 // The names of the case format's own column headings, the ones a user sees above the matrices.
 std::string column_name(const std::string& matrix, int column) {
-  static const std::map<std::string, std::vector<const char*>> kNames = {
-      {"bus",
-       {"bus_i", "type", "Pd", "Qd", "Gs", "Bs", "area", "Vm", "Va", "baseKV", "zone", "Vmax",
-        "Vmin", "lam_P", "lam_Q", "mu_Vmax", "mu_Vmin"}},
-      {"gen", {"bus",     "Pg",      "Qg",       "Qmax",    "Qmin",    "Vg",     "mBase",
-               "status",  "Pmax",    "Pmin",     "Pc1",     "Pc2",     "Qc1min", "Qc1max",
-               "Qc2min",  "Qc2max",  "ramp_agc", "ramp_10", "ramp_30", "ramp_q", "apf",
-               "mu_Pmax", "mu_Pmin", "mu_Qmax",  "mu_Qmin"}},
-      {"branch", {"fbus",  "tbus",  "r",     "x",      "b",      "rateA",     "rateB",
-                  "rateC", "ratio", "angle", "status", "angmin", "angmax",    "Pf",
-                  "Qf",    "Pt",    "Qt",    "mu_Sf",  "mu_St",  "mu_angmin", "mu_angmax"}},
-      {"dcline",
-       {"fbus", "tbus", "status", "Pf", "Pt", "Qf", "Qt", "Vf", "Vt", "Pmin", "Pmax", "QminF",
-        "QmaxF", "QminT", "QmaxT", "loss0", "loss1"}},
-  };
-  const auto it = kNames.find(matrix);
-  if (it != kNames.end() && column >= 0 && static_cast<std::size_t>(column) < it->second.size())
-    return it->second[static_cast<std::size_t>(column)];
+  for (const MatrixColumns& m : kMatrices) {
+    if (matrix != m.field)
+      continue;
+    for (const Column* c = m.begin; c != m.end; ++c) {
+      if (c->heading && c->index == column + 1)
+        return c->heading;
+    }
+  }
   return "column " + std::to_string(column + 1);
 }
 
