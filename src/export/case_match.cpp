@@ -88,14 +88,14 @@ std::optional<std::string> difference(const Report& r, const importer::DataNetwo
 
 CaseMatch match_case(std::string_view case_text, const Report& report) {
   CaseMatch match;
-  const importer::ReadResult read = importer::read_case(case_text);
-  if (!read.data) {
+  const importer::Result<importer::CaseData> read = importer::read_case(case_text);
+  if (!read.ok()) {
     match.malformed = true;
-    match.refusal_line = read.error.line;
-    match.refusal = read.error.message;
+    match.refusal_line = read.fault().line;
+    match.refusal = read.fault().message;
     return match;
   }
-  const importer::Conversion plain = importer::convert(*read.data, {});
+  const importer::Conversion plain = importer::convert(read.value(), {});
   if (!plain.refusals.empty()) {
     match.refusal = "the importer refuses the case: " + plain.refusals.front();
     return match;
@@ -107,7 +107,7 @@ CaseMatch match_case(std::string_view case_text, const Report& report) {
   if (why) {
     importer::Options options;
     options.flat = true;
-    flat = importer::convert(*read.data, options);
+    flat = importer::convert(read.value(), options);
     if (!difference(report, flat.network, true))
       why.reset();
   }

@@ -79,14 +79,14 @@ class Evaluator {
  public:
   Evaluator(Cursor& cursor, const Scope& scope) : c_(cursor), t_(cursor), scope_(scope) {}
 
-  Value expression(Context context) {
+  Result<Value> expression(Context context) {
     if (depth_++ > kMaxNesting) {
-      c_.fail("parentheses, calls and indices nested deeper than " + std::to_string(kMaxNesting) +
-              " levels are not read");
+      return c_.fault("parentheses, calls and indices nested deeper than " +
+                      std::to_string(kMaxNesting) + " levels are not read");
     }
     const Context outer = context_;
     context_ = context;
-    Value v = additive();
+    Result<Value> v = additive();
     context_ = outer;
     --depth_;
     return v;
@@ -95,25 +95,26 @@ class Evaluator {
   /// Where the expression just read ends, blanks after it aside.
   std::size_t end() const { return t_.end(); }
 
-  std::vector<int> column_list(const std::string& target, const Matrix& m, int line) {
+  Result<std::vector<int>> column_list(const std::string& target, const Matrix& m, int line) {
     std::vector<int> columns;
-    auto column = [&](Context context) {
-      const Value col = expression(context);
-      const long long k = index_of(col, target, "column", m.columns, line);
+    auto column = [&](Context context) -> Status {
+      LF_ASSIGN(const Value col, expression(context));
+      LF_ASSIGN(const long long k, index_of(col, target, "column", m.columns, line));
       if (static_cast<std::size_t>(k) >= m.kept_columns()) {
-        fail_at(line, "column " + std::to_string(k + 1) + " of " + target + " is past the " +
-                          std::to_string(m.kept_columns()) +
-                          " that the case format names, which are the ones read");
+        return fault_at(line, "column " + std::to_string(k + 1) + " of " + target +
+                                  " is past the " + std::to_string(m.kept_columns()) +
+                                  " that the case format names, which are the ones read");
       }
       // A list longer than the columns must name one twice; one of millions would cost that
       // many values in every row, and is refused.
       if (columns.size() == m.kept_columns())
-        fail_at(line, "the column list of " + target + " is longer than the " +
-                          std::to_string(m.kept_columns()) + " columns it has");
+        return fault_at(line, "the column list of " + target + " is longer than the " +
+                                  std::to_string(m.kept_columns()) + " columns it has");
       columns.push_back(static_cast<int>(k));
+      return {};
     };
     if (!peek().is(TokenKind::kOpenBracket)) {
-      column(Context::kStatement);
+      LF_TRY(column(Context::kStatement));
       return columns;
     }
     // [a, b c]: items separated by blanks or commas, on one line.
@@ -126,13 +127,13 @@ class Evaluator {
         t_.take();
         break;
       } else if (t.is(TokenKind::kEnd) || t.is(TokenKind::kLineEnd)) {
-        fail_at(line, "the column list of " + target + " is never closed");
+        return fault_at(line, "the column list of " + target + " is never closed");
       } else {
-        column(Context::kMatrixCell);
+        LF_TRY(column(Context::kMatrixCell));
       }
     }
     if (columns.empty())
-      fail_at(line, "an empty column list of " + target + " is not evaluated");
+      return fault_at(line, "an empty column list of " + target + " is not evaluated");
     return columns;
   }
 
@@ -146,10 +147,11 @@ class Evaluator {
   bool in_matrix() const { return context_ == Context::kMatrixCell; }
   const Token& peek() { return t_.peek(); }
   // Takes the token, which must be of `kind`; otherwise `message` is the fault.
-  void expect(TokenKind kind, const std::string& message, int line) {
+  Status expect(TokenKind kind, const std::string& message, int line) {
     if (!peek().is(kind))
-      fail_at(line, message);
+      return fault_at(line, message);
     t_.take();
+    return {};
   }
 
   // In a matrix, "a -b" starts a new cell and "a - b" subtracts.
@@ -158,32 +160,32 @@ class Evaluator {
   }
 
   // The loosest level: binary + and -, left to right.
-  Value additive() {
-    Value v = term();
+  Result<Value> additive() {
+    LF_ASSIGN(Value v, term());
     while (true) {
       const Token& t = peek();
       if (!(t.is(Op::kPlus) || t.is(Op::kMinus)) || ends_cell_before_sign(t))
         return v;
       const Op op = t.op;
       t_.take();
-      Value rhs = term();
-      v = combine(v, rhs, op);
+      LF_ASSIGN(const Value rhs, term());
+      LF_ASSIGN(v, combine(v, rhs, op));
     }
   }
 
   // * / .* ./, left to right; "//" is a fault rather than two divisions.
-  Value term() {
-    Value v = unary();
+  Result<Value> term() {
+    LF_ASSIGN(Value v, unary());
     while (true) {
       const Token& t = peek();
       if (!(t.is(Op::kTimes) || t.is(Op::kDivide) || t.is(Op::kElemTimes) || t.is(Op::kElemDivide)))
         return v;
       if (t.text == "**" || t.text == "//")
-        c_.fail("operator '" + std::string(t.text) + "' is not evaluated");
+        return c_.fault("operator '" + std::string(t.text) + "' is not evaluated");
       const Op op = t.op;
       t_.take();
-      Value rhs = unary();
-      v = combine(v, rhs, op);
+      LF_ASSIGN(const Value rhs, unary());
+      LF_ASSIGN(v, combine(v, rhs, op));
     }
   }
 
@@ -200,53 +202,53 @@ class Evaluator {
 
   // A sign binds looser than ^ (-2^2 is -(2^2)) and tighter than * and /; negation is exact,
   // so -a*b and -(a*b) are the same double either way.
-  Value unary() {
+  Result<Value> unary() {
     const bool negative = signs();
-    Value v = power();
+    LF_ASSIGN(Value v, power());
     return negative ? negated(std::move(v)) : v;
   }
 
   // Powers bind tighter than a sign before them and take a sign after them: -2^2 is -4,
   // 2^-1 is 0.5, and 2^-1^2 is (2^-1)^2 as the language reads it.
-  Value power() {
-    Value v = operand();
+  Result<Value> power() {
+    LF_ASSIGN(Value v, operand());
     while (peek().is(Op::kPower) || peek().is(Op::kElemPower)) {
       const Op op = peek().op;
       t_.take();
       const bool negative = signs();
-      Value e = operand();
+      LF_ASSIGN(Value e, operand());
       if (negative)
         e = negated(std::move(e));
-      v = combine(v, e, op);
+      LF_ASSIGN(v, combine(v, e, op));
     }
     return v;
   }
 
   // A primary and the transposes right after it: a number is its own transpose; the columns
   // of a matrix are refused, since the evaluator keeps no orientation to turn.
-  Value operand() {
-    Value v = primary();
+  Result<Value> operand() {
+    LF_ASSIGN(Value v, primary());
     while (peek().is(TokenKind::kTranspose) && !peek().blank_before) {
       if (!v.scalar())
-        c_.fail("a transpose (') is not evaluated");
+        return c_.fault("a transpose (') is not evaluated");
       t_.take();
     }
     return v;
   }
 
   // A number, a parenthesized expression, or a name (variable, constant, function, field).
-  Value primary() {
+  Result<Value> primary() {
     const Token& t = peek();
     if (t.is(TokenKind::kNumber) || t.is(TokenKind::kBadNumber))
       return literal();
     if (t.is(TokenKind::kOpen)) {
       t_.take();
-      Value v = expression(Context::kStatement);
+      LF_ASSIGN(Value v, expression(Context::kStatement));
       const Token& close = peek();
       if (!close.is(TokenKind::kClose))
-        c_.fail(close.is(TokenKind::kEnd) || close.is(TokenKind::kLineEnd)
-                    ? std::string("')' is missing")
-                    : "')' expected, not '" + shown(close.first()) + "'");
+        return c_.fault(close.is(TokenKind::kEnd) || close.is(TokenKind::kLineEnd)
+                            ? std::string("')' is missing")
+                            : "')' expected, not '" + shown(close.first()) + "'");
       t_.take();
       return v;
     }
@@ -254,19 +256,19 @@ class Evaluator {
       return named();
     const char c = t.first();
     if (t.is(TokenKind::kEnd))
-      c_.fail("an expression is missing at the end of the file");
+      return c_.fault("an expression is missing at the end of the file");
     if (t.is(TokenKind::kLineEnd))
-      c_.fail("a value is missing at the end of the line");
+      return c_.fault("a value is missing at the end of the line");
     if (c == ';' || c == ',' || c == ']' || c == ')')
-      c_.fail("a value is missing before '" + shown(c) + "'");
-    c_.fail("unexpected '" + shown(c) + "' in an expression");
+      return c_.fault("a value is missing before '" + shown(c) + "'");
+    return c_.fault("unexpected '" + shown(c) + "' in an expression");
   }
 
   // A number token, and what may not follow it directly: "2x", "3i", "1.5.2", "2(".
-  Value literal() {
+  Result<Value> literal() {
     const Token number = peek();
     if (number.is(TokenKind::kBadNumber))
-      c_.fail("malformed exponent in '" + clipped(number.text) + "'");
+      return c_.fault("malformed exponent in '" + clipped(number.text) + "'");
     t_.take();
     const Token& next = peek();
     const bool joined =
@@ -277,14 +279,14 @@ class Evaluator {
       std::string written(number.text);
       written.append(shown(next.first()));
       const bool imaginary = next.is(TokenKind::kName) && (next.text == "i" || next.text == "j");
-      c_.fail(std::string("'") + clipped(written) +
-              (imaginary ? "': complex numbers are not read" : "' is not a number"));
+      return c_.fault(std::string("'") + clipped(written) +
+                      (imaginary ? "': complex numbers are not read" : "' is not a number"));
     }
     return number_value(literal_value(number.text));
   }
 
   // A variable wins over a function or constant of the same name, as in the language.
-  Value named() {
+  Result<Value> named() {
     const int line = peek().line;
     const std::string name(peek().text);
     t_.take();
@@ -295,7 +297,7 @@ class Evaluator {
     const bool adjacent = !next.blank_before || !in_matrix();
     const bool call = next.is(TokenKind::kOpen) && adjacent;
     if (next.is(TokenKind::kField) && adjacent)
-      c_.fail("a field of the variable '" + clipped(name) + "' is not read" + kUnconverted);
+      return c_.fault("a field of the variable '" + clipped(name) + "' is not read" + kUnconverted);
     if (!call) {
       if (const std::optional<double> v = scope_.variable(name))
         return number_value(*v);
@@ -305,11 +307,11 @@ class Evaluator {
         return number_value(std::numeric_limits<double>::infinity());
       if (name == "NaN" || name == "nan")
         return number_value(std::numeric_limits<double>::quiet_NaN());
-      fail_at(line, std::string("'") + clipped(name) + "' has no value here");
+      return fault_at(line, std::string("'") + clipped(name) + "' has no value here");
     }
     if (scope_.variable(name))
-      fail_at(line,
-              "indexing the variable '" + clipped(name) + "' is not evaluated" + kUnconverted);
+      return fault_at(
+          line, "indexing the variable '" + clipped(name) + "' is not evaluated" + kUnconverted);
     t_.take();  // '('
     if (name == "pi" && peek().is(TokenKind::kClose)) {
       t_.take();
@@ -317,17 +319,18 @@ class Evaluator {
     }
     const Function* f = function(name);
     if (!f)
-      fail_at(line, "a call of '" + clipped(name) + "' is not evaluated" + kUnconverted);
-    Value v = expression(Context::kStatement);
+      return fault_at(line, "a call of '" + clipped(name) + "' is not evaluated" + kUnconverted);
+    LF_ASSIGN(Value v, expression(Context::kStatement));
     if (!peek().is(TokenKind::kClose))
-      c_.fail(name + " takes one argument; ')' expected, not '" + shown(peek().first()) + "'");
+      return c_.fault(name + " takes one argument; ')' expected, not '" + shown(peek().first()) +
+                      "'");
     t_.take();
     const std::size_t n = v.scalar() ? 1 : v.cells.size();
     for (std::size_t k = 0; k < n; ++k) {
       double& a = v.scalar() ? v.x : v.cells[k];
       // The language gives a complex value outside the real domain; the program has none.
       if (a < f->low || a > f->high)
-        fail_at(line, name + " of " + shortest_text(a) + " is a complex value, not read");
+        return fault_at(line, name + " of " + shortest_text(a) + " is a complex value, not read");
       a = f->fn(a);
     }
     if (v.form != Value::Form::kConstant)
@@ -362,11 +365,11 @@ class Evaluator {
   }
 
   // mpc.baseMVA, mpc.M(ROW, COL), mpc.M(:, COLS)
-  Value field_of_result(int line) {
+  Result<Value> field_of_result(int line) {
     const std::string& result = scope_.result_name();
     if (!peek().is(TokenKind::kField) || peek().blank_before)
-      fail_at(line, std::string("'") + clipped(result) +
-                        "' itself is not a value; name one of its fields");
+      return fault_at(line, std::string("'") + clipped(result) +
+                                "' itself is not a value; name one of its fields");
     const std::string field(peek().field());
     t_.take();
     const std::string target = clipped(result + "." + field);
@@ -378,17 +381,17 @@ class Evaluator {
       // transpose is the operand's.
       const bool transpose = after.is(TokenKind::kTranspose) && !after.blank_before;
       if (c_.between(t_.end(), t_.end() + 1) == "." && !transpose)
-        fail_at(line, "a field of " + target + " is not read" + kUnconverted);
+        return fault_at(line, "a field of " + target + " is not read" + kUnconverted);
       if (const std::optional<double> v = scope_.scalar_field(field))
         return number_value(*v);
       if (scope_.matrix_field(field))
-        fail_at(line, "the whole matrix " + target + " is not evaluated; index it as " + target +
-                          "(:, COLS)" + kUnconverted);
-      fail_at(line, target + " has no value here");
+        return fault_at(line, "the whole matrix " + target + " is not evaluated; index it as " +
+                                  target + "(:, COLS)" + kUnconverted);
+      return fault_at(line, target + " has no value here");
     }
     const Matrix* m = scope_.matrix_field(field);
     if (!m)
-      fail_at(line, target + " is not a matrix read before this line");
+      return fault_at(line, target + " is not a matrix read before this line");
     t_.take();  // '('
     // The row is an expression ("mpc.bus(1, BASE_KV)", "mpc.bus(n, 10)"), or ":" for all of
     // them; the columns are one index or a bracketed list.
@@ -400,28 +403,30 @@ class Evaluator {
       t_.take();
       all_rows = true;
     } else {
-      const Value r = expression(Context::kStatement);
-      row = static_cast<std::size_t>(index_of(r, target, "row", m->row_count(), line));
+      LF_ASSIGN(const Value r, expression(Context::kStatement));
+      LF_ASSIGN(const long long index, index_of(r, target, "row", m->row_count(), line));
+      row = static_cast<std::size_t>(index);
     }
-    expect(TokenKind::kComma, other, line);
+    LF_TRY(expect(TokenKind::kComma, other, line));
     if (peek().is(TokenKind::kColon))
-      fail_at(line, "a whole row of " + target + " is not evaluated" + kUnconverted);
-    const std::vector<int> columns = column_list(target, *m, line);
-    expect(TokenKind::kClose, other, line);
+      return fault_at(line, "a whole row of " + target + " is not evaluated" + kUnconverted);
+    LF_ASSIGN(const std::vector<int> columns, column_list(target, *m, line));
+    LF_TRY(expect(TokenKind::kClose, other, line));
     if (!all_rows)
       return element(*m, target, row, columns, line);
     return columns_of(*m, field, columns);
   }
 
-  static Value element(const Matrix& m, const std::string& target, std::size_t row,
-                       const std::vector<int>& columns, int line) {
+  static Result<Value> element(const Matrix& m, const std::string& target, std::size_t row,
+                               const std::vector<int>& columns, int line) {
     if (columns.size() != 1)
-      fail_at(line, "one element of " + target + " is read at a time, not a row");
+      return fault_at(line, "one element of " + target + " is read at a time, not a row");
     // The matrix holds the row, but past the ones kept: no value to give, and none to guess.
     if (row >= m.rows.size()) {
-      fail_at(line, "row " + std::to_string(row + 1) + " of " + target + " is past the first " +
-                        std::to_string(kKeptRows) + " rows that are kept; the case has " +
-                        std::to_string(m.row_count()) + " rows, far beyond the program");
+      return fault_at(line, "row " + std::to_string(row + 1) + " of " + target +
+                                " is past the first " + std::to_string(kKeptRows) +
+                                " rows that are kept; the case has " +
+                                std::to_string(m.row_count()) + " rows, far beyond the program");
     }
     return number_value(m.rows[row].cells[static_cast<std::size_t>(columns[0])].value);
   }
@@ -446,13 +451,14 @@ class Evaluator {
     return v;
   }
 
-  static long long index_of(const Value& v, const std::string& target, const char* what,
-                            std::size_t count, int line) {
+  static Result<long long> index_of(const Value& v, const std::string& target, const char* what,
+                                    std::size_t count, int line) {
     if (!v.scalar())
-      fail_at(line, std::string("a ") + what + " index of " + target + " must be one number");
+      return fault_at(line,
+                      std::string("a ") + what + " index of " + target + " must be one number");
     if (!(v.x >= 1 && v.x <= static_cast<double>(count)) || v.x != std::floor(v.x)) {
-      fail_at(line, std::string(what) + " " + shortest_text(v.x) + " of " + target + ": it has " +
-                        std::to_string(count) + " " + what + "s");
+      return fault_at(line, std::string(what) + " " + shortest_text(v.x) + " of " + target +
+                                ": it has " + std::to_string(count) + " " + what + "s");
     }
     return static_cast<long long>(v.x) - 1;
   }
@@ -469,23 +475,24 @@ class Evaluator {
   }
 
   // One operation, element by element where one side is a matrix.
-  Value combine(const Value& a, const Value& b, Op op) {
+  Result<Value> combine(const Value& a, const Value& b, Op op) {
     const int line = c_.line();
     // Between two matrices the language's *, / and ^ are matrix products and divisions, not
     // element by element: a case using them means what this evaluator does not compute.
     if (!a.scalar() && !b.scalar()) {
       if (op == Op::kTimes || op == Op::kDivide || op == Op::kPower)
-        fail_at(line, std::string("'") + symbol(op) +
-                          "' between two matrices is not evaluated; use '." + symbol(op) + "'");
+        return fault_at(line, std::string("'") + symbol(op) +
+                                  "' between two matrices is not evaluated; use '." + symbol(op) +
+                                  "'");
       if (a.rows != b.rows || a.cols != b.cols)
-        fail_at(line, "matrices of " + std::to_string(a.rows) + "x" + std::to_string(a.cols) +
-                          " and " + std::to_string(b.rows) + "x" + std::to_string(b.cols) +
-                          " values in one operation");
+        return fault_at(line, "matrices of " + std::to_string(a.rows) + "x" +
+                                  std::to_string(a.cols) + " and " + std::to_string(b.rows) + "x" +
+                                  std::to_string(b.cols) + " values in one operation");
     }
     if (op == Op::kDivide && !b.scalar())
-      fail_at(line, "division by a matrix is not evaluated; use './'");
+      return fault_at(line, "division by a matrix is not evaluated; use './'");
     if (op == Op::kPower && !(a.scalar() && b.scalar()))
-      fail_at(line, "'^' of a matrix is not evaluated; use '.^'");
+      return fault_at(line, "'^' of a matrix is not evaluated; use '.^'");
     // A number against a matrix applies to every element, the number on its side.
     Value v;
     const Value& shape = a.scalar() ? b : a;
@@ -495,7 +502,7 @@ class Evaluator {
     if (!v.scalar())
       v.cells.resize(n);
     for (std::size_t k = 0; k < n; ++k) {
-      const double r = apply(a.at(k), b.at(k), op, line);
+      LF_ASSIGN(const double r, apply(a.at(k), b.at(k), op, line));
       (v.scalar() ? v.x : v.cells[k]) = r;
     }
     add_read(v, a);
@@ -524,7 +531,7 @@ class Evaluator {
   }
 
   // One binary64 operation, rounded once.
-  static double apply(double x, double y, Op op, int line) {
+  static Result<double> apply(double x, double y, Op op, int line) {
     switch (op) {
     case Op::kPlus:
       return x + y;
@@ -543,8 +550,8 @@ class Evaluator {
     // A negative number to a fractional power is complex in the language; the program has
     // no complex values to hold it.
     if (x < 0 && std::isfinite(y) && y != std::floor(y))
-      fail_at(line,
-              "(" + shortest_text(x) + ")^" + shortest_text(y) + " is a complex value, not read");
+      return fault_at(
+          line, "(" + shortest_text(x) + ")^" + shortest_text(y) + " is a complex value, not read");
     // The correctly rounded square, which the C library's pow does not promise.
     if (y == 2)
       return x * x;
@@ -554,9 +561,9 @@ class Evaluator {
 
 }  // namespace
 
-Value evaluate(Cursor& cursor, const Scope& scope, Context context, std::size_t* end) {
+Result<Value> evaluate(Cursor& cursor, const Scope& scope, Context context, std::size_t* end) {
   Evaluator e(cursor, scope);
-  Value v = e.expression(context);
+  LF_ASSIGN(Value v, e.expression(context));
   if (end)
     *end = e.end();
   if (context == Context::kStatement)
@@ -564,8 +571,8 @@ Value evaluate(Cursor& cursor, const Scope& scope, Context context, std::size_t*
   return v;
 }
 
-std::vector<int> column_list(Cursor& cursor, const Scope& scope, const std::string& matrix,
-                             const Matrix& m, int line) {
+Result<std::vector<int>> column_list(Cursor& cursor, const Scope& scope, const std::string& matrix,
+                                     const Matrix& m, int line) {
   return Evaluator(cursor, scope).column_list(matrix, m, line);
 }
 

@@ -147,15 +147,15 @@ int import_main(int argc, char** argv) {
             : "loadflow-import: cannot read case file " + case_name + ": " + why->reason + "\n");
     return kImportBadInput;
   }
-  const ReadResult read = read_case(text);
-  if (!read.data) {
+  const Result<CaseData> read = read_case(text);
+  if (!read.ok()) {
     // FILE:LINE: reason, or FILE: reason for what belongs to no line (a missing matrix).
     const std::string at =
-        read.error.line > 0 ? std::to_string(read.error.line) + ":" : std::string();
-    say(prefix + at + " " + read.error.message + "\n");
+        read.fault().line > 0 ? std::to_string(read.fault().line) + ":" : std::string();
+    say(prefix + at + " " + read.fault().message + "\n");
     return kImportBadInput;
   }
-  const Conversion conversion = convert(*read.data, cl.options);
+  const Conversion conversion = convert(read.value(), cl.options);
   if (!conversion.refusals.empty()) {
     // Bounded: a huge case gives a few lines, its capacity first.
     for (const std::string& refusal : refusal_lines(conversion))

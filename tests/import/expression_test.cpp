@@ -52,9 +52,10 @@ class TestScope : public Scope {
 // The whole text as one expression of a statement.
 Value eval(const std::string& text, const TestScope& scope = TestScope{}) {
   Cursor cursor(text);
-  Value v = evaluate(cursor, scope, Context::kStatement);
+  const Result<Value> v = evaluate(cursor, scope, Context::kStatement);
+  EXPECT_TRUE(v.ok()) << text << ": " << (v.ok() ? "" : v.fault().message);
   EXPECT_TRUE(cursor.eof()) << "left: " << text.substr(cursor.at());
-  return v;
+  return v.ok() ? v.value() : Value{};
 }
 
 std::uint64_t bits(double x) {
@@ -153,7 +154,7 @@ TEST(Expression, MatrixCellsEndWhereTheLanguageEndsThem) {
     Cursor cursor(c.text);
     std::vector<double> cells;
     while (!cursor.eof())
-      cells.push_back(evaluate(cursor, scope, Context::kMatrixCell).x);
+      cells.push_back(evaluate(cursor, scope, Context::kMatrixCell).value().x);
     EXPECT_EQ(cells, c.cells);
   }
 }
@@ -168,13 +169,10 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
   const auto expect_fault = [](const std::string& text, const std::string& message) {
     SCOPED_TRACE(text);
     Cursor cursor(text);
-    try {
-      evaluate(cursor, TestScope{}, Context::kStatement);
-      ADD_FAILURE() << "evaluated";
-    } catch (const CaseFault& fault) {
-      EXPECT_EQ(fault.message, message);
-      EXPECT_EQ(fault.line, 1);
-    }
+    const Result<Value> v = evaluate(cursor, TestScope{}, Context::kStatement);
+    ASSERT_FALSE(v.ok()) << "evaluated";
+    EXPECT_EQ(v.fault().message, message);
+    EXPECT_EQ(v.fault().line, 1);
   };
   const Case cases[] = {
       {"zeros(3, 4)", "a call of 'zeros' is not evaluated"},
@@ -240,16 +238,13 @@ TEST(Expression, TransposeIsANumberOwnAndRefusedOnColumns) {
                                  "mpc.bus(:, 3)' * 2", "1 + sqrt(mpc.bus(:, 3))'"}) {
     SCOPED_TRACE(text);
     Cursor cursor(text);
-    try {
-      evaluate(cursor, TestScope{}, Context::kStatement);
-      ADD_FAILURE() << "evaluated";
-    } catch (const CaseFault& fault) {
-      EXPECT_EQ(fault.message, "a transpose (') is not evaluated");
-    }
+    const Result<Value> v = evaluate(cursor, TestScope{}, Context::kStatement);
+    ASSERT_FALSE(v.ok()) << "evaluated";
+    EXPECT_EQ(v.fault().message, "a transpose (') is not evaluated");
   }
   // In a matrix a quote after a blank opens a string: the cell ends before it.
   Cursor cursor("2' 'a'");
-  EXPECT_EQ(evaluate(cursor, TestScope{}, Context::kMatrixCell).x, 2);
+  EXPECT_EQ(evaluate(cursor, TestScope{}, Context::kMatrixCell).value().x, 2);
   EXPECT_EQ(cursor.peek(), '\'');
 }
 
@@ -273,12 +268,9 @@ TEST(Expression, NestingIsBoundedAndSignsAreNot) {
                                   nested(101, "sqrt(", ")"), nested(101, "mpc.bus(1, ", ")")}) {
     SCOPED_TRACE(text.substr(0, 12));
     Cursor cursor(text);
-    try {
-      evaluate(cursor, TestScope{}, Context::kStatement);
-      ADD_FAILURE() << "evaluated";
-    } catch (const CaseFault& fault) {
-      EXPECT_EQ(fault.message, too_deep);
-    }
+    const Result<Value> v = evaluate(cursor, TestScope{}, Context::kStatement);
+    ASSERT_FALSE(v.ok()) << "evaluated";
+    EXPECT_EQ(v.fault().message, too_deep);
   }
   EXPECT_EQ(eval(std::string(1000001, '-') + "2").x, -2);
   EXPECT_EQ(eval(std::string(1000000, '-') + "2^2").x, 4);
