@@ -541,9 +541,23 @@ class Parser : public Scope {
             row.cells.push_back(Number{std::numeric_limits<double>::quiet_NaN(), "''"});
           continue;
         }
+        // A number alone, as nearly every cell is, is its own value: read by the number scan
+        // without the evaluator, whose constant cost a case of a million rows would pay for
+        // every cell.
+        if (const std::size_t length = lone_number(c_.rest())) {
+          const std::string_view text = c_.rest().substr(0, length);
+          if (keep)
+            row.cells.push_back(Number{literal_value(text), std::string(text)});
+          for (std::size_t k = 0; k < length; ++k)
+            c_.take();
+          continue;
+        }
         const std::size_t start = c_.at();
         std::size_t end = 0;
-        LF_ASSIGN(const Value v, evaluate(c_, *this, Context::kMatrixCell, &end));
+        const Result<Value> cell = evaluate(c_, *this, Context::kMatrixCell, &end);
+        if (!cell.ok())
+          return cell.fault();
+        const Value& v = cell.value();
         if (!v.scalar())
           return c_.fault("a matrix inside a matrix is not read");
         if (keep) {

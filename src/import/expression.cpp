@@ -17,22 +17,6 @@ namespace lf::importer {
 
 namespace {
 
-// The value of a number's text, already checked against the number syntax; "1d0" is 1e0.
-double literal_value(std::string_view text) {
-  std::string spelled(text);
-  for (char& c : spelled) {
-    if (c == 'd' || c == 'D')
-      c = 'e';
-  }
-  double value = 0;
-  const auto [end, ec] = std::from_chars(spelled.data(), spelled.data() + spelled.size(), value);
-  if (ec == std::errc::result_out_of_range || end != spelled.data() + spelled.size()) {
-    // Overflow gives an infinity and underflow zero, as the case's own program reads them.
-    value = std::strtod(spelled.c_str(), nullptr);
-  }
-  return value;
-}
-
 // Parentheses, calls and indices nested deeper than this are refused: the evaluator recurses
 // once per level, and a hostile file of a million '(' must not exhaust the stack.
 constexpr int kMaxNesting = 100;
@@ -159,34 +143,46 @@ class Evaluator {
     return in_matrix() && sign.blank_before && !sign.blank_after;
   }
 
+  // Each level keeps its operand in the Result it returns: one object, built in place, so that a
+  // value passing through a level (most cells are a number alone) is neither moved nor copied.
+
   // The loosest level: binary + and -, left to right.
   Result<Value> additive() {
-    LF_ASSIGN(Value v, term());
-    while (true) {
+    Result<Value> v = term();
+    while (v.ok()) {
       const Token& t = peek();
       if (!(t.is(Op::kPlus) || t.is(Op::kMinus)) || ends_cell_before_sign(t))
-        return v;
+        break;
       const Op op = t.op;
       t_.take();
-      LF_ASSIGN(const Value rhs, term());
-      LF_ASSIGN(v, combine(v, rhs, op));
+      v = then(v, term(), op);
     }
+    return v;
   }
 
   // * / .* ./, left to right; "//" is a fault rather than two divisions.
   Result<Value> term() {
-    LF_ASSIGN(Value v, unary());
-    while (true) {
+    Result<Value> v = unary();
+    while (v.ok()) {
       const Token& t = peek();
       if (!(t.is(Op::kTimes) || t.is(Op::kDivide) || t.is(Op::kElemTimes) || t.is(Op::kElemDivide)))
-        return v;
-      if (t.text == "**" || t.text == "//")
-        return c_.fault("operator '" + std::string(t.text) + "' is not evaluated");
+        break;
+      if (t.text == "**" || t.text == "//") {
+        v = c_.fault("operator '" + std::string(t.text) + "' is not evaluated");
+        break;
+      }
       const Op op = t.op;
       t_.take();
-      LF_ASSIGN(const Value rhs, unary());
-      LF_ASSIGN(v, combine(v, rhs, op));
+      v = then(v, unary(), op);
     }
+    return v;
+  }
+
+  // `v` op `rhs`, or the first fault of either.
+  Result<Value> then(const Result<Value>& v, const Result<Value>& rhs, Op op) {
+    if (!rhs.ok())
+      return rhs.fault();
+    return combine(v.value(), rhs.value(), op);
   }
 
   // A run of signs, read in a loop, not by recursion, so that its length is no bound; whether
@@ -204,22 +200,24 @@ class Evaluator {
   // so -a*b and -(a*b) are the same double either way.
   Result<Value> unary() {
     const bool negative = signs();
-    LF_ASSIGN(Value v, power());
-    return negative ? negated(std::move(v)) : v;
+    Result<Value> v = power();
+    if (negative && v.ok())
+      negate(v.value());
+    return v;
   }
 
   // Powers bind tighter than a sign before them and take a sign after them: -2^2 is -4,
   // 2^-1 is 0.5, and 2^-1^2 is (2^-1)^2 as the language reads it.
   Result<Value> power() {
-    LF_ASSIGN(Value v, operand());
-    while (peek().is(Op::kPower) || peek().is(Op::kElemPower)) {
+    Result<Value> v = operand();
+    while (v.ok() && (peek().is(Op::kPower) || peek().is(Op::kElemPower))) {
       const Op op = peek().op;
       t_.take();
       const bool negative = signs();
-      LF_ASSIGN(Value e, operand());
-      if (negative)
-        e = negated(std::move(e));
-      LF_ASSIGN(v, combine(v, e, op));
+      Result<Value> e = operand();
+      if (negative && e.ok())
+        negate(e.value());
+      v = then(v, e, op);
     }
     return v;
   }
@@ -227,10 +225,12 @@ class Evaluator {
   // A primary and the transposes right after it: a number is its own transpose; the columns
   // of a matrix are refused, since the evaluator keeps no orientation to turn.
   Result<Value> operand() {
-    LF_ASSIGN(Value v, primary());
-    while (peek().is(TokenKind::kTranspose) && !peek().blank_before) {
-      if (!v.scalar())
-        return c_.fault("a transpose (') is not evaluated");
+    Result<Value> v = primary();
+    while (v.ok() && peek().is(TokenKind::kTranspose) && !peek().blank_before) {
+      if (!v.value().scalar()) {
+        v = c_.fault("a transpose (') is not evaluated");
+        break;
+      }
       t_.take();
     }
     return v;
@@ -464,14 +464,13 @@ class Evaluator {
   }
 
   // A negated matrix is no longer the matrix read, for the summary's account.
-  static Value negated(Value v) {
+  static void negate(Value& v) {
     if (v.scalar())
       v.x = -v.x;
     for (double& a : v.cells)
       a = -a;
     if (v.form == Value::Form::kColumns || v.form == Value::Form::kScaled)
       v.form = Value::Form::kOther;
-    return v;
   }
 
   // One operation, element by element where one side is a matrix.
@@ -563,10 +562,10 @@ class Evaluator {
 
 Result<Value> evaluate(Cursor& cursor, const Scope& scope, Context context, std::size_t* end) {
   Evaluator e(cursor, scope);
-  LF_ASSIGN(Value v, e.expression(context));
-  if (end)
+  Result<Value> v = e.expression(context);
+  if (v.ok() && end)
     *end = e.end();
-  if (context == Context::kStatement)
+  if (v.ok() && context == Context::kStatement)
     cursor.skip_blanks();
   return v;
 }

@@ -2,6 +2,10 @@
 
 #include "import/token.h"
 
+#include <charconv>
+#include <cstdlib>
+#include <string>
+
 namespace lf::importer {
 
 namespace {
@@ -11,6 +15,22 @@ bool starts_number(std::string_view s) {
 }
 
 }  // namespace
+
+// The value of a number's text, already checked against the number syntax; "1d0" is 1e0.
+double literal_value(std::string_view text) {
+  std::string spelled(text);
+  for (char& c : spelled) {
+    if (c == 'd' || c == 'D')
+      c = 'e';
+  }
+  double value = 0;
+  const auto [end, ec] = std::from_chars(spelled.data(), spelled.data() + spelled.size(), value);
+  if (ec == std::errc::result_out_of_range || end != spelled.data() + spelled.size()) {
+    // Overflow gives an infinity and underflow zero, as the case's own program reads them.
+    value = std::strtod(spelled.c_str(), nullptr);
+  }
+  return value;
+}
 
 NumberScan scan_number(std::string_view s) {
   std::size_t k = 0;
@@ -48,6 +68,25 @@ bool plain_number(std::string_view t) {
     return false;
   const NumberScan n = scan_number(t);
   return !n.malformed && n.length == t.size();
+}
+
+std::size_t lone_number(std::string_view s) {
+  if (!starts_number(s))
+    return 0;
+  const NumberScan n = scan_number(s);
+  if (n.malformed)
+    return 0;
+  auto ends_cell = [](char c) { return c == ',' || c == ';' || c == '\n' || c == ']' || c == '%'; };
+  std::size_t k = n.length;
+  if (k == s.size())
+    return 0;
+  if (ends_cell(s[k]))
+    return n.length;
+  if (s[k] != ' ' && s[k] != '\t' && s[k] != '\r')
+    return 0;
+  while (k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\r'))
+    ++k;
+  return k < s.size() && (ends_cell(s[k]) || is_digit(s[k])) ? n.length : 0;
 }
 
 const Token& Tokens::peek() {

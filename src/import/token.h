@@ -60,6 +60,15 @@ struct NumberScan {
 };
 NumberScan scan_number(std::string_view text);
 
+/// The value of a number's text, already scanned as one; "1d0" is 1e0. Overflow gives an
+/// infinity and underflow zero.
+double literal_value(std::string_view text);
+
+/// The length of the number that begins `text` when it is a matrix cell alone: what follows it
+/// (',', ';', ']', a line end or a comment, or blanks and then one of those or a digit) cannot
+/// continue an expression. 0 otherwise, and for the end of the text.
+std::size_t lone_number(std::string_view text);
+
 /// Whether `text` is a number in the syntax above, or Inf / NaN, with an optional sign: a value
 /// that keeps the text it was written in.
 bool plain_number(std::string_view text);
