@@ -546,8 +546,13 @@ class Parser : public Scope {
         // every cell.
         if (const std::size_t length = lone_number(c_.rest())) {
           const std::string_view text = c_.rest().substr(0, length);
-          if (keep)
-            row.cells.push_back(Number{literal_value(text), std::string(text)});
+          if (keep) {
+            // A sign is exact: negated after the rounding, as the evaluator negates.
+            const bool negative = text.front() == '-';
+            const bool sign = negative || text.front() == '+';
+            const double x = literal_value(text.substr(sign ? 1 : 0));
+            row.cells.push_back(Number{negative ? -x : x, std::string(text)});
+          }
           for (std::size_t k = 0; k < length; ++k)
             c_.take();
           continue;

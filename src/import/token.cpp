@@ -71,28 +71,36 @@ bool plain_number(std::string_view t) {
 }
 
 std::size_t lone_number(std::string_view s) {
-  if (!starts_number(s))
+  const std::size_t sign = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+  if (!starts_number(s.substr(sign)))
     return 0;
-  const NumberScan n = scan_number(s);
+  const NumberScan n = scan_number(s.substr(sign));
   if (n.malformed)
     return 0;
+  const std::size_t length = sign + n.length;
   auto ends_cell = [](char c) { return c == ',' || c == ';' || c == '\n' || c == ']' || c == '%'; };
-  std::size_t k = n.length;
+  auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  std::size_t k = length;
   if (k == s.size())
     return 0;
   if (ends_cell(s[k]))
-    return n.length;
-  if (s[k] != ' ' && s[k] != '\t' && s[k] != '\r')
+    return length;
+  if (!blank(s[k]) && s[k] != '\r')
     return 0;
-  while (k < s.size() && (s[k] == ' ' || s[k] == '\t' || s[k] == '\r'))
+  while (k < s.size() && (blank(s[k]) || s[k] == '\r'))
     ++k;
-  return k < s.size() && (ends_cell(s[k]) || is_digit(s[k])) ? n.length : 0;
+  if (k == s.size())
+    return 0;
+  // After a blank, a sign that a blank does not follow starts the next cell ("1 -2").
+  const bool next_signed = (s[k] == '+' || s[k] == '-') && k + 1 < s.size() && !blank(s[k + 1]);
+  return ends_cell(s[k]) || is_digit(s[k]) || next_signed ? length : 0;
 }
 
 const Token& Tokens::peek() {
   if (!next_) {
     const bool blank = c_.skip_blanks();
-    next_ = lex(blank);
+    // Lexed where it is kept: a token copied out of a function is a cost every cell would pay.
+    lex(next_.emplace(), blank);
   }
   return *next_;
 }
@@ -105,8 +113,7 @@ void Tokens::take() {
   next_.reset();
 }
 
-Token Tokens::lex(bool blank_before) const {
-  Token t;
+void Tokens::lex(Token& t, bool blank_before) const {
   t.blank_before = blank_before;
   t.line = c_.line();
   const std::string_view rest = c_.rest();
@@ -115,11 +122,10 @@ Token Tokens::lex(bool blank_before) const {
     t.text = rest.substr(0, length);
     const char after = length < rest.size() ? rest[length] : '\0';
     t.blank_after = after == ' ' || after == '\t';
-    return t;
   };
   auto op = [&](Op o, std::size_t length) {
     t.op = o;
-    return make(TokenKind::kOp, length);
+    make(TokenKind::kOp, length);
   };
   if (rest.empty())
     return make(TokenKind::kEnd, 0);

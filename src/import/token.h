@@ -64,9 +64,10 @@ NumberScan scan_number(std::string_view text);
 /// infinity and underflow zero.
 double literal_value(std::string_view text);
 
-/// The length of the number that begins `text` when it is a matrix cell alone: what follows it
-/// (',', ';', ']', a line end or a comment, or blanks and then one of those or a digit) cannot
-/// continue an expression. 0 otherwise, and for the end of the text.
+/// The length of the number, one sign and all, that begins `text` when it is a matrix cell
+/// alone: what follows it (',', ';', ']', a line end or a comment, or blanks and then one of
+/// those, a digit or a sign that no blank follows) cannot continue an expression. 0 otherwise,
+/// and for a number that ends the text.
 std::size_t lone_number(std::string_view text);
 
 /// Whether `text` is a number in the syntax above, or Inf / NaN, with an optional sign: a value
@@ -90,7 +91,7 @@ class Tokens {
   std::optional<Token> next_;
   std::size_t end_ = 0;
 
-  Token lex(bool blank_before) const;
+  void lex(Token& t, bool blank_before) const;
 };
 
 }  // namespace lf::importer
