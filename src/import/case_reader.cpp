@@ -15,6 +15,7 @@
 #include "import/expression.h"
 #include "import/name_set.h"
 #include "import/shortest_text.h"
+#include "import/token.h"
 
 namespace lf::importer {
 
@@ -229,6 +230,7 @@ class Parser : public Scope {
   };
 
   Cursor c_;
+  Tokens t_{c_};  // the statements' punctuation; names, strings and matrices read the cursor
   std::string var_ = "mpc";
   std::map<std::string, double> variables_;
   NameSet dropped_names_;  // every field dropped, each listed once
@@ -261,14 +263,22 @@ class Parser : public Scope {
   // A statement ends at a line end, ';', ',' or a comment; anything else after it ("100 200")
   // is a fault, not a second statement.
   Status end_of_statement(const std::string& what) {
-    c_.skip_blanks();
-    if (c_.eof() || c_.peek() == '\n' || c_.peek() == '%')
+    const Token& t = t_.peek();
+    if (t.is(TokenKind::kEnd) || t.is(TokenKind::kLineEnd) || t.first() == '%')
       return {};
-    if (c_.peek() == ';' || c_.peek() == ',') {
-      c_.take();
+    if (t.is(TokenKind::kSemicolon) || t.is(TokenKind::kComma)) {
+      t_.take();
       return {};
     }
-    return c_.fault("unexpected '" + shown(c_.peek()) + "' after " + what);
+    return c_.fault("unexpected '" + shown(t.first()) + "' after " + what);
+  }
+
+  // Takes the token, which must be of `kind`; otherwise `message` is the fault, at its line.
+  Status expect(TokenKind kind, const std::string& message) {
+    if (!t_.peek().is(kind))
+      return c_.fault(message);
+    t_.take();
+    return {};
   }
 
   // function mpc = case9   (arguments in parentheses, if any, are passed over). A version 1
@@ -330,10 +340,7 @@ class Parser : public Scope {
         names.push_back(std::move(name));
       return {};
     }));
-    c_.skip_blanks();
-    if (c_.peek() != '=' || c_.peek(1) == '=')
-      return c_.fault("'=' must follow the list of names");
-    c_.take();
+    LF_TRY(expect(TokenKind::kAssign, "'=' must follow the list of names"));
     c_.skip_blanks();
     const std::string function = c_.name();
     const MatrixColumns* f = column_function(function);
@@ -356,15 +363,14 @@ class Parser : public Scope {
 
   // NAME = EXPR;   a variable holding one number.
   Status variable_statement(const std::string& name, int line) {
-    c_.skip_blanks();
-    if (c_.peek() == '.' && is_letter(c_.peek(1)))
+    const Token& t = t_.peek();
+    if (t.is(TokenKind::kField))
       return c_.fault("only fields of '" + clipped(var_) + "' are read, not of '" + clipped(name) +
                       "'" + kUnconverted);
-    if (c_.peek() == '(')
+    if (t.is(TokenKind::kOpen))
       return c_.fault("a call of '" + clipped(name) + "' is not evaluated" + kUnconverted);
-    if (c_.peek() != '=' || c_.peek(1) == '=')
-      return c_.fault(std::string("'") + clipped(name) + "' is not a statement that is read");
-    c_.take();
+    LF_TRY(expect(TokenKind::kAssign,
+                  std::string("'") + clipped(name) + "' is not a statement that is read"));
     c_.skip_blanks();
     LF_ASSIGN(const Value v, evaluate(c_, *this, Context::kStatement));
     if (!v.scalar())
@@ -402,9 +408,7 @@ class Parser : public Scope {
     }
     if (c_.peek() == '{')
       return c_.fault("indexed assignment to " + target + " is not read" + kUnconverted);
-    if (c_.peek() != '=' || c_.peek(1) == '=')
-      return c_.fault("'=' must follow " + target);
-    c_.take();
+    LF_TRY(expect(TokenKind::kAssign, "'=' must follow " + target));
     c_.skip_blanks();
     LF_TRY(assign(field, top, target, line));
     return end_of_statement(target);
@@ -711,25 +715,13 @@ class Parser : public Scope {
                       kUnconverted);
     }
     const std::string other = "only " + target + "(:, COLS) = EXPR is read, not other indexing";
-    c_.take();  // '('
-    c_.skip_blanks();
-    if (c_.peek() != ':')
-      return c_.fault(other + kUnconverted);
-    c_.take();
-    c_.skip_blanks();
-    if (c_.peek() != ',')
-      return c_.fault(other + kUnconverted);
-    c_.take();
+    LF_TRY(expect(TokenKind::kOpen, other + kUnconverted));
+    LF_TRY(expect(TokenKind::kColon, other + kUnconverted));
+    LF_TRY(expect(TokenKind::kComma, other + kUnconverted));
     c_.skip_blanks();
     LF_ASSIGN(const std::vector<int> columns, column_list(c_, *this, target, *m, line));
-    c_.skip_blanks();
-    if (c_.peek() != ')')
-      return c_.fault(other + kUnconverted);
-    c_.take();
-    c_.skip_blanks();
-    if (c_.peek() != '=' || c_.peek(1) == '=')
-      return c_.fault("'=' must follow " + target + "(:, COLS)");
-    c_.take();
+    LF_TRY(expect(TokenKind::kClose, other + kUnconverted));
+    LF_TRY(expect(TokenKind::kAssign, "'=' must follow " + target + "(:, COLS)"));
     c_.skip_blanks();
     LF_ASSIGN(const Value v, evaluate(c_, *this, Context::kStatement));
     if (!v.scalar() && (v.rows != m->rows.size() || v.cols != columns.size())) {

@@ -97,6 +97,8 @@ std::size_t lone_number(std::string_view s) {
 }
 
 const Token& Tokens::peek() {
+  if (next_ && next_->at != c_.at())
+    next_.reset();
   if (!next_) {
     const bool blank = c_.skip_blanks();
     // Lexed where it is kept: a token copied out of a function is a cost every cell would pay.
@@ -116,6 +118,7 @@ void Tokens::take() {
 void Tokens::lex(Token& t, bool blank_before) const {
   t.blank_before = blank_before;
   t.line = c_.line();
+  t.at = c_.at();
   const std::string_view rest = c_.rest();
   auto make = [&](TokenKind kind, std::size_t length) {
     t.kind = kind;
@@ -170,6 +173,8 @@ void Tokens::lex(Token& t, bool blank_before) const {
     return make(TokenKind::kSemicolon, 1);
   case ':':
     return make(TokenKind::kColon, 1);
+  case '=':
+    return make(c1 == '=' ? TokenKind::kOther : TokenKind::kAssign, c1 == '=' ? 2 : 1);
   case '.':
     if (c1 == '*')
       return op(Op::kElemTimes, 2);

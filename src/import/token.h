@@ -31,7 +31,8 @@ enum class TokenKind {
   kComma,
   kSemicolon,
   kColon,
-  kOther,  ///< any other byte, alone
+  kAssign,  ///< '=' alone; "==" is a kOther
+  kOther,   ///< any other byte, alone
 };
 
 struct Token {
@@ -41,6 +42,7 @@ struct Token {
   bool blank_before = false;
   bool blank_after = false;  ///< a blank or tab follows directly
   int line = 0;
+  std::size_t at = 0;  ///< where it begins in the text
 
   /// The first byte, for a message; '\0' at the end of the text.
   char first() const { return text.empty() ? '\0' : text.front(); }
@@ -75,7 +77,8 @@ std::size_t lone_number(std::string_view text);
 bool plain_number(std::string_view text);
 
 /// The tokens at a cursor. peek() passes the blanks before the next token and lexes it once;
-/// take() moves the cursor past it.
+/// take() moves the cursor past it. A reader that moves the cursor itself (through a string, a
+/// comment) may: the token is lexed again where the cursor then stands.
 class Tokens {
  public:
   explicit Tokens(Cursor& cursor) : c_(cursor) {}
