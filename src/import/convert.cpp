@@ -34,11 +34,13 @@ std::optional<long long> bus_number(const Number& n) {
   return static_cast<long long>(n.value);
 }
 
+// The largest magnitude the program's 32-bit reals hold, as the binary64 it is compared with.
+constexpr double kFloatMax = static_cast<double>(std::numeric_limits<float>::max());
+
 // The program reads every real as a 32-bit float: a larger magnitude would become infinite.
 bool representable(const Row& row, std::initializer_list<int> columns) {
   for (int c : columns) {
-    if (!(std::abs(row.cells[static_cast<std::size_t>(c)].value) <=
-          std::numeric_limits<float>::max()))
+    if (!(std::abs(row.cells[static_cast<std::size_t>(c)].value) <= kFloatMax))
       return false;
   }
   return true;
@@ -238,8 +240,7 @@ class Mapper {
 
   void check_base() {
     const Number& base = data_.base_mva;
-    if (!(base.value > 0 && base.value <= std::numeric_limits<float>::max()) ||
-        reads_as_zero(base.text)) {
+    if (!(base.value > 0 && base.value <= kFloatMax) || reads_as_zero(base.text)) {
       refuse("base power", "mpc.baseMVA (line " + std::to_string(data_.base_mva_line) +
                                "): the base power " + clipped(base.text) +
                                " is not a positive number within single precision");
@@ -459,8 +460,7 @@ class Mapper {
       const std::vector<std::size_t>& g = gens_[r];
       if (g.size() > 1) {
         const Generation sum = generation(r);
-        if (!(std::abs(sum.p) <= std::numeric_limits<float>::max() &&
-              std::abs(sum.q) <= std::numeric_limits<float>::max())) {
+        if (!(std::abs(sum.p) <= kFloatMax && std::abs(sum.q) <= kFloatMax)) {
           refuse("value range", row_name("bus", bus, r) +
                                     ": the generation summed from mpc.gen rows " + joined(g) +
                                     " is beyond single precision");
