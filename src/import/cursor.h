@@ -1,14 +1,14 @@
 #pragma once
 // A position in the text of a case file, shared by the statement reader and the expression
-// evaluator: the line count, blanks, "..." continuations and comments, and the fault that
-// ends the read at a line.
+// evaluator: the line count, blanks, "..." continuations and comments, and the fault
+// (result.h) that ends the read at a line.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "files/shown.h"
-#include "import/result.h"  // shown(), clipped(): the case's text as a message quotes it
+#include "files/shown.h"  // shown(), clipped(): the case's text as a message quotes it
+#include "import/result.h"
 
 namespace lf::importer {
 
