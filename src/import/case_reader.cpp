@@ -246,18 +246,17 @@ class Parser : public Scope {
 
   // Empty statements, line ends and comments between statements.
   Status skip_between_statements() {
-    while (!c_.eof()) {
-      c_.skip_blanks();
-      const char c = c_.peek();
-      if (c == '%') {
+    while (true) {
+      const Token& t = t_.peek();
+      if (t.first() == '%') {
         LF_TRY(c_.skip_comment());
-      } else if (c == '\n' || c == ';' || c == ',') {
-        c_.take();
+      } else if (t.is(TokenKind::kLineEnd) || t.is(TokenKind::kSemicolon) ||
+                 t.is(TokenKind::kComma)) {
+        t_.take();
       } else {
-        break;
+        return {};
       }
     }
-    return {};
   }
 
   // A statement ends at a line end, ';', ',' or a comment; anything else after it ("100 200")
@@ -424,14 +423,12 @@ class Parser : public Scope {
       bool numeric = true;
       LF_ASSIGN(v.matrix, matrix(line, numeric, kept));
       v.kind = numeric ? Kind::kMatrix : Kind::kOther;
-      if (c_.peek() == '\'' || (c_.peek() == '.' && c_.peek(1) == '\''))
+      if (t_.peek().is(TokenKind::kTranspose) && !t_.peek().blank_before)
         return c_.fault("a transpose (') is not evaluated");
     } else if (c == '{') {
       LF_TRY(skip_cell());
-      if (c_.peek() == '.' && c_.peek(1) == '\'')
-        c_.take();
-      if (c_.peek() == '\'')
-        c_.take();
+      if (t_.peek().is(TokenKind::kTranspose) && !t_.peek().blank_before)
+        t_.take();
     } else if (c == '\'' || c == '"') {
       LF_ASSIGN(v.string, string_value());
       v.kind = Kind::kString;
