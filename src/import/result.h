@@ -27,6 +27,7 @@ class [[nodiscard]] Result {
   Result(CaseFault fault) : v_(std::move(fault)) {}
 
   bool ok() const { return v_.index() == 0; }
+  /// value() when ok(), fault() when not: asked otherwise, there is nothing to give.
   T& value() { return *std::get_if<0>(&v_); }
   const T& value() const { return *std::get_if<0>(&v_); }
   const CaseFault& fault() const { return *std::get_if<1>(&v_); }
