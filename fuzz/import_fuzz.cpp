@@ -94,26 +94,26 @@ void check_data_file(const DataNetwork& net) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const ReadResult read = read_case(text);
-  if (!read.data) {
+  const Result<CaseData> read = read_case(text);
+  if (!read.ok()) {
     // A CR that no LF follows ends a line too.
     int lines = 1;
     for (std::size_t k = 0; k < text.size(); ++k) {
       lines +=
           text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
     }
-    check(!read.error.message.empty(), "error without a message");
-    check(read.error.line >= 0 && read.error.line <= lines, "error line outside the file");
+    check(!read.fault().message.empty(), "error without a message");
+    check(read.fault().line >= 0 && read.fault().line <= lines, "error line outside the file");
     return 0;
   }
-  check_matrix(read.data->bus, kBusColumns);
-  check_matrix(read.data->gen, kGenColumns);
-  check_matrix(read.data->branch, kBranchColumns);
-  check_matrix(read.data->dcline, kDclineColumns);
+  check_matrix(read.value().bus, kBusColumns);
+  check_matrix(read.value().gen, kGenColumns);
+  check_matrix(read.value().branch, kBranchColumns);
+  check_matrix(read.value().dcline, kDclineColumns);
   for (const bool flat : {false, true}) {
     Options options;
     options.flat = flat;
-    const Conversion conversion = convert(*read.data, options);
+    const Conversion conversion = convert(read.value(), options);
     if (!conversion.refusals.empty()) {
       for (const std::string& refusal : conversion.refusals)
         check(!refusal.empty(), "empty refusal");

@@ -91,10 +91,10 @@ std::optional<std::string> difference(const Report& r, const importer::DataNetwo
 }  // namespace
 
 Result<CaseMatch> match_case(std::string_view case_text, const Report& report) {
-  const importer::ReadResult read = importer::read_case(case_text);
-  if (!read.data)
-    return Failure{read.error.message, kExportBadInput, read.error.line};
-  const importer::Conversion plain = importer::convert(*read.data, {});
+  const importer::Result<importer::CaseData> read = importer::read_case(case_text);
+  if (!read.ok())
+    return Failure{read.fault().message, kExportBadInput, read.fault().line};
+  const importer::Conversion plain = importer::convert(read.value(), {});
   if (!plain.refusals.empty())
     return Failure{"the importer refuses the case: " + plain.refusals.front(), kExportCaseMismatch};
   // The initial voltages differ between a plain and a flat import; either may have made the
@@ -104,7 +104,7 @@ Result<CaseMatch> match_case(std::string_view case_text, const Report& report) {
   if (why) {
     importer::Options options;
     options.flat = true;
-    flat = importer::convert(*read.data, options);
+    flat = importer::convert(read.value(), options);
     if (!difference(report, flat.network, true))
       why.reset();
   }

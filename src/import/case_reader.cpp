@@ -15,51 +15,102 @@
 #include "import/expression.h"
 #include "import/name_set.h"
 #include "import/shortest_text.h"
+#include "import/token.h"
 
 namespace lf::importer {
 
 namespace {
 
-// The outputs of the column-name functions, in the order they give them, with their values.
-struct Constant {
-  const char* name;
-  int value;
+// The columns of each matrix, one table each: the heading the case format gives a column above
+// its matrix ("Pd"), the name its column-name function binds ("PD") and its index from 1, in
+// the order the function gives its outputs. idx_bus also gives the bus types, which head no
+// column; mpc.dcline has headings and no function.
+struct Column {
+  const char* heading;  // nullptr: a value that is no column
+  const char* name;     // nullptr: no function names it
+  int index;
 };
-constexpr Constant kIdxBus[] = {
-    {"PQ", 1},     {"PV", 2},       {"REF", 3},      {"NONE", 4},  {"BUS_I", 1},    {"BUS_TYPE", 2},
-    {"PD", 3},     {"QD", 4},       {"GS", 5},       {"BS", 6},    {"BUS_AREA", 7}, {"VM", 8},
-    {"VA", 9},     {"BASE_KV", 10}, {"ZONE", 11},    {"VMAX", 12}, {"VMIN", 13},    {"LAM_P", 14},
-    {"LAM_Q", 15}, {"MU_VMAX", 16}, {"MU_VMIN", 17},
+// clang-format off
+constexpr Column kBusTable[] = {
+    {nullptr, "PQ", 1},           {nullptr, "PV", 2},          {nullptr, "REF", 3},
+    {nullptr, "NONE", 4},         {"bus_i", "BUS_I", 1},       {"type", "BUS_TYPE", 2},
+    {"Pd", "PD", 3},              {"Qd", "QD", 4},             {"Gs", "GS", 5},
+    {"Bs", "BS", 6},              {"area", "BUS_AREA", 7},     {"Vm", "VM", 8},
+    {"Va", "VA", 9},              {"baseKV", "BASE_KV", 10},   {"zone", "ZONE", 11},
+    {"Vmax", "VMAX", 12},         {"Vmin", "VMIN", 13},        {"lam_P", "LAM_P", 14},
+    {"lam_Q", "LAM_Q", 15},       {"mu_Vmax", "MU_VMAX", 16},  {"mu_Vmin", "MU_VMIN", 17},
 };
-constexpr Constant kIdxBrch[] = {
-    {"F_BUS", 1},      {"T_BUS", 2},  {"BR_R", 3},    {"BR_X", 4},    {"BR_B", 5},
-    {"RATE_A", 6},     {"RATE_B", 7}, {"RATE_C", 8},  {"TAP", 9},     {"SHIFT", 10},
-    {"BR_STATUS", 11}, {"PF", 14},    {"QF", 15},     {"PT", 16},     {"QT", 17},
-    {"MU_SF", 18},     {"MU_ST", 19}, {"ANGMIN", 12}, {"ANGMAX", 13}, {"MU_ANGMIN", 20},
-    {"MU_ANGMAX", 21},
+constexpr Column kBranchTable[] = {
+    {"fbus", "F_BUS", 1},         {"tbus", "T_BUS", 2},        {"r", "BR_R", 3},
+    {"x", "BR_X", 4},             {"b", "BR_B", 5},            {"rateA", "RATE_A", 6},
+    {"rateB", "RATE_B", 7},       {"rateC", "RATE_C", 8},      {"ratio", "TAP", 9},
+    {"angle", "SHIFT", 10},       {"status", "BR_STATUS", 11}, {"Pf", "PF", 14},
+    {"Qf", "QF", 15},             {"Pt", "PT", 16},            {"Qt", "QT", 17},
+    {"mu_Sf", "MU_SF", 18},       {"mu_St", "MU_ST", 19},      {"angmin", "ANGMIN", 12},
+    {"angmax", "ANGMAX", 13},     {"mu_angmin", "MU_ANGMIN", 20},
+    {"mu_angmax", "MU_ANGMAX", 21},
 };
-constexpr Constant kIdxGen[] = {
-    {"GEN_BUS", 1},   {"PG", 2},       {"QG", 3},         {"QMAX", 4},     {"QMIN", 5},
-    {"VG", 6},        {"MBASE", 7},    {"GEN_STATUS", 8}, {"PMAX", 9},     {"PMIN", 10},
-    {"MU_PMAX", 22},  {"MU_PMIN", 23}, {"MU_QMAX", 24},   {"MU_QMIN", 25}, {"PC1", 11},
-    {"PC2", 12},      {"QC1MIN", 13},  {"QC1MAX", 14},    {"QC2MIN", 15},  {"QC2MAX", 16},
-    {"RAMP_AGC", 17}, {"RAMP_10", 18}, {"RAMP_30", 19},   {"RAMP_Q", 20},  {"APF", 21},
+constexpr Column kGenTable[] = {
+    {"bus", "GEN_BUS", 1},        {"Pg", "PG", 2},             {"Qg", "QG", 3},
+    {"Qmax", "QMAX", 4},          {"Qmin", "QMIN", 5},         {"Vg", "VG", 6},
+    {"mBase", "MBASE", 7},        {"status", "GEN_STATUS", 8}, {"Pmax", "PMAX", 9},
+    {"Pmin", "PMIN", 10},         {"mu_Pmax", "MU_PMAX", 22},  {"mu_Pmin", "MU_PMIN", 23},
+    {"mu_Qmax", "MU_QMAX", 24},   {"mu_Qmin", "MU_QMIN", 25},  {"Pc1", "PC1", 11},
+    {"Pc2", "PC2", 12},           {"Qc1min", "QC1MIN", 13},    {"Qc1max", "QC1MAX", 14},
+    {"Qc2min", "QC2MIN", 15},     {"Qc2max", "QC2MAX", 16},    {"ramp_agc", "RAMP_AGC", 17},
+    {"ramp_10", "RAMP_10", 18},   {"ramp_30", "RAMP_30", 19},  {"ramp_q", "RAMP_Q", 20},
+    {"apf", "APF", 21},
+};
+constexpr Column kDclineTable[] = {
+    {"fbus", nullptr, 1},   {"tbus", nullptr, 2},   {"status", nullptr, 3}, {"Pf", nullptr, 4},
+    {"Pt", nullptr, 5},     {"Qf", nullptr, 6},     {"Qt", nullptr, 7},     {"Vf", nullptr, 8},
+    {"Vt", nullptr, 9},     {"Pmin", nullptr, 10},  {"Pmax", nullptr, 11},  {"QminF", nullptr, 12},
+    {"QmaxF", nullptr, 13}, {"QminT", nullptr, 14}, {"QmaxT", nullptr, 15}, {"loss0", nullptr, 16},
+    {"loss1", nullptr, 17},
+};
+// clang-format on
+
+struct MatrixColumns {
+  const char* field;
+  const char* function;  // the column-name function, or nullptr
+  const Column* begin;
+  const Column* end;
+  std::size_t headings;  // the columns the case format names: those are kept
 };
 
-struct ColumnFunction {
-  const char* name;
-  const Constant* begin;
-  const Constant* end;
+constexpr std::size_t headings(const Column* begin, const Column* end) {
+  std::size_t n = 0;
+  for (const Column* c = begin; c != end; ++c)
+    n += c->heading != nullptr;
+  return n;
+}
+
+constexpr MatrixColumns kMatrices[] = {
+    {"bus", "idx_bus", std::begin(kBusTable), std::end(kBusTable), kBusFormatColumns},
+    {"branch", "idx_brch", std::begin(kBranchTable), std::end(kBranchTable), kBranchFormatColumns},
+    {"gen", "idx_gen", std::begin(kGenTable), std::end(kGenTable), kGenFormatColumns},
+    {"dcline", nullptr, std::begin(kDclineTable), std::end(kDclineTable), kDclineFormatColumns},
 };
+// The columns kept are the ones headed.
+static_assert([] {
+  for (const MatrixColumns& m : kMatrices) {
+    if (headings(m.begin, m.end) != m.headings)
+      return false;
+  }
+  return true;
+}());
 // idx_gen gives the most names, which bounds a list of them (Parser::declaration).
-static_assert(std::size(kIdxGen) >= std::size(kIdxBus) &&
-              std::size(kIdxGen) >= std::size(kIdxBrch));
+constexpr std::size_t kMostOutputs = std::size(kGenTable);
+static_assert(kMostOutputs >= std::size(kBusTable) && kMostOutputs >= std::size(kBranchTable));
 
-constexpr ColumnFunction kColumnFunctions[] = {
-    {"idx_bus", std::begin(kIdxBus), std::end(kIdxBus)},
-    {"idx_brch", std::begin(kIdxBrch), std::end(kIdxBrch)},
-    {"idx_gen", std::begin(kIdxGen), std::end(kIdxGen)},
-};
+// The matrix whose column-name function is `name`, or nullptr.
+const MatrixColumns* column_function(std::string_view name) {
+  for (const MatrixColumns& m : kMatrices) {
+    if (m.function && name == m.function)
+      return &m;
+  }
+  return nullptr;
+}
 
 // Fields of the case that describe no element of the network: read and dropped.
 constexpr const char* kNoElementFields[] = {
@@ -71,35 +122,6 @@ constexpr const char* kNoElementFields[] = {
 constexpr const char* kControlWords[] = {"if",    "elseif", "else",   "for",     "parfor",
                                          "while", "do",     "switch", "case",    "otherwise",
                                          "try",   "catch",  "break",  "continue"};
-
-// [sign] digits [. digits] [exponent], or [sign] Inf / NaN: a cell or scalar that keeps the
-// text it was written in. Anything else was computed and is written shortest.
-bool plain_number(std::string_view t) {
-  if (!t.empty() && (t.front() == '+' || t.front() == '-'))
-    t.remove_prefix(1);
-  if (t == "Inf" || t == "inf" || t == "NaN" || t == "nan")
-    return true;
-  std::size_t k = 0, digits = 0;
-  while (k < t.size() && is_digit(t[k]))
-    ++k, ++digits;
-  if (k < t.size() && t[k] == '.') {
-    ++k;
-    while (k < t.size() && is_digit(t[k]))
-      ++k, ++digits;
-  }
-  if (digits == 0)
-    return false;
-  if (k < t.size() && (t[k] == 'e' || t[k] == 'E' || t[k] == 'd' || t[k] == 'D')) {
-    ++k;
-    if (k < t.size() && (t[k] == '+' || t[k] == '-'))
-      ++k;
-    if (k == t.size() || !is_digit(t[k]))
-      return false;
-    while (k < t.size() && is_digit(t[k]))
-      ++k;
-  }
-  return k == t.size();
-}
 
 // The summary's short form of a factor: six significant digits ("16.0276").
 std::string brief(double value) {
@@ -113,52 +135,54 @@ class Parser : public Scope {
  public:
   explicit Parser(std::string_view text) : c_(text) {}
 
-  CaseData parse() {
+  Result<CaseData> parse() {
     bool first = true;  // a function header may only open the file
     while (true) {
-      skip_between_statements();
+      LF_TRY(skip_between_statements());
       if (c_.eof())
         break;
       const int line = c_.line();
       if (c_.peek() == '[') {
-        declaration(line);
+        LF_TRY(declaration(line));
         first = false;
         continue;
       }
       const std::string word = c_.name();
       if (word.empty())
-        c_.fail("unexpected '" + shown(c_.peek()) + "' where a statement should begin");
+        return c_.fault("unexpected '" + shown(c_.peek()) + "' where a statement should begin");
       if (word == "function") {
         if (!first)
-          c_.fail("a second function header");
-        function_header();
+          return c_.fault("a second function header");
+        LF_TRY(function_header());
         first = false;
         continue;
       }
       first = false;
       // The function's closing end and a return end nothing the reader needs.
       if (word == "end" || word == "return") {
-        end_of_statement(word);
+        LF_TRY(end_of_statement(word));
         continue;
       }
       // Control flow could skip or repeat the statements after it: the values read would not be
       // the case's, so the reader does not guess past it.
       for (const char* control : kControlWords) {
         if (word == control)
-          c_.fail("'" + word + "' (control flow) is not evaluated" + kUnconverted);
+          return c_.fault("'" + word + "' (control flow) is not evaluated" + kUnconverted);
       }
       if (word == "define_constants") {
-        for (const ColumnFunction& f : kColumnFunctions)
-          bind(f, f.end - f.begin);
+        for (const MatrixColumns& m : kMatrices) {
+          if (m.function)
+            bind(m, m.end - m.begin);
+        }
         ++data_.evaluated.statements;
-        end_of_statement(word);
+        LF_TRY(end_of_statement(word));
         continue;
       }
       if (word == var_) {
-        field_statement(line);
+        LF_TRY(field_statement(line));
         continue;
       }
-      variable_statement(word, line);
+      LF_TRY(variable_statement(word, line));
     }
     return finish();
   }
@@ -206,6 +230,7 @@ class Parser : public Scope {
   };
 
   Cursor c_;
+  Tokens t_{c_};  // the statements' punctuation; names, strings and matrices read the cursor
   std::string var_ = "mpc";
   std::map<std::string, double> variables_;
   NameSet dropped_names_;  // every field dropped, each listed once
@@ -220,147 +245,149 @@ class Parser : public Scope {
   }
 
   // Empty statements, line ends and comments between statements.
-  void skip_between_statements() {
-    while (!c_.eof()) {
-      c_.skip_blanks();
-      const char c = c_.peek();
-      if (c == '%') {
-        c_.skip_comment();
-      } else if (c == '\n' || c == ';' || c == ',') {
-        c_.take();
+  Status skip_between_statements() {
+    while (true) {
+      const Token& t = t_.peek();
+      if (t.first() == '%') {
+        LF_TRY(c_.skip_comment());
+      } else if (t.is(TokenKind::kLineEnd) || t.is(TokenKind::kSemicolon) ||
+                 t.is(TokenKind::kComma)) {
+        t_.take();
       } else {
-        break;
+        return {};
       }
     }
   }
 
   // A statement ends at a line end, ';', ',' or a comment; anything else after it ("100 200")
   // is a fault, not a second statement.
-  void end_of_statement(const std::string& what) {
-    c_.skip_blanks();
-    if (c_.eof() || c_.peek() == '\n' || c_.peek() == '%')
-      return;
-    if (c_.peek() == ';' || c_.peek() == ',') {
-      c_.take();
-      return;
+  Status end_of_statement(const std::string& what) {
+    const Token& t = t_.peek();
+    if (t.is(TokenKind::kEnd) || t.is(TokenKind::kLineEnd) || t.first() == '%')
+      return {};
+    if (t.is(TokenKind::kSemicolon) || t.is(TokenKind::kComma)) {
+      t_.take();
+      return {};
     }
-    c_.fail("unexpected '" + shown(c_.peek()) + "' after " + what);
+    return c_.fault("unexpected '" + shown(t.first()) + "' after " + what);
+  }
+
+  // Takes the token, which must be of `kind`; otherwise `message` is the fault, at its line.
+  Status expect(TokenKind kind, const std::string& message) {
+    if (!t_.peek().is(kind))
+      return c_.fault(message);
+    t_.take();
+    return {};
   }
 
   // function mpc = case9   (arguments in parentheses, if any, are passed over). A version 1
   // file returns its matrices one by one: function [baseMVA, bus, gen, branch] = case9.
-  void function_header() {
+  Status function_header() {
     c_.skip_blanks();
     if (c_.peek() == '[')
-      c_.fail("version 1 case files are not read; save the case as version 2");
+      return c_.fault("version 1 case files are not read; save the case as version 2");
     const std::string out = c_.name();
     c_.skip_blanks();
     if (out.empty() || c_.peek() != '=')
-      c_.fail("the function header must name its result: function mpc = NAME");
+      return c_.fault("the function header must name its result: function mpc = NAME");
     c_.take();
     c_.skip_blanks();
     if (c_.name().empty())
-      c_.fail("the function header must give the function a name");
+      return c_.fault("the function header must give the function a name");
     c_.skip_blanks();
     if (c_.peek() == '(') {
       while (!c_.eof() && c_.peek() != ')' && c_.peek() != '\n')
         c_.take();
       if (c_.peek() != ')')
-        c_.fail("unclosed argument list in the function header");
+        return c_.fault("unclosed argument list in the function header");
       c_.take();
     }
     var_ = out;
-    end_of_statement("the function header");
+    return end_of_statement("the function header");
   }
 
   // Binds the first `count` outputs of a column-name function by position.
-  void bind(const ColumnFunction& f, std::ptrdiff_t count,
+  void bind(const MatrixColumns& f, std::ptrdiff_t count,
             const std::vector<std::string>* names = nullptr) {
     for (std::ptrdiff_t k = 0; k < count; ++k) {
       const std::string name = names ? (*names)[static_cast<std::size_t>(k)] : f.begin[k].name;
       if (name != "~")
-        variables_[name] = f.begin[k].value;
+        variables_[name] = f.begin[k].index;
     }
   }
 
   // [PQ, PV, REF, NONE, BUS_I, ...] = idx_bus;   names bound by position, "~" skips one.
   // The names are the user's: a case may call the third output of idx_bus anything, and it is
   // still 3.
-  void declaration(int line) {
+  Status declaration(int line) {
     // Names past the most that any of the functions gives are counted, not kept: the list is
     // refused for its length once the function is known.
-    constexpr std::size_t kMostOutputs = std::size(kIdxGen);
     std::vector<std::string> names;
     std::size_t listed = 0;
-    c_.bracketed_list(line, "the list of names", [&] {
+    LF_TRY(c_.bracketed_list(line, "the list of names", [&]() -> Status {
       std::string name = "~";
       if (c_.peek() == '~') {
         c_.take();
       } else {
         name = c_.name();
         if (name.empty())
-          c_.fail(
+          return c_.fault(
               "a list of names must be assigned from idx_bus, idx_brch or idx_gen; unexpected '" +
               shown(c_.peek()) + "'");
       }
       if (++listed <= kMostOutputs)
         names.push_back(std::move(name));
-    });
-    c_.skip_blanks();
-    if (c_.peek() != '=' || c_.peek(1) == '=')
-      c_.fail("'=' must follow the list of names");
-    c_.take();
+      return {};
+    }));
+    LF_TRY(expect(TokenKind::kAssign, "'=' must follow the list of names"));
     c_.skip_blanks();
     const std::string function = c_.name();
-    const ColumnFunction* f = nullptr;
-    for (const ColumnFunction& candidate : kColumnFunctions) {
-      if (function == candidate.name)
-        f = &candidate;
-    }
+    const MatrixColumns* f = column_function(function);
     if (!f) {
-      fail_at(line, "a list of names is read only from idx_bus, idx_brch or idx_gen, not from " +
-                        (function.empty() ? std::string("this value")
-                                          : std::string("'") + clipped(function) + "'") +
-                        kUnconverted);
+      return fault_at(line,
+                      "a list of names is read only from idx_bus, idx_brch or idx_gen, not from " +
+                          (function.empty() ? std::string("this value")
+                                            : std::string("'") + clipped(function) + "'") +
+                          kUnconverted);
     }
     const std::ptrdiff_t outputs = f->end - f->begin;
     if (listed > static_cast<std::size_t>(outputs)) {
-      fail_at(line, function + " gives " + std::to_string(outputs) + " values, not " +
-                        std::to_string(listed));
+      return fault_at(line, function + " gives " + std::to_string(outputs) + " values, not " +
+                                std::to_string(listed));
     }
     bind(*f, static_cast<std::ptrdiff_t>(names.size()), &names);
     ++data_.evaluated.statements;
-    end_of_statement(function);
+    return end_of_statement(function);
   }
 
   // NAME = EXPR;   a variable holding one number.
-  void variable_statement(const std::string& name, int line) {
+  Status variable_statement(const std::string& name, int line) {
+    const Token& t = t_.peek();
+    if (t.is(TokenKind::kField))
+      return c_.fault("only fields of '" + clipped(var_) + "' are read, not of '" + clipped(name) +
+                      "'" + kUnconverted);
+    if (t.is(TokenKind::kOpen))
+      return c_.fault("a call of '" + clipped(name) + "' is not evaluated" + kUnconverted);
+    LF_TRY(expect(TokenKind::kAssign,
+                  std::string("'") + clipped(name) + "' is not a statement that is read"));
     c_.skip_blanks();
-    if (c_.peek() == '.' && is_letter(c_.peek(1)))
-      c_.fail("only fields of '" + clipped(var_) + "' are read, not of '" + clipped(name) + "'" +
-              kUnconverted);
-    if (c_.peek() == '(')
-      c_.fail("a call of '" + clipped(name) + "' is not evaluated" + kUnconverted);
-    if (c_.peek() != '=' || c_.peek(1) == '=')
-      c_.fail(std::string("'") + clipped(name) + "' is not a statement that is read");
-    c_.take();
-    c_.skip_blanks();
-    const Value v = evaluate(c_, *this, Context::kStatement);
+    LF_ASSIGN(const Value v, evaluate(c_, *this, Context::kStatement));
     if (!v.scalar())
-      fail_at(line, "a variable holds one number; '" + clipped(name) + "' is given a matrix");
+      return fault_at(line,
+                      "a variable holds one number; '" + clipped(name) + "' is given a matrix");
     variables_[name] = v.x;
     ++data_.evaluated.statements;
-    end_of_statement(clipped(name));
+    return end_of_statement(clipped(name));
   }
 
   // mpc.FIELD = VALUE, mpc.FIELD(:, COLS) = EXPR, or mpc.A.B = VALUE (nested, dropped).
-  void field_statement(int line) {
+  Status field_statement(int line) {
     std::string field;
     std::string_view top;  // the first part, in the text
     do {
       c_.skip_blanks();
       if (c_.peek() != '.')
-        c_.fail(std::string("'") + clipped(var_) + "' without a field name");
+        return c_.fault(std::string("'") + clipped(var_) + "' without a field name");
       c_.take();
       c_.skip_blanks();
       const std::size_t at = c_.at();
@@ -368,54 +395,49 @@ class Parser : public Scope {
       if (top.empty())
         top = c_.since(at);
       if (part.empty())
-        c_.fail("a field name must follow '" + clipped(var_) + ".'");
+        return c_.fault("a field name must follow '" + clipped(var_) + ".'");
       field += (field.empty() ? "" : ".") + part;
       c_.skip_blanks();
     } while (c_.peek() == '.');
     // Only ever said in messages, so cut for them once here.
     const std::string target = clipped(var_ + "." + field);
     if (c_.peek() == '(') {
-      column_update(field, target, line);
-      end_of_statement(target);
-      return;
+      LF_TRY(column_update(field, target, line));
+      return end_of_statement(target);
     }
     if (c_.peek() == '{')
-      c_.fail("indexed assignment to " + target + " is not read" + kUnconverted);
-    if (c_.peek() != '=' || c_.peek(1) == '=')
-      c_.fail("'=' must follow " + target);
-    c_.take();
+      return c_.fault("indexed assignment to " + target + " is not read" + kUnconverted);
+    LF_TRY(expect(TokenKind::kAssign, "'=' must follow " + target));
     c_.skip_blanks();
-    assign(field, top, target, line);
-    end_of_statement(target);
+    LF_TRY(assign(field, top, target, line));
+    return end_of_statement(target);
   }
 
   // A value after "=": a matrix, a cell array (transposed or not), a string or an expression.
-  Assigned value(int line, const std::string& target, Kept kept) {
+  Result<Assigned> value(int line, const std::string& target, Kept kept) {
     Assigned v;
     if (c_.eof())
-      c_.fail("a value must follow '='");
+      return c_.fault("a value must follow '='");
     const char c = c_.peek();
     if (c == '[') {
       bool numeric = true;
-      v.matrix = matrix(line, numeric, kept);
+      LF_ASSIGN(v.matrix, matrix(line, numeric, kept));
       v.kind = numeric ? Kind::kMatrix : Kind::kOther;
-      if (c_.peek() == '\'' || (c_.peek() == '.' && c_.peek(1) == '\''))
-        c_.fail("a transposed matrix is not read for " + target);
+      if (t_.peek().is(TokenKind::kTranspose) && !t_.peek().blank_before)
+        return c_.fault("a transpose (') is not evaluated");
     } else if (c == '{') {
-      skip_cell();
-      if (c_.peek() == '.' && c_.peek(1) == '\'')
-        c_.take();
-      if (c_.peek() == '\'')
-        c_.take();
+      LF_TRY(skip_cell());
+      if (t_.peek().is(TokenKind::kTranspose) && !t_.peek().blank_before)
+        t_.take();
     } else if (c == '\'' || c == '"') {
-      v.string = string_value();
+      LF_ASSIGN(v.string, string_value());
       v.kind = Kind::kString;
     } else {
       const std::size_t start = c_.at();
       std::size_t end = 0;
-      const Value e = evaluate(c_, *this, Context::kStatement, &end);
+      LF_ASSIGN(const Value e, evaluate(c_, *this, Context::kStatement, &end));
       if (!e.scalar())
-        fail_at(line, target + " must be a single number, not a matrix");
+        return fault_at(line, target + " must be a single number, not a matrix");
       const std::string_view text = c_.between(start, end);
       v.kind = Kind::kNumber;
       v.number.value = e.x;
@@ -430,31 +452,31 @@ class Parser : public Scope {
   }
 
   // 'text' or "text"; a doubled quote stands for one. A string never spans a line.
-  void string_literal() {
+  Status string_literal() {
     const char quote = c_.peek();
     const int line = c_.line();
     c_.take();
     while (true) {
       if (c_.eof() || c_.peek() == '\n')
-        fail_at(line, "unclosed string");
+        return fault_at(line, "unclosed string");
       if (c_.peek() == quote) {
         c_.take();
         if (c_.peek() != quote)
-          return;
+          return {};
       }
       c_.take();
     }
   }
-  std::string string_value() {
+  Result<std::string> string_value() {
     const std::size_t start = c_.at() + 1;
-    string_literal();
+    LF_TRY(string_literal());
     const std::string_view all = c_.since(start);
     return std::string(all.substr(0, all.size() - 1));
   }
 
   // Rows end at ; or a line end; values are separated by blanks, tabs or a comma. Each value
   // is an expression; rows and columns beyond `kept` are checked and counted, not kept.
-  Matrix matrix(int assign_line, bool& numeric, Kept kept) {
+  Result<Matrix> matrix(int assign_line, bool& numeric, Kept kept) {
     const int open_line = c_.line();
     c_.take();  // '['
     Matrix m;
@@ -462,15 +484,15 @@ class Parser : public Scope {
     Row row;
     std::size_t width = 0;    // values of the row being read
     bool need_value = false;  // a comma was the last separator
-    auto end_row = [&] {
+    auto end_row = [&]() -> Status {
       if (need_value)
-        c_.fail("a value must follow the comma");
+        return c_.fault("a value must follow the comma");
       if (width == 0)
-        return;
+        return {};
       const std::size_t first = m.row_count() == 0 ? width : m.columns;
       if (first != width) {
-        fail_at(row.line, "this row has " + std::to_string(width) + " values, the rows before it " +
-                              std::to_string(first));
+        return fault_at(row.line, "this row has " + std::to_string(width) +
+                                      " values, the rows before it " + std::to_string(first));
       }
       m.columns = width;
       if (m.rows.size() < kept.rows)
@@ -479,27 +501,28 @@ class Parser : public Scope {
         ++m.dropped_rows;
       row = Row{};
       width = 0;
+      return {};
     };
     while (true) {
       if (c_.eof())
-        fail_at(open_line, "'[' is never closed");
+        return fault_at(open_line, "'[' is never closed");
       const char c = c_.peek();
       if (c == ' ' || c == '\t' || c == '\r') {
         c_.take();
       } else if (c_.at_continuation()) {
         c_.take_continuation();
       } else if (c == '%') {
-        c_.skip_comment();
+        LF_TRY(c_.skip_comment());
       } else if (c == '\n' || c == ';') {
-        end_row();
+        LF_TRY(end_row());
         c_.take();
       } else if (c == ',') {
         if (width == 0 || need_value)
-          c_.fail("a comma without a value before it");
+          return c_.fault("a comma without a value before it");
         need_value = true;
         c_.take();
       } else if (c == ']') {
-        end_row();
+        LF_TRY(end_row());
         c_.take();
         return m;
       } else {
@@ -513,17 +536,36 @@ class Parser : public Scope {
         need_value = false;
         // A string makes the matrix one of texts (dropped, or a fault for an element matrix).
         if (c == '\'' || c == '"') {
-          string_literal();
+          LF_TRY(string_literal());
           numeric = false;
           if (keep)
             row.cells.push_back(Number{std::numeric_limits<double>::quiet_NaN(), "''"});
           continue;
         }
+        // A number alone, as nearly every cell is, is its own value: read by the number scan
+        // without the evaluator, whose constant cost a case of a million rows would pay for
+        // every cell.
+        if (const std::size_t length = lone_number(c_.rest())) {
+          const std::string_view text = c_.rest().substr(0, length);
+          if (keep) {
+            // A sign is exact: negated after the rounding, as the evaluator negates.
+            const bool negative = text.front() == '-';
+            const bool sign = negative || text.front() == '+';
+            const double x = literal_value(text.substr(sign ? 1 : 0));
+            row.cells.push_back(Number{negative ? -x : x, std::string(text)});
+          }
+          for (std::size_t k = 0; k < length; ++k)
+            c_.take();
+          continue;
+        }
         const std::size_t start = c_.at();
         std::size_t end = 0;
-        const Value v = evaluate(c_, *this, Context::kMatrixCell, &end);
+        const Result<Value> cell = evaluate(c_, *this, Context::kMatrixCell, &end);
+        if (!cell.ok())
+          return cell.fault();
+        const Value& v = cell.value();
         if (!v.scalar())
-          c_.fail("a matrix inside a matrix is not read");
+          return c_.fault("a matrix inside a matrix is not read");
         if (keep) {
           const std::string_view text = c_.between(start, end);
           // A plain number keeps the text the user wrote, as the data file passes it on.
@@ -539,15 +581,15 @@ class Parser : public Scope {
   }
 
   // A cell array, e.g. bus names: read for its brackets and strings, then dropped.
-  void skip_cell() {
+  Status skip_cell() {
     const int open_line = c_.line();
     int depth = 0;
     while (true) {
       if (c_.eof())
-        fail_at(open_line, "'{' is never closed");
+        return fault_at(open_line, "'{' is never closed");
       const char c = c_.peek();
       if (c == '\'' || c == '"') {
-        string_literal();
+        LF_TRY(string_literal());
         continue;
       }
       if (c_.at_continuation()) {
@@ -555,7 +597,7 @@ class Parser : public Scope {
         continue;
       }
       if (c == '%') {
-        c_.skip_comment();
+        LF_TRY(c_.skip_comment());
         continue;
       }
       if (c == '{' || c == '[' || c == '(')
@@ -564,60 +606,63 @@ class Parser : public Scope {
         --depth;
       c_.take();
       if (depth == 0)
-        return;
+        return {};
     }
   }
 
-  void assign(const std::string& field, std::string_view top, const std::string& target, int line) {
+  Status assign(const std::string& field, std::string_view top, const std::string& target,
+                int line) {
     const Kept kept = field == "bus"       ? Kept{kKeptRows, kBusFormatColumns}
                       : field == "gen"     ? Kept{kKeptRows, kGenFormatColumns}
                       : field == "branch"  ? Kept{kKeptRows, kBranchFormatColumns}
                       : field == "dcline"  ? Kept{kKeptRows, kDclineFormatColumns}
                       : field == "baseMVA" ? Kept{1, 1}
                                            : Kept{};
-    Assigned v = value(line, target, kept);
-    auto once = [&](bool& seen) {
+    LF_ASSIGN(Assigned v, value(line, target, kept));
+    auto once = [&](bool& seen) -> Status {
       if (seen)
-        fail_at(line, target + " is assigned a second time");
+        return fault_at(line, target + " is assigned a second time");
       seen = true;
+      return {};
     };
     if (field == "version") {
-      once(has_version_);
+      LF_TRY(once(has_version_));
       const bool one = (v.kind == Kind::kString && v.string == "1") ||
                        (v.kind == Kind::kNumber && v.number.value == 1);
       if (one)
-        fail_at(line, "version 1 case files are not read; save the case as version 2");
+        return fault_at(line, "version 1 case files are not read; save the case as version 2");
       const bool two = (v.kind == Kind::kString && v.string == "2") ||
                        (v.kind == Kind::kNumber && v.number.value == 2);
       if (!two)
-        fail_at(line, "only version 2 case files are read");
+        return fault_at(line, "only version 2 case files are read");
     } else if (field == "baseMVA") {  // a number, or a matrix of one, as some cases write it
-      once(has_base_);
+      LF_TRY(once(has_base_));
       if (v.kind == Kind::kNumber) {
         data_.base_mva = v.number;
       } else if (v.kind == Kind::kMatrix && v.matrix.row_count() == 1 && v.matrix.columns == 1) {
         data_.base_mva = v.matrix.rows[0].cells[0];
       } else {
-        fail_at(line, target + " must be a single number");
+        return fault_at(line, target + " must be a single number");
       }
       data_.base_mva_line = line;
     } else if (field == "bus") {
-      once(has_bus_);
-      data_.bus = table(std::move(v), target, line, kBusColumns);
+      LF_TRY(once(has_bus_));
+      LF_ASSIGN(data_.bus, table(std::move(v), target, line, kBusColumns));
     } else if (field == "gen") {
-      once(has_gen_);
-      data_.gen = table(std::move(v), target, line, kGenColumns);
+      LF_TRY(once(has_gen_));
+      LF_ASSIGN(data_.gen, table(std::move(v), target, line, kGenColumns));
     } else if (field == "branch") {
-      once(has_branch_);
-      data_.branch = table(std::move(v), target, line, kBranchColumns);
+      LF_TRY(once(has_branch_));
+      LF_ASSIGN(data_.branch, table(std::move(v), target, line, kBranchColumns));
     } else if (field == "dcline") {
-      once(has_dcline_);
-      data_.dcline = table(std::move(v), target, line, kDclineColumns);
+      LF_TRY(once(has_dcline_));
+      LF_ASSIGN(data_.dcline, table(std::move(v), target, line, kDclineColumns));
     } else if (three_phase(field) && v.matrix.row_count() > 0) {  // numbers or not
       data_.three_phase.push_back({field, line, v.matrix.row_count()});
     } else {
       drop(top);
     }
+    return {};
   }
 
   static bool three_phase(std::string_view field) {
@@ -645,52 +690,41 @@ class Parser : public Scope {
 
   // An element matrix: numeric, with at least the columns the mapping reads. An empty one is
   // fine here; the mapping says what its absence means.
-  static Matrix table(Assigned v, const std::string& target, int line, std::size_t columns) {
+  static Result<Matrix> table(Assigned v, const std::string& target, int line,
+                              std::size_t columns) {
     if (v.kind != Kind::kMatrix)
-      fail_at(line, target + " must be a matrix of numbers");
+      return fault_at(line, target + " must be a matrix of numbers");
     if (v.matrix.row_count() > 0 && v.matrix.columns < columns) {
-      fail_at(line, target + " has " + std::to_string(v.matrix.columns) + " columns; the first " +
-                        std::to_string(columns) + " are needed");
+      return fault_at(line, target + " has " + std::to_string(v.matrix.columns) +
+                                " columns; the first " + std::to_string(columns) + " are needed");
     }
     return std::move(v.matrix);
   }
 
   // mpc.M(:, COLS) = EXPR;   EXPR a number or of the shape of mpc.M(:, COLS), element by
   // element.
-  void column_update(const std::string& field, const std::string& target, int line) {
+  Status column_update(const std::string& field, const std::string& target, int line) {
     Matrix* m = matrix_field(field);
     if (!m) {
-      c_.fail("indexed assignment to " + target +
-              " is read only for mpc.bus, mpc.gen, "
-              "mpc.branch and mpc.dcline after their matrix" +
-              kUnconverted);
+      return c_.fault("indexed assignment to " + target +
+                      " is read only for mpc.bus, mpc.gen, "
+                      "mpc.branch and mpc.dcline after their matrix" +
+                      kUnconverted);
     }
     const std::string other = "only " + target + "(:, COLS) = EXPR is read, not other indexing";
-    c_.take();  // '('
+    LF_TRY(expect(TokenKind::kOpen, other + kUnconverted));
+    LF_TRY(expect(TokenKind::kColon, other + kUnconverted));
+    LF_TRY(expect(TokenKind::kComma, other + kUnconverted));
     c_.skip_blanks();
-    if (c_.peek() != ':')
-      c_.fail(other + kUnconverted);
-    c_.take();
+    LF_ASSIGN(const std::vector<int> columns, column_list(c_, *this, target, *m, line));
+    LF_TRY(expect(TokenKind::kClose, other + kUnconverted));
+    LF_TRY(expect(TokenKind::kAssign, "'=' must follow " + target + "(:, COLS)"));
     c_.skip_blanks();
-    if (c_.peek() != ',')
-      c_.fail(other + kUnconverted);
-    c_.take();
-    c_.skip_blanks();
-    const std::vector<int> columns = column_list(c_, *this, target, *m, line);
-    c_.skip_blanks();
-    if (c_.peek() != ')')
-      c_.fail(other + kUnconverted);
-    c_.take();
-    c_.skip_blanks();
-    if (c_.peek() != '=' || c_.peek(1) == '=')
-      c_.fail("'=' must follow " + target + "(:, COLS)");
-    c_.take();
-    c_.skip_blanks();
-    const Value v = evaluate(c_, *this, Context::kStatement);
+    LF_ASSIGN(const Value v, evaluate(c_, *this, Context::kStatement));
     if (!v.scalar() && (v.rows != m->rows.size() || v.cols != columns.size())) {
-      fail_at(line, target + "(:, COLS) holds " + std::to_string(m->rows.size()) + "x" +
-                        std::to_string(columns.size()) + " values; the expression gives " +
-                        std::to_string(v.rows) + "x" + std::to_string(v.cols));
+      return fault_at(line, target + "(:, COLS) holds " + std::to_string(m->rows.size()) + "x" +
+                                std::to_string(columns.size()) + " values; the expression gives " +
+                                std::to_string(v.rows) + "x" + std::to_string(v.cols));
     }
     // Only kept rows exist to be updated; a matrix with rows beyond them is refused for its
     // size anyway. Each new value is written shortest: it is computed, not the case's text.
@@ -705,6 +739,7 @@ class Parser : public Scope {
       data_.evaluated.descriptions.push_back(describe(field, columns, v));
     else
       ++data_.evaluated.more_descriptions;
+    return {};
   }
 
   // "r, x divided by 16.0276", "Qd computed from Pd", "Vm set to 1".
@@ -718,7 +753,7 @@ class Parser : public Scope {
     };
     std::string text = names(field, columns);
     if (v.form == Value::Form::kScaled && v.field == field && v.columns == columns)
-      return text + (v.op == '/' ? " divided by " : " multiplied by ") + brief(v.factor);
+      return text + (v.op == Op::kDivide ? " divided by " : " multiplied by ") + brief(v.factor);
     if (v.form == Value::Form::kConstant)
       return text + " set to " + brief(v.x);
     std::string from;
@@ -731,17 +766,17 @@ class Parser : public Scope {
   }
 
   // What every case needs, checked once the whole file is read: a field may come anywhere.
-  CaseData finish() {
+  Result<CaseData> finish() {
     if (!has_version_)
-      fail_at(0, "no " + clipped(var_) + ".version: only version 2 case files are read");
+      return fault_at(0, "no " + clipped(var_) + ".version: only version 2 case files are read");
     if (!has_base_)
-      fail_at(0, "no " + clipped(var_) + ".baseMVA");
+      return fault_at(0, "no " + clipped(var_) + ".baseMVA");
     if (!has_bus_)
-      fail_at(0, "no " + clipped(var_) + ".bus matrix");
+      return fault_at(0, "no " + clipped(var_) + ".bus matrix");
     if (!has_gen_)
-      fail_at(0, "no " + clipped(var_) + ".gen matrix");
+      return fault_at(0, "no " + clipped(var_) + ".gen matrix");
     if (!has_branch_)
-      fail_at(0, "no " + clipped(var_) + ".branch matrix");
+      return fault_at(0, "no " + clipped(var_) + ".branch matrix");
     return std::move(data_);
   }
 };
@@ -750,28 +785,18 @@ class Parser : public Scope {
 
 // The names of the case format's own column headings, the ones a user sees above the matrices.
 std::string column_name(const std::string& matrix, int column) {
-  static const std::map<std::string, std::vector<const char*>> kNames = {
-      {"bus",
-       {"bus_i", "type", "Pd", "Qd", "Gs", "Bs", "area", "Vm", "Va", "baseKV", "zone", "Vmax",
-        "Vmin", "lam_P", "lam_Q", "mu_Vmax", "mu_Vmin"}},
-      {"gen", {"bus",     "Pg",      "Qg",       "Qmax",    "Qmin",    "Vg",     "mBase",
-               "status",  "Pmax",    "Pmin",     "Pc1",     "Pc2",     "Qc1min", "Qc1max",
-               "Qc2min",  "Qc2max",  "ramp_agc", "ramp_10", "ramp_30", "ramp_q", "apf",
-               "mu_Pmax", "mu_Pmin", "mu_Qmax",  "mu_Qmin"}},
-      {"branch", {"fbus",  "tbus",  "r",     "x",      "b",      "rateA",     "rateB",
-                  "rateC", "ratio", "angle", "status", "angmin", "angmax",    "Pf",
-                  "Qf",    "Pt",    "Qt",    "mu_Sf",  "mu_St",  "mu_angmin", "mu_angmax"}},
-      {"dcline",
-       {"fbus", "tbus", "status", "Pf", "Pt", "Qf", "Qt", "Vf", "Vt", "Pmin", "Pmax", "QminF",
-        "QmaxF", "QminT", "QmaxT", "loss0", "loss1"}},
-  };
-  const auto it = kNames.find(matrix);
-  if (it != kNames.end() && column >= 0 && static_cast<std::size_t>(column) < it->second.size())
-    return it->second[static_cast<std::size_t>(column)];
+  for (const MatrixColumns& m : kMatrices) {
+    if (matrix != m.field)
+      continue;
+    for (const Column* c = m.begin; c != m.end; ++c) {
+      if (c->heading && c->index == column + 1)
+        return c->heading;
+    }
+  }
   return "column " + std::to_string(column + 1);
 }
 
-ReadResult read_case(std::string_view text) {
+Result<CaseData> read_case(std::string_view text) {
   // A byte-order mark is what some editors put before UTF-8 text; it is no part of the case.
   if (text.substr(0, 3) == "\xEF\xBB\xBF")
     text.remove_prefix(3);
@@ -790,13 +815,7 @@ ReadResult read_case(std::string_view text) {
       break;
     }
   }
-  ReadResult result;
-  try {
-    result.data = Parser(text).parse();
-  } catch (const CaseFault& fault) {
-    result.error = ReadError{fault.line, fault.message};
-  }
-  return result;
+  return Parser(text).parse();
 }
 
 }  // namespace lf::importer

@@ -23,26 +23,16 @@
 // Anything else (control flow, other calls, other indexing, other variables' fields) makes the
 // file malformed: the reader never guesses at a statement it does not understand.
 
-#include <optional>
 #include <string>
 #include <string_view>
 
 #include "import/case_data.h"
+#include "import/result.h"
 
 namespace lf::importer {
 
-struct ReadError {
-  int line = 0;  ///< 0 when the fault belongs to no line
-  std::string message;
-};
-
-struct ReadResult {
-  std::optional<CaseData> data;  ///< set when the file was read
-  ReadError error;               ///< otherwise the first fault
-};
-
-/// Reads the whole text of a case file.
-ReadResult read_case(std::string_view text);
+/// Reads the whole text of a case file: what it keeps of it, or the first fault.
+Result<CaseData> read_case(std::string_view text);
 
 /// The column names the case format gives each matrix ("Pd", "r"), or "column N".
 std::string column_name(const std::string& matrix, int column);

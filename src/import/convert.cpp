@@ -34,11 +34,13 @@ std::optional<long long> bus_number(const Number& n) {
   return static_cast<long long>(n.value);
 }
 
+// The largest magnitude the program's 32-bit reals hold, as the binary64 it is compared with.
+constexpr double kFloatMax = static_cast<double>(std::numeric_limits<float>::max());
+
 // The program reads every real as a 32-bit float: a larger magnitude would become infinite.
 bool representable(const Row& row, std::initializer_list<int> columns) {
   for (int c : columns) {
-    if (!(std::abs(row.cells[static_cast<std::size_t>(c)].value) <=
-          static_cast<double>(std::numeric_limits<float>::max())))
+    if (!(std::abs(row.cells[static_cast<std::size_t>(c)].value) <= kFloatMax))
       return false;
   }
   return true;
@@ -79,6 +81,8 @@ class Mapper {
     check_branches();
     check_connected();
     check_dclines();
+    if (out_.refusals.empty())
+      check_written();
     if (out_.refusals.empty())
       build();
     if (more_row_notes_ > 0)
@@ -236,8 +240,7 @@ class Mapper {
 
   void check_base() {
     const Number& base = data_.base_mva;
-    if (!(base.value > 0 && base.value <= static_cast<double>(std::numeric_limits<float>::max())) ||
-        reads_as_zero(base.text)) {
+    if (!(base.value > 0 && base.value <= kFloatMax) || reads_as_zero(base.text)) {
       refuse("base power", "mpc.baseMVA (line " + std::to_string(data_.base_mva_line) +
                                "): the base power " + clipped(base.text) +
                                " is not a positive number within single precision");
@@ -447,102 +450,93 @@ class Mapper {
     }
   }
 
-  // The data network, bus rows in the case's order (the data file's bus i is the case's row i),
-  // branches in theirs. Texts pass through where a value is the case's own; computed values
-  // are the shortest text of their binary64 result.
-  void build() {
+  // What the data network would hold, checked before it is built: the values computed from
+  // several cells (a bus's summed generation, its initial voltage) are refused here on the
+  // texts the data file would carry. It runs once the checks before it passed, since it reads
+  // the index and generator lists they make whole.
+  void check_written() {
     const Matrix& bus = data_.bus;
-    const Matrix& gen = data_.gen;
-    DataNetwork& net = out_.network;
-    net.tol = options_.tol;
-    net.pbase = data_.base_mva.text;
-    net.icom = static_cast<int>(refs_[0]) + 1;
     for (std::size_t r = 0; r < bus.rows.size(); ++r) {
-      DataBus b;
-      b.case_bus = *bus_number(cell(bus, r, kBusI));
-      const std::string which =
-          "bus " + std::to_string(r + 1) + " (case bus " + std::to_string(b.case_bus) + ")";
-      const double type = cell(bus, r, kBusType).value;
       const std::vector<std::size_t>& g = gens_[r];
-      b.itip = type == 3 ? 0 : type == 2 ? 2 : 1;
-      // A regulated bus holds its voltage by its generator's reactive power: without one in
-      // service nothing holds it, so it is a load bus.
-      if (type == 2 && g.empty()) {
-        b.itip = 1;
-        note(which + ": type 2 without an in-service generator, written as a load bus");
-      }
-      if (type == 3 && g.empty())
-        note(which + ": reference bus without an in-service generator; voltage from Vm");
-      if (type == 1 && !g.empty())
-        note(which + ": load bus (type 1) with the generation of mpc.gen " +
-             (g.size() == 1 ? "row " : "rows ") + joined(g) + "; its voltage is not held at Vg");
-      // A limit that is not finite is no limit: its side of the sum is open.
-      for (std::size_t k : g) {
-        const double qmax = cell(gen, k, kQmax).value, qmin = cell(gen, k, kQmin).value;
-        b.qmax += std::isfinite(qmax) ? qmax : std::numeric_limits<double>::infinity();
-        b.qmin += std::isfinite(qmin) ? qmin : -std::numeric_limits<double>::infinity();
-      }
-      b.generators = g.size();
-      b.pd = cell(bus, r, kPd).text;
-      b.qd = cell(bus, r, kQd).text;
-      if (g.empty()) {
-        b.pg = "0";
-        b.qg = "0";
-      } else if (g.size() == 1) {  // one generator: its text, unchanged
-        b.pg = cell(gen, g[0], kPg).text;
-        b.qg = cell(gen, g[0], kQg).text;
-      } else {
-        // Summed in row order from 0, one rounding per term, as a sum over the rows computes it.
-        double pg = 0, qg = 0;
-        for (std::size_t k : g) {
-          pg += cell(gen, k, kPg).value;
-          qg += cell(gen, k, kQg).value;
-        }
-        b.pg = shortest_text(pg);
-        b.qg = shortest_text(qg);
-        note("summed " + which + ": generation of mpc.gen rows " + joined(g));
-        if (!(std::abs(pg) <= static_cast<double>(std::numeric_limits<float>::max()) &&
-              std::abs(qg) <= static_cast<double>(std::numeric_limits<float>::max()))) {
+      if (g.size() > 1) {
+        const Generation sum = generation(r);
+        if (!(std::abs(sum.p) <= kFloatMax && std::abs(sum.q) <= kFloatMax)) {
           refuse("value range", row_name("bus", bus, r) +
                                     ": the generation summed from mpc.gen rows " + joined(g) +
                                     " is beyond single precision");
         }
       }
-      // A generator bus holds the voltage its generators set; the first one speaks for all.
-      const Number* magnitude = &cell(bus, r, kVm);
-      if (b.itip != 1 && !g.empty()) {
-        magnitude = &cell(gen, g[0], kVg);
-        for (std::size_t k : g) {
-          if (cell(gen, k, kVg).value != magnitude->value) {
-            note(which + ": its generators set different Vg; mpc.gen row " +
-                 std::to_string(g[0] + 1) + " gives " + magnitude->text);
-            break;
-          }
-        }
-      }
-      // Va is in degrees. An angle of exactly 0 keeps the magnitude's text, as at most buses of
-      // a published case and at every bus under --flat.
-      const double angle = options_.flat ? 0 : cell(bus, r, kVa).value;
-      if (options_.flat && b.itip == 1) {
-        b.vre = "1";
-        b.vim = "0";
-      } else if (angle == 0) {
-        b.vre = magnitude->text;
-        b.vim = "0";
-      } else {
-        const double rad = angle * std::numbers::pi / 180.0;
-        b.vre = shortest_text(magnitude->value * std::cos(rad));
-        b.vim = shortest_text(magnitude->value * std::sin(rad));
-      }
+      const int itip = bus_kind(r);
+      const Number& magnitude = held_magnitude(r, itip);
+      const Voltage v = initial_voltage(r, itip, magnitude);
       // Checked on the texts written: what matters is what the program will read, and it reads
       // a tiny magnitude as zero, where it would divide by the voltage.
-      if (reads_as_zero(b.vre) && reads_as_zero(b.vim)) {
-        refuse("initial voltage", row_name("bus", bus, r) + ": bus " + std::to_string(b.case_bus) +
-                                      " starts at voltage magnitude " + magnitude->text +
+      if (reads_as_zero(v.re) && reads_as_zero(v.im)) {
+        refuse("initial voltage", row_name("bus", bus, r) + ": bus " +
+                                      std::to_string(*bus_number(cell(bus, r, kBusI))) +
+                                      " starts at voltage magnitude " + magnitude.text +
                                       "; the program needs a nonzero initial voltage");
       }
-      net.buses.push_back(std::move(b));
     }
+  }
+
+  // A bus's kind in the data file: 0 reference, 2 regulated, 1 load. A regulated bus holds its
+  // voltage by its generator's reactive power: without one in service nothing holds it, so it
+  // is a load bus.
+  int bus_kind(std::size_t r) const {
+    const double type = cell(data_.bus, r, kBusType).value;
+    if (type == 3)
+      return 0;
+    return type == 2 && !gens_[r].empty() ? 2 : 1;
+  }
+
+  // A generator bus holds the voltage its generators set; the first one speaks for all.
+  const Number& held_magnitude(std::size_t r, int itip) const {
+    const std::vector<std::size_t>& g = gens_[r];
+    if (itip != 1 && !g.empty())
+      return cell(data_.gen, g[0], kVg);
+    return cell(data_.bus, r, kVm);
+  }
+
+  struct Voltage {
+    std::string re, im;
+  };
+  // Va is in degrees. An angle of exactly 0 keeps the magnitude's text, as at most buses of a
+  // published case and at every bus under --flat.
+  Voltage initial_voltage(std::size_t r, int itip, const Number& magnitude) const {
+    const double angle = options_.flat ? 0 : cell(data_.bus, r, kVa).value;
+    if (options_.flat && itip == 1)
+      return {"1", "0"};
+    if (angle == 0)
+      return {magnitude.text, "0"};
+    const double rad = angle * std::numbers::pi / 180.0;
+    return {shortest_text(magnitude.value * std::cos(rad)),
+            shortest_text(magnitude.value * std::sin(rad))};
+  }
+
+  struct Generation {
+    double p = 0, q = 0;
+  };
+  // Summed in row order from 0, one rounding per term, as a sum over the rows computes it.
+  Generation generation(std::size_t r) const {
+    Generation sum;
+    for (std::size_t k : gens_[r]) {
+      sum.p += cell(data_.gen, k, kPg).value;
+      sum.q += cell(data_.gen, k, kQg).value;
+    }
+    return sum;
+  }
+
+  // The data network, bus rows in the case's order (the data file's bus i is the case's row i),
+  // branches in theirs. Texts pass through where a value is the case's own; computed values
+  // are the shortest text of their binary64 result.
+  void build() {
+    DataNetwork& net = out_.network;
+    net.tol = options_.tol;
+    net.pbase = data_.base_mva.text;
+    net.icom = static_cast<int>(refs_[0]) + 1;
+    for (std::size_t r = 0; r < data_.bus.rows.size(); ++r)
+      net.buses.push_back(build_bus(r));
     const Matrix& branch = data_.branch;
     for (const auto& [r, from, to] : lines_) {
       DataLine l;
@@ -554,6 +548,61 @@ class Mapper {
       l.b_half = shortest_text(cell(branch, r, kBrB).value / 2);
       net.lines.push_back(std::move(l));
     }
+  }
+
+  // One bus of the data network, with the notes on what its row became.
+  DataBus build_bus(std::size_t r) {
+    const Matrix& bus = data_.bus;
+    const Matrix& gen = data_.gen;
+    DataBus b;
+    b.case_bus = *bus_number(cell(bus, r, kBusI));
+    const std::string which =
+        "bus " + std::to_string(r + 1) + " (case bus " + std::to_string(b.case_bus) + ")";
+    const double type = cell(bus, r, kBusType).value;
+    const std::vector<std::size_t>& g = gens_[r];
+    b.itip = bus_kind(r);
+    if (type == 2 && g.empty())
+      note(which + ": type 2 without an in-service generator, written as a load bus");
+    if (type == 3 && g.empty())
+      note(which + ": reference bus without an in-service generator; voltage from Vm");
+    if (type == 1 && !g.empty())
+      note(which + ": load bus (type 1) with the generation of mpc.gen " +
+           (g.size() == 1 ? "row " : "rows ") + joined(g) + "; its voltage is not held at Vg");
+    // A limit that is not finite is no limit: its side of the sum is open.
+    for (std::size_t k : g) {
+      const double qmax = cell(gen, k, kQmax).value, qmin = cell(gen, k, kQmin).value;
+      b.qmax += std::isfinite(qmax) ? qmax : std::numeric_limits<double>::infinity();
+      b.qmin += std::isfinite(qmin) ? qmin : -std::numeric_limits<double>::infinity();
+    }
+    b.generators = g.size();
+    b.pd = cell(bus, r, kPd).text;
+    b.qd = cell(bus, r, kQd).text;
+    if (g.empty()) {
+      b.pg = "0";
+      b.qg = "0";
+    } else if (g.size() == 1) {  // one generator: its text, unchanged
+      b.pg = cell(gen, g[0], kPg).text;
+      b.qg = cell(gen, g[0], kQg).text;
+    } else {
+      const Generation sum = generation(r);
+      b.pg = shortest_text(sum.p);
+      b.qg = shortest_text(sum.q);
+      note("summed " + which + ": generation of mpc.gen rows " + joined(g));
+    }
+    const Number& magnitude = held_magnitude(r, b.itip);
+    if (&magnitude != &cell(bus, r, kVm)) {
+      for (std::size_t k : g) {
+        if (cell(gen, k, kVg).value != magnitude.value) {
+          note(which + ": its generators set different Vg; mpc.gen row " +
+               std::to_string(g[0] + 1) + " gives " + magnitude.text);
+          break;
+        }
+      }
+    }
+    Voltage v = initial_voltage(r, b.itip, magnitude);
+    b.vre = std::move(v.re);
+    b.vim = std::move(v.im);
+    return b;
   }
 };
 

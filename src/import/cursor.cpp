@@ -29,11 +29,11 @@ bool Cursor::line_holds_only(std::size_t at, std::string_view mark) const {
 
 // "%{" alone on its line opens a comment block that a line holding only "%}" closes; blocks
 // nest. Anywhere else "%" comments out the rest of the line.
-void Cursor::skip_comment() {
+Status Cursor::skip_comment() {
   if (peek(1) != '{' || !line_holds_only(at_, "%{")) {
     while (!eof() && peek() != '\n')
       take();
-    return;
+    return {};
   }
   const int open_line = line_;
   int depth = 0;
@@ -45,9 +45,9 @@ void Cursor::skip_comment() {
     while (!eof() && peek() != '\n')
       take();
     if (depth == 0)
-      return;
+      return {};
     if (eof())
-      fail_at(open_line, "'%{' is never closed");
+      return fault_at(open_line, "'%{' is never closed");
     take();
   }
 }

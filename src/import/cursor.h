@@ -1,25 +1,16 @@
 #pragma once
 // A position in the text of a case file, shared by the statement reader and the expression
-// evaluator: the line count, blanks, "..." continuations and comments, and the fault that
-// ends the read at a line.
+// evaluator: the line count, blanks, "..." continuations and comments, and the fault
+// (result.h) that ends the read at a line.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "files/shown.h"  // shown(), clipped(): the case's text as a message quotes it
+#include "import/result.h"
 
 namespace lf::importer {
-
-/// The first fault of a read: its line (0 when it belongs to no line) and what it is.
-struct CaseFault {
-  int line = 0;
-  std::string message;
-};
-
-[[noreturn]] inline void fail_at(int line, std::string message) {
-  throw CaseFault{line, std::move(message)};
-}
 
 inline bool is_letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -46,19 +37,22 @@ class Cursor {
   std::size_t at() const { return at_; }
   /// The text from `from` to the cursor.
   std::string_view since(std::size_t from) const { return s_.substr(from, at_ - from); }
+  /// The text from the cursor to the end.
+  std::string_view rest() const { return s_.substr(at_); }
   /// The text from `from` to `to`.
   std::string_view between(std::size_t from, std::size_t to) const {
     return s_.substr(from, to - from);
   }
 
-  [[noreturn]] void fail(std::string message) const { fail_at(line_, std::move(message)); }
+  /// A fault at the cursor's line.
+  CaseFault fault(std::string message) const { return fault_at(line_, std::move(message)); }
 
   bool at_continuation() const { return s_.substr(at_, 3) == "..."; }
   /// "..." makes the rest of the line a comment and joins the next line to this one.
   void take_continuation();
   /// From '%' to the end of the line, or a whole "%{" ... "%}" block (the line end after it
   /// is left).
-  void skip_comment();
+  Status skip_comment();
   /// Blanks inside a statement, continuations included; whether there were any.
   bool skip_blanks();
   /// A name (a letter, then letters, digits and '_'), or "" when none starts here.
@@ -66,9 +60,9 @@ class Cursor {
 
   /// A bracketed list at its '[': items separated by blanks or commas, on one line (joined by
   /// continuations), "[a, b c]". `read_item` reads one item at the cursor. A list the line
-  /// ends first is "WHAT is never closed", at `line`.
+  /// ends first is "WHAT is never closed", at `line`. `read_item` gives a Status.
   template <class ReadItem>
-  void bracketed_list(int line, const std::string& what, ReadItem read_item) {
+  Status bracketed_list(int line, const std::string& what, ReadItem read_item) {
     take();  // '['
     while (true) {
       skip_blanks();
@@ -76,11 +70,11 @@ class Cursor {
         take();
       } else if (peek() == ']') {
         take();
-        return;
+        return {};
       } else if (eof() || peek() == '\n') {
-        fail_at(line, what + " is never closed");
+        return fault_at(line, what + " is never closed");
       } else {
-        read_item();
+        LF_TRY(read_item());
       }
     }
   }

@@ -24,6 +24,7 @@
 
 #include "import/case_data.h"
 #include "import/cursor.h"
+#include "import/token.h"
 
 namespace lf::importer {
 
@@ -50,7 +51,7 @@ struct Value {
   Form form = Form::kConstant;
   std::string field;         ///< kColumns, kScaled: the matrix read
   std::vector<int> columns;  ///< kColumns, kScaled: its columns, 0-based
-  char op = 0;               ///< kScaled: '*' or '/'
+  Op op = Op::kTimes;        ///< kScaled: kTimes or kDivide
   double factor = 0;         ///< kScaled: the number it multiplies by or divides by
   std::vector<std::pair<std::string, int>> read;  ///< every (matrix, column) read
 
@@ -64,14 +65,15 @@ enum class Context { kStatement, kMatrixCell };
 
 /// Reads one expression at the cursor and evaluates it, leaving the cursor after the blanks
 /// that follow it; `end`, if given, receives the position just after its last character.
-/// Throws CaseFault.
-Value evaluate(Cursor& cursor, const Scope& scope, Context context, std::size_t* end = nullptr);
+/// A fault ends the read.
+Result<Value> evaluate(Cursor& cursor, const Scope& scope, Context context,
+                       std::size_t* end = nullptr);
 
 /// The column list of mpc.M(:, COLS) at the cursor: one index, or a bracketed list of them
 /// (numbers or names), each checked against the columns of `m`, named `matrix` in messages;
 /// 0-based.
-std::vector<int> column_list(Cursor& cursor, const Scope& scope, const std::string& matrix,
-                             const Matrix& m, int line);
+Result<std::vector<int>> column_list(Cursor& cursor, const Scope& scope, const std::string& matrix,
+                                     const Matrix& m, int line);
 
 /// Appended to the message of a construct that is not evaluated: the message says what it is,
 /// not what running it would have done.

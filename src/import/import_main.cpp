@@ -105,13 +105,13 @@ int import_main(int argc, char** argv) {
   std::string text;
   if (!read_input(kTool, cl.case_path, "case file", text))
     return kImportBadInput;
-  const ReadResult read = read_case(text);
-  if (!read.data) {
+  const Result<CaseData> read = read_case(text);
+  if (!read.ok()) {
     // A missing matrix belongs to no line.
-    say_about(kTool, case_name, read.error.line, read.error.message);
+    say_about(kTool, case_name, read.fault().line, read.fault().message);
     return kImportBadInput;
   }
-  const Conversion conversion = convert(*read.data, cl.options);
+  const Conversion conversion = convert(read.value(), cl.options);
   if (!conversion.refusals.empty()) {
     // Bounded: a huge case gives a few lines, its capacity first.
     for (const std::string& refusal : refusal_lines(conversion))

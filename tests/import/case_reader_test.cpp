@@ -53,9 +53,9 @@ TEST(CaseReader, ReadsTheFormatAsUsersWriteIt) {
       "};\n"
       "mpc.info.source = 'by hand'; mpc.nothing = [];\n"
       "return;\n";
-  const ReadResult r = read_case(text);
-  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
-  const CaseData& d = *r.data;
+  const Result<CaseData> r = read_case(text);
+  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  const CaseData& d = r.value();
   EXPECT_EQ(d.base_mva.text, "1.0e+02");
   EXPECT_EQ(d.base_mva.value, 100);
   EXPECT_EQ(d.base_mva_line, 4);
@@ -95,18 +95,18 @@ TEST(CaseReader, SkipsCommentBlocks) {
       "  3 1 45 15 0 0 1 1 0];\n"  // 11
       "mpc.gen = []; mpc.branch = []; %{ not a block: text before it\n"
       "mpc.areas = [1 1];\n";
-  const ReadResult r = read_case(text);
-  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
-  ASSERT_EQ(r.data->bus.rows.size(), 2u);
-  EXPECT_EQ(r.data->bus.rows[1].line, 11);
-  EXPECT_EQ(r.data->bus.rows[1].cells[kBusI].text, "3");
+  const Result<CaseData> r = read_case(text);
+  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  ASSERT_EQ(r.value().bus.rows.size(), 2u);
+  EXPECT_EQ(r.value().bus.rows[1].line, 11);
+  EXPECT_EQ(r.value().bus.rows[1].cells[kBusI].text, "3");
 }
 
 TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
   CaseText c;
   std::string text = c.text();
   text.erase(0, text.find('\n') + 1);
-  EXPECT_TRUE(read_case(text).data);
+  EXPECT_TRUE(read_case(text).ok());
 
   std::string renamed = "function c = t\n";
   for (std::size_t at = 0; at != std::string::npos;) {
@@ -116,22 +116,22 @@ TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
     if (at != std::string::npos)
       renamed.append("c.");
   }
-  EXPECT_TRUE(read_case(renamed).data);
-  const ReadResult r = read_case("function c = t\n" + text);
-  ASSERT_FALSE(r.data);
-  EXPECT_EQ(r.error.line, 2);
-  EXPECT_EQ(r.error.message,
+  EXPECT_TRUE(read_case(renamed).ok());
+  const Result<CaseData> r = read_case("function c = t\n" + text);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(r.fault().line, 2);
+  EXPECT_EQ(r.fault().message,
             "only fields of 'c' are read, not of 'mpc'" + std::string(kUnconverted));
 }
 
 TEST(CaseReader, OverflowReadsAsInfinityAndUnderflowAsZero) {
   CaseText c;
   c.bus[2] = "3 1 1e999 -1e999 0 0 1 1 1e-999 230 1 1.1 0.9";
-  const ReadResult r = read_case(c.text());
-  ASSERT_TRUE(r.data);
-  EXPECT_EQ(r.data->bus.rows[2].cells[kPd].value, std::numeric_limits<double>::infinity());
-  EXPECT_EQ(r.data->bus.rows[2].cells[kQd].value, -std::numeric_limits<double>::infinity());
-  EXPECT_EQ(r.data->bus.rows[2].cells[kVa].value, 0);
+  const Result<CaseData> r = read_case(c.text());
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r.value().bus.rows[2].cells[kPd].value, std::numeric_limits<double>::infinity());
+  EXPECT_EQ(r.value().bus.rows[2].cells[kQd].value, -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(r.value().bus.rows[2].cells[kVa].value, 0);
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
@@ -153,10 +153,10 @@ TEST(CaseReader, EvaluatesTheStatementsOfPublishedCases) {
       "mpc.branch(:, [BR_R, 4]) = mpc.branch(:, [BR_R, 4]) * 2;\n"
       "mpc.gen(:, VG) = 1;\n"
       "mpc.bus_name = {'a', 'b', 'c'}';\n";
-  const ReadResult r = read_case(
+  const Result<CaseData> r = read_case(
       replaced(c.text(), "mpc.version = '2';\n", "mpc.version = '2';\ndefine_constants;\n"));
-  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
-  const CaseData& d = *r.data;
+  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  const CaseData& d = r.value();
   EXPECT_EQ(d.base_mva.text, "16.666666666666668");
   EXPECT_EQ(d.bus.rows[2].cells[kBusType].text, "1");
   EXPECT_EQ(d.bus.rows[2].cells[9].text, "77.94228634059948");
@@ -188,19 +188,19 @@ TEST(CaseReader, KeepsTheColumnsTheFormatNamesAndCountsTheRest) {
   for (std::string& row : c.gen)
     row += tail + tail;
   c.extra = "mpc.gencost = [" + tail + tail + tail + "; " + tail + tail + tail + "];\n";
-  const ReadResult r = read_case(c.text());
-  ASSERT_TRUE(r.data) << r.error.line << ": " << r.error.message;
-  EXPECT_EQ(r.data->bus.columns, 30u);
-  EXPECT_EQ(r.data->bus.kept_columns(), kBusFormatColumns);
-  EXPECT_EQ(r.data->bus.rows[2].cells[16].text, "17");
-  EXPECT_EQ(r.data->gen.columns, 44u);
-  EXPECT_EQ(r.data->gen.kept_columns(), kGenFormatColumns);
-  EXPECT_EQ(r.data->dropped, (std::vector<std::string>{"mpc.gencost"}));
+  const Result<CaseData> r = read_case(c.text());
+  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  EXPECT_EQ(r.value().bus.columns, 30u);
+  EXPECT_EQ(r.value().bus.kept_columns(), kBusFormatColumns);
+  EXPECT_EQ(r.value().bus.rows[2].cells[16].text, "17");
+  EXPECT_EQ(r.value().gen.columns, 44u);
+  EXPECT_EQ(r.value().gen.kept_columns(), kGenFormatColumns);
+  EXPECT_EQ(r.value().dropped, (std::vector<std::string>{"mpc.gencost"}));
 
   c.bus[1] += " 31";
-  const ReadResult ragged = read_case(c.text());
-  ASSERT_FALSE(ragged.data);
-  EXPECT_EQ(ragged.error.message, "this row has 31 values, the rows before it 30");
+  const Result<CaseData> ragged = read_case(c.text());
+  ASSERT_FALSE(ragged.ok());
+  EXPECT_EQ(ragged.fault().message, "this row has 31 values, the rows before it 30");
 }
 
 struct Malformed {
@@ -308,7 +308,7 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
       {"text after value", replaced(good, "100;", "100 200;"), 3,
        "unexpected '2' after mpc.baseMVA"},
       {"transpose", replaced(good, "];\nmpc.gen", "]';\nmpc.gen"), 8,
-       "a transposed matrix is not read for mpc.bus"},
+       "a transpose (') is not evaluated"},
       {"base matrix", replaced(good, "100;", "[100 1];"), 3, "mpc.baseMVA must be a single number"},
       {"strings in bus", with_bus_row("'two' 2 20 10 0 0 1 1 0 230 1 1.1 0.9"), 4,
        "mpc.bus must be a matrix of numbers"},
@@ -345,10 +345,10 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
   };
   for (const Malformed& m : cases) {
     SCOPED_TRACE(m.name);
-    const ReadResult r = read_case(m.text);
-    ASSERT_FALSE(r.data);
-    EXPECT_EQ(r.error.line, m.line);
-    EXPECT_EQ(r.error.message, m.message);
+    const Result<CaseData> r = read_case(m.text);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.fault().line, m.line);
+    EXPECT_EQ(r.fault().message, m.message);
   }
 }
 

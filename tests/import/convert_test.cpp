@@ -17,9 +17,9 @@ namespace {
 using test::CaseText;
 
 Conversion convert_text(const CaseText& c, const Options& options = {}) {
-  const ReadResult r = read_case(c.text());
-  EXPECT_TRUE(r.data) << r.error.line << ": " << r.error.message;
-  return r.data ? convert(*r.data, options) : Conversion{};
+  const Result<CaseData> r = read_case(c.text());
+  EXPECT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  return r.ok() ? convert(r.value(), options) : Conversion{};
 }
 
 //   (1) slack 1.06 ---- (2) regulated, 40 + j30 generated ---- (3) load 45 + j15

@@ -52,9 +52,10 @@ class TestScope : public Scope {
 // The whole text as one expression of a statement.
 Value eval(const std::string& text, const TestScope& scope = TestScope{}) {
   Cursor cursor(text);
-  Value v = evaluate(cursor, scope, Context::kStatement);
+  const Result<Value> v = evaluate(cursor, scope, Context::kStatement);
+  EXPECT_TRUE(v.ok()) << text << ": " << (v.ok() ? "" : v.fault().message);
   EXPECT_TRUE(cursor.eof()) << "left: " << text.substr(cursor.at());
-  return v;
+  return v.ok() ? v.value() : Value{};
 }
 
 std::uint64_t bits(double x) {
@@ -123,7 +124,7 @@ TEST(Expression, ColumnsRunElementByElementAndTellHowTheyCameAbout) {
   const double z = 0x1.0070e2c12ad82p+4;
   EXPECT_EQ(v.cells, (std::vector<double>{100 / z, 20 / z, 250 / z, -50 / z}));
   EXPECT_EQ(v.form, Value::Form::kScaled);
-  EXPECT_EQ(v.op, '/');
+  EXPECT_EQ(v.op, Op::kDivide);
   EXPECT_EQ(bits(v.factor), bits(z));
   EXPECT_EQ(v.columns, (std::vector<int>{2, 3}));
 
@@ -153,7 +154,7 @@ TEST(Expression, MatrixCellsEndWhereTheLanguageEndsThem) {
     Cursor cursor(c.text);
     std::vector<double> cells;
     while (!cursor.eof())
-      cells.push_back(evaluate(cursor, scope, Context::kMatrixCell).x);
+      cells.push_back(evaluate(cursor, scope, Context::kMatrixCell).value().x);
     EXPECT_EQ(cells, c.cells);
   }
 }
@@ -168,13 +169,10 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
   const auto expect_fault = [](const std::string& text, const std::string& message) {
     SCOPED_TRACE(text);
     Cursor cursor(text);
-    try {
-      evaluate(cursor, TestScope{}, Context::kStatement);
-      ADD_FAILURE() << "evaluated";
-    } catch (const CaseFault& fault) {
-      EXPECT_EQ(fault.message, message);
-      EXPECT_EQ(fault.line, 1);
-    }
+    const Result<Value> v = evaluate(cursor, TestScope{}, Context::kStatement);
+    ASSERT_FALSE(v.ok()) << "evaluated";
+    EXPECT_EQ(v.fault().message, message);
+    EXPECT_EQ(v.fault().line, 1);
   };
   const Case cases[] = {
       {"zeros(3, 4)", "a call of 'zeros' is not evaluated"},
@@ -210,11 +208,44 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
       {"mpc.bus(:, [1 2]) + mpc.bus(:, 1)", "matrices of 2x2 and 2x1 values in one operation"},
       {"mpc.gen(1, 1)", "mpc.gen is not a matrix read before this line"},
       {"1 // 2", "operator '//' is not evaluated"},
-      {"(1)'", "a transpose (') is not evaluated"},
       {"mpc.bus(:, [1 2", "the column list of mpc.bus is never closed"},
   };
   for (const Case& c : faults)
     expect_fault(c.text, c.message);
+}
+
+// A transpose right after an operand: a number is its own, the columns of a matrix are refused
+// with one message wherever the operand stands.
+TEST(Expression, TransposeIsANumberOwnAndRefusedOnColumns) {
+  const struct {
+    const char* text;
+    double value;
+  } numbers[] = {
+      {"2'", 2},
+      {"(1 + 2)'", 3},
+      {"2.'", 2},
+      {"vb.'", 12.66},
+      {"mpc.baseMVA'", 10},
+      {"sqrt(4)' * 3", 6},
+      {"2^3'", 8},
+      {"-mpc.bus(1, 3)''", -100},
+  };
+  for (const auto& c : numbers) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(eval(c.text).x, c.value);
+  }
+  for (const std::string text : {"mpc.bus(:, 3)'", "2 * mpc.bus(:, [3 4]).'", "(mpc.bus(:, 3))'",
+                                 "mpc.bus(:, 3)' * 2", "1 + sqrt(mpc.bus(:, 3))'"}) {
+    SCOPED_TRACE(text);
+    Cursor cursor(text);
+    const Result<Value> v = evaluate(cursor, TestScope{}, Context::kStatement);
+    ASSERT_FALSE(v.ok()) << "evaluated";
+    EXPECT_EQ(v.fault().message, "a transpose (') is not evaluated");
+  }
+  // In a matrix a quote after a blank opens a string: the cell ends before it.
+  Cursor cursor("2' 'a'");
+  EXPECT_EQ(evaluate(cursor, TestScope{}, Context::kMatrixCell).value().x, 2);
+  EXPECT_EQ(cursor.peek(), '\'');
 }
 
 // Nesting is bounded, so that a hostile file cannot exhaust the stack; a run of signs is no
@@ -237,12 +268,9 @@ TEST(Expression, NestingIsBoundedAndSignsAreNot) {
                                   nested(101, "sqrt(", ")"), nested(101, "mpc.bus(1, ", ")")}) {
     SCOPED_TRACE(text.substr(0, 12));
     Cursor cursor(text);
-    try {
-      evaluate(cursor, TestScope{}, Context::kStatement);
-      ADD_FAILURE() << "evaluated";
-    } catch (const CaseFault& fault) {
-      EXPECT_EQ(fault.message, too_deep);
-    }
+    const Result<Value> v = evaluate(cursor, TestScope{}, Context::kStatement);
+    ASSERT_FALSE(v.ok()) << "evaluated";
+    EXPECT_EQ(v.fault().message, too_deep);
   }
   EXPECT_EQ(eval(std::string(1000001, '-') + "2").x, -2);
   EXPECT_EQ(eval(std::string(1000000, '-') + "2^2").x, 4);
