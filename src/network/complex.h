@@ -5,7 +5,9 @@
 // operation there (rounded to nearest), and rounds each part of the result once to 32 bits.
 // A real operand is written as the complex value (x, +0); there are no mixed shortcuts.
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 #include "network/numeric.h"
@@ -21,6 +23,73 @@ struct Complex {
   friend bool operator==(const Complex&, const Complex&) = default;
 };
 
+namespace soft_route {
+
+// Binary64 routes of the software format's complex operations: each gives the bits of the
+// integer path where its condition holds (false otherwise, and the caller takes that path).
+// Finite floats widened to binary64 neither overflow nor underflow in these few operations.
+
+// Whether every value within `margin` units in the last place of x rounds to float as x does: x
+// in float's normal range, at least that far from a halfway point between two floats (the low 29
+// of binary64's 52 fraction bits lie below float's last). A halfway point is a 25-bit value, so
+// one other than x is at least a unit of x away. The overflow threshold is such a point.
+inline bool rounds_as(double x, std::uint64_t margin) {
+  const auto u = std::bit_cast<std::uint64_t>(x);
+  const std::uint64_t field = u >> 52 & 0x7ff;
+  const std::uint64_t below = u & ((std::uint64_t{1} << 29) - 1);
+  constexpr std::uint64_t kHalf = std::uint64_t{1} << 28;
+  return field - (1023 - 126) <= 253 && (below > kHalf ? below - kHalf : kHalf - below) > margin;
+}
+
+// a*c + b*d of the extended format, rounded to float. Products of floats are exact in binary64
+// as in the extended format. Their binary64 sum s with two-sum error e: where e = 0, s is the
+// exact sum and its float the one rounding; otherwise the exact sum and its extended rounding lie
+// within half a unit of s plus 2^-64 of it, short of the unit that parts s from a halfway point
+// it is not. A NaN or infinity makes e NaN and s no normal float.
+inline bool product_sum(float a, float c, float b, float d, float& out) {
+  const double p = static_cast<double>(a) * static_cast<double>(c);
+  const double q = static_cast<double>(b) * static_cast<double>(d);
+  const double s = p + q;
+  const double qq = s - p;
+  const double e = (p - (s - qq)) + (q - qq);
+  if (e != 0.0 && !rounds_as(s, 0))
+    return false;
+  out = static_cast<float>(s);
+  return true;
+}
+
+// One part of Smith's quotient, num / t rounded to float, from its binary64 forms: the
+// extended chain's values differ from them by at most 3.1 units of 2^-53 of t, and of |x| + |y|
+// for num = x + y (r, the products and the sum each carry one binary64 and one extended
+// rounding). With |x| + |y| at most 2^15 |num| (less than 15 bits cancelled), the extended
+// quotient is within 2^-36.4 of num / t, below 2^17 units of it: 2^18 units from a halfway
+// point, it rounds to the same float. A NaN or infinity leaves num / t no normal float.
+inline bool quotient_part(double x, double y, double t, float& out) {
+  const double num = x + y;
+  if (!(std::fabs(x) + std::fabs(y) <= 0x1p15 * std::fabs(num)) || num == 0.0)
+    return false;
+  const double q = num / t;
+  if (!rounds_as(q, std::uint64_t{1} << 18))
+    return false;
+  out = static_cast<float>(q);
+  return true;
+}
+
+// Smith's quotient in binary64, each part as quotient_part allows.
+inline bool quotient(float a, float b, float c, float d, bool d_larger, float& re, float& im) {
+  const double da = a, db = b, dc = c, dd = d;
+  if (d_larger) {
+    const double r = dc / dd;
+    const double t = dd + dc * r;
+    return quotient_part(da * r, db, t, re) && quotient_part(db * r, -da, t, im);
+  }
+  const double r = dd / dc;
+  const double t = dc + dd * r;
+  return quotient_part(da, db * r, t, re) && quotient_part(db, -(da * r), t, im);
+}
+
+}  // namespace soft_route
+
 // Each operation is a template on the extended format E, which defaults to `extended`: the
 // calculation writes z + w, and the differential test instantiates long double and SoftExtended
 // side by side on x86-64 (operator+<SoftExtended>(z, w)).
@@ -28,6 +97,13 @@ struct Complex {
 /// z + w = (a + c, b + d)
 template <class E = extended>
 [[nodiscard]] inline Complex operator+(Complex z, Complex w) {
+  if constexpr (!std::is_same_v<E, long double>) {
+    // The extended format has more than 2 * 24 + 2 bits, so a float sum rounded there first
+    // rounds to float as in one step: the float sum is the result, NaNs aside.
+    const Complex s{z.re + w.re, z.im + w.im};
+    if (!std::isnan(s.re) && !std::isnan(s.im))
+      return s;
+  }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a + c), static_cast<real>(b + d)};
 }
@@ -35,6 +111,11 @@ template <class E = extended>
 /// z - w = (a - c, b - d)
 template <class E = extended>
 [[nodiscard]] inline Complex operator-(Complex z, Complex w) {
+  if constexpr (!std::is_same_v<E, long double>) {
+    const Complex s{z.re - w.re, z.im - w.im};  // as the sum
+    if (!std::isnan(s.re) && !std::isnan(s.im))
+      return s;
+  }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a - c), static_cast<real>(b - d)};
 }
@@ -42,6 +123,12 @@ template <class E = extended>
 /// z * w = (a*c - b*d, a*d + b*c); the four products are exact in the extended format.
 template <class E = extended>
 [[nodiscard]] inline Complex operator*(Complex z, Complex w) {
+  if constexpr (!std::is_same_v<E, long double>) {
+    Complex p;
+    if (soft_route::product_sum(z.re, w.re, -z.im, w.im, p.re) &&
+        soft_route::product_sum(z.re, w.im, z.im, w.re, p.im))
+      return p;
+  }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   const E ac = a * c, bd = b * d, ad = a * d, bc = b * c;
   return {static_cast<real>(ac - bd), static_cast<real>(ad + bc)};
@@ -56,6 +143,11 @@ template <class E = extended>
 template <class E = extended>
 [[nodiscard]] inline Complex operator/(Complex z, Complex w) {
   using std::fabs;
+  if constexpr (!std::is_same_v<E, long double>) {
+    Complex q;
+    if (soft_route::quotient(z.re, z.im, w.re, w.im, std::fabs(w.im) > std::fabs(w.re), q.re, q.im))
+      return q;
+  }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   if (fabs(d) > fabs(c)) {
     const E r = c / d;
