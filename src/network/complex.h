@@ -52,7 +52,7 @@ inline bool product_sum(float a, float c, float b, float d, float& out) {
   const double s = p + q;
   const double qq = s - p;
   const double e = (p - (s - qq)) + (q - qq);
-  if (e != 0.0 && !rounds_as(s, 0))
+  if (!rounds_as(s, 0) && e != 0.0)
     return false;
   out = static_cast<float>(s);
   return true;
@@ -92,42 +92,52 @@ inline bool quotient(float a, float b, float c, float d, bool d_larger, float& r
 
 // Each operation is a template on the extended format E, which defaults to `extended`: the
 // calculation writes z + w, and the differential test instantiates long double and SoftExtended
-// side by side on x86-64 (operator+<SoftExtended>(z, w)).
+// side by side on x86-64 (operator+<SoftExtended>(z, w)). On the software format an operation
+// takes its binary64 route where that holds, and else calls itself with kRoutes false, out of
+// line, so that the routes need no registers saved.
+
+template <Complex (*F)(Complex, Complex)>
+[[nodiscard, gnu::noinline]] Complex out_of_line(Complex z, Complex w) {
+  return F(z, w);
+}
 
 /// z + w = (a + c, b + d)
-template <class E = extended>
+template <class E = extended, bool kRoutes = true>
 [[nodiscard]] inline Complex operator+(Complex z, Complex w) {
-  if constexpr (!std::is_same_v<E, long double>) {
+  if constexpr (kRoutes && !std::is_same_v<E, long double>) {
     // The extended format has more than 2 * 24 + 2 bits, so a float sum rounded there first
     // rounds to float as in one step: the float sum is the result, NaNs aside.
     const Complex s{z.re + w.re, z.im + w.im};
-    if (!std::isnan(s.re) && !std::isnan(s.im))
+    if (!std::isnan(s.re) && !std::isnan(s.im)) [[likely]]
       return s;
+    return out_of_line < operator+<E, false > > (z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a + c), static_cast<real>(b + d)};
 }
 
 /// z - w = (a - c, b - d)
-template <class E = extended>
+template <class E = extended, bool kRoutes = true>
 [[nodiscard]] inline Complex operator-(Complex z, Complex w) {
-  if constexpr (!std::is_same_v<E, long double>) {
+  if constexpr (kRoutes && !std::is_same_v<E, long double>) {
     const Complex s{z.re - w.re, z.im - w.im};  // as the sum
-    if (!std::isnan(s.re) && !std::isnan(s.im))
+    if (!std::isnan(s.re) && !std::isnan(s.im)) [[likely]]
       return s;
+    return out_of_line < operator-<E, false > > (z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a - c), static_cast<real>(b - d)};
 }
 
 /// z * w = (a*c - b*d, a*d + b*c); the four products are exact in the extended format.
-template <class E = extended>
+template <class E = extended, bool kRoutes = true>
 [[nodiscard]] inline Complex operator*(Complex z, Complex w) {
-  if constexpr (!std::is_same_v<E, long double>) {
+  if constexpr (kRoutes && !std::is_same_v<E, long double>) {
     Complex p;
     if (soft_route::product_sum(z.re, w.re, -z.im, w.im, p.re) &&
-        soft_route::product_sum(z.re, w.im, z.im, w.re, p.im))
+        soft_route::product_sum(z.re, w.im, z.im, w.re, p.im)) [[likely]]
       return p;
+    return out_of_line < operator*<E, false > > (z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   const E ac = a * c, bd = b * d, ad = a * d, bc = b * c;
@@ -140,10 +150,10 @@ template <class E = extended>
 ///   otherwise:  r = d/c, t = c + d*r, ((a + b*r)/t, (b - a*r)/t)
 /// The comparison is false when a part of w is NaN, so NaN divisors take the second form;
 /// (1, +0) / (0, 0) gives (NaN, NaN).
-template <class E = extended>
+template <class E = extended, bool kRoutes = true>
 [[nodiscard]] inline Complex operator/(Complex z, Complex w) {
   using std::fabs;
-  if constexpr (!std::is_same_v<E, long double>) {
+  if constexpr (kRoutes && !std::is_same_v<E, long double>) {
     Complex q;
     if (soft_route::quotient(z.re, z.im, w.re, w.im, std::fabs(w.im) > std::fabs(w.re), q.re, q.im))
       return q;
