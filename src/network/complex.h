@@ -45,14 +45,15 @@ inline bool rounds_as(double x, std::uint64_t margin) {
 // as in the extended format. Their binary64 sum s with two-sum error e: where e = 0, s is the
 // exact sum and its float the one rounding; otherwise the exact sum and its extended rounding lie
 // within half a unit of s plus 2^-64 of it, short of the unit that parts s from a halfway point
-// it is not. A NaN or infinity makes e NaN and s no normal float.
+// it is not. A zero s (frequent: the matrices are sparse) is exact, as a binary64 sum that
+// rounds to zero is. A NaN or infinity makes e NaN and s no normal float.
 inline bool product_sum(float a, float c, float b, float d, float& out) {
   const double p = static_cast<double>(a) * static_cast<double>(c);
   const double q = static_cast<double>(b) * static_cast<double>(d);
   const double s = p + q;
   const double qq = s - p;
   const double e = (p - (s - qq)) + (q - qq);
-  if (!rounds_as(s, 0) && e != 0.0)
+  if (s != 0.0 && !rounds_as(s, 0) && e != 0.0)
     return false;
   out = static_cast<float>(s);
   return true;
@@ -110,7 +111,7 @@ template <class E = extended, bool kRoutes = true>
     const Complex s{z.re + w.re, z.im + w.im};
     if (!std::isnan(s.re) && !std::isnan(s.im)) [[likely]]
       return s;
-    return out_of_line < operator+<E, false > > (z, w);
+    return out_of_line < operator+<E, false> >(z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a + c), static_cast<real>(b + d)};
@@ -123,7 +124,7 @@ template <class E = extended, bool kRoutes = true>
     const Complex s{z.re - w.re, z.im - w.im};  // as the sum
     if (!std::isnan(s.re) && !std::isnan(s.im)) [[likely]]
       return s;
-    return out_of_line < operator-<E, false > > (z, w);
+    return out_of_line < operator-<E, false> >(z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a - c), static_cast<real>(b - d)};
@@ -137,7 +138,7 @@ template <class E = extended, bool kRoutes = true>
     if (soft_route::product_sum(z.re, w.re, -z.im, w.im, p.re) &&
         soft_route::product_sum(z.re, w.im, z.im, w.re, p.im)) [[likely]]
       return p;
-    return out_of_line < operator*<E, false > > (z, w);
+    return out_of_line < operator*<E, false> >(z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   const E ac = a * c, bd = b * d, ad = a * d, bc = b * c;
@@ -156,7 +157,9 @@ template <class E = extended, bool kRoutes = true>
   if constexpr (kRoutes && !std::is_same_v<E, long double>) {
     Complex q;
     if (soft_route::quotient(z.re, z.im, w.re, w.im, std::fabs(w.im) > std::fabs(w.re), q.re, q.im))
+        [[likely]]
       return q;
+    return out_of_line < operator/<E, false > > (z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   if (fabs(d) > fabs(c)) {
