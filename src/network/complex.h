@@ -41,20 +41,26 @@ inline bool rounds_as(double x, std::uint64_t margin) {
   return field - (1023 - 126) <= 253 && (below > kHalf ? below - kHalf : kHalf - below) > margin;
 }
 
-// a*c + b*d of the extended format, rounded to float. Products of floats are exact in binary64
-// as in the extended format. Their binary64 sum s with two-sum error e: where e = 0, s is the
-// exact sum and its float the one rounding; otherwise the exact sum and its extended rounding lie
-// within half a unit of s plus 2^-64 of it, short of the unit that parts s from a halfway point
-// it is not. A zero s (frequent: the matrices are sparse) is exact, as a binary64 sum that
-// rounds to zero is. A NaN or infinity makes e NaN and s no normal float.
-inline bool product_sum(float a, float c, float b, float d, float& out) {
-  const double p = static_cast<double>(a) * static_cast<double>(c);
-  const double q = static_cast<double>(b) * static_cast<double>(d);
-  const double s = p + q;
-  const double qq = s - p;
-  const double e = (p - (s - qq)) + (q - qq);
-  if (s != 0.0 && !rounds_as(s, 0) && e != 0.0)
-    return false;
+// p + q (or p - q) of the extended format, rounded to float, for products of floats (exact in
+// binary64 as in the extended format). Their binary64 sum s: where s is at or above float's least
+// normal and no halfway point there (its low 29 fraction bits not 2^28), the exact sum and its
+// extended rounding lie within half a unit of s plus 2^-64 of it, short of the unit that parts s
+// from a halfway point; above float's range all of them round to an infinity. A zero s (frequent:
+// the matrices are sparse) is exact, as a binary64 sum that rounds to zero is. Elsewhere, where the
+// two-sum error is 0, s is the exact sum and its float the one rounding. An infinite s comes
+// only from an infinite product, which the extended format gives as well; a NaN fails both.
+template <bool kDifference>
+inline bool product_sum(double p, double q, float& out) {
+  const double s = kDifference ? p - q : p + q;
+  if (s != 0.0 &&
+      !(std::fabs(s) >= 0x1p-126 && (std::bit_cast<std::uint64_t>(s) &
+                                     ((std::uint64_t{1} << 29) - 1)) != std::uint64_t{1} << 28)) {
+    const double addend = kDifference ? -q : q;
+    const double qq = s - p;
+    const double e = (p - (s - qq)) + (addend - qq);
+    if (e != 0.0)
+      return false;
+  }
   out = static_cast<float>(s);
   return true;
 }
@@ -64,10 +70,11 @@ inline bool product_sum(float a, float c, float b, float d, float& out) {
 // for num = x + y (r, the products and the sum each carry one binary64 and one extended
 // rounding). With |x| + |y| at most 2^15 |num| (less than 15 bits cancelled), the extended
 // quotient is within 2^-36.4 of num / t, below 2^17 units of it: 2^18 units from a halfway
-// point, it rounds to the same float. A NaN or infinity leaves num / t no normal float.
+// point, it rounds to the same float. A zero num (x = y = 0 here), a NaN or an infinity leaves
+// num / t no normal float.
 inline bool quotient_part(double x, double y, double t, float& out) {
   const double num = x + y;
-  if (!(std::fabs(x) + std::fabs(y) <= 0x1p15 * std::fabs(num)) || num == 0.0)
+  if (!(std::fabs(x) + std::fabs(y) <= 0x1p15 * std::fabs(num)))
     return false;
   const double q = num / t;
   if (!rounds_as(q, std::uint64_t{1} << 18))
@@ -135,8 +142,9 @@ template <class E = extended, bool kRoutes = true>
 [[nodiscard]] inline Complex operator*(Complex z, Complex w) {
   if constexpr (kRoutes && !std::is_same_v<E, long double>) {
     Complex p;
-    if (soft_route::product_sum(z.re, w.re, -z.im, w.im, p.re) &&
-        soft_route::product_sum(z.re, w.im, z.im, w.re, p.im)) [[likely]]
+    const double a = z.re, b = z.im, c = w.re, d = w.im;
+    if (soft_route::product_sum<true>(a * c, b * d, p.re) &&
+        soft_route::product_sum<false>(a * d, b * c, p.im)) [[likely]]
       return p;
     return out_of_line < operator*<E, false> >(z, w);
   }
@@ -159,7 +167,7 @@ template <class E = extended, bool kRoutes = true>
     if (soft_route::quotient(z.re, z.im, w.re, w.im, std::fabs(w.im) > std::fabs(w.re), q.re, q.im))
         [[likely]]
       return q;
-    return out_of_line < operator/<E, false > > (z, w);
+    return out_of_line < operator/<E, false> >(z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   if (fabs(d) > fabs(c)) {
