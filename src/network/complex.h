@@ -37,24 +37,27 @@ inline bool rounds_as(double x, std::uint64_t margin) {
   const auto u = std::bit_cast<std::uint64_t>(x);
   const std::uint64_t field = u >> 52 & 0x7ff;
   const std::uint64_t below = u & ((std::uint64_t{1} << 29) - 1);
-  constexpr std::uint64_t kHalf = std::uint64_t{1} << 28;
-  return field - (1023 - 126) <= 253 && (below > kHalf ? below - kHalf : kHalf - below) > margin;
+  // |below - 2^28| > margin, as one comparison of the wrapped difference
+  return field - (1023 - 126) <= 253 && below - (std::uint64_t{1} << 28) + margin > 2 * margin;
 }
 
 // p + q (or p - q) of the extended format, rounded to float, for products of floats (exact in
 // binary64 as in the extended format). Their binary64 sum s: where s is at or above float's least
-// normal and no halfway point there (its low 29 fraction bits not 2^28), the exact sum and its
-// extended rounding lie within half a unit of s plus 2^-64 of it, short of the unit that parts s
-// from a halfway point; above float's range all of them round to an infinity. A zero s (frequent:
-// the matrices are sparse) is exact, as a binary64 sum that rounds to zero is. Elsewhere, where the
-// two-sum error is 0, s is the exact sum and its float the one rounding. An infinite s comes
-// only from an infinite product, which the extended format gives as well; a NaN fails both.
+// normal and its low 28 fraction bits are not all 0 (so that s is neither a float nor a halfway
+// point between two, whose low 29 bits are 0 or 2^28), the exact sum and its extended rounding
+// lie within half a unit of s plus 2^-64 of it, short of the unit that parts s from a halfway
+// point; above float's range all of them round to an infinity. A zero s (frequent: the matrices
+// are sparse) is exact, as a binary64 sum that rounds to zero is. Elsewhere, where the two-sum
+// error is 0, s is the exact sum and its float the one rounding. An infinity or a NaN (an
+// operand's payload from a float, or the default NaN) has those 28 bits 0 and a NaN error.
 template <bool kDifference>
 inline bool product_sum(double p, double q, float& out) {
   const double s = kDifference ? p - q : p + q;
-  if (s != 0.0 &&
-      !(std::fabs(s) >= 0x1p-126 && (std::bit_cast<std::uint64_t>(s) &
-                                     ((std::uint64_t{1} << 29) - 1)) != std::uint64_t{1} << 28)) {
+  const auto bits = std::bit_cast<std::uint64_t>(s);
+  const std::uint64_t magnitude = bits << 1;  // the sign dropped
+  constexpr std::uint64_t kLeastNormalFloat = std::uint64_t{1023 - 126} << 53;
+  if (magnitude != 0 &&
+      !(magnitude >= kLeastNormalFloat && (bits & ((std::uint64_t{1} << 28) - 1)) != 0)) {
     const double addend = kDifference ? -q : q;
     const double qq = s - p;
     const double e = (p - (s - qq)) + (addend - qq);
