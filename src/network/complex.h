@@ -35,10 +35,12 @@ namespace soft_route {
 // one other than x is at least a unit of x away. The overflow threshold is such a point.
 inline bool rounds_as(double x, std::uint64_t margin) {
   const auto u = std::bit_cast<std::uint64_t>(x);
-  const std::uint64_t field = u >> 52 & 0x7ff;
+  // The exponent field (without the sign) from 1023 - 126 to 1023 + 127, as one comparison
+  constexpr std::uint64_t kLeastNormalFloat = std::uint64_t{1023 - 126} << 53;
+  const bool normal = (u << 1) - kLeastNormalFloat < std::uint64_t{254} << 53;
   const std::uint64_t below = u & ((std::uint64_t{1} << 29) - 1);
   // |below - 2^28| > margin, as one comparison of the wrapped difference
-  return field - (1023 - 126) <= 253 && below - (std::uint64_t{1} << 28) + margin > 2 * margin;
+  return normal && below - (std::uint64_t{1} << 28) + margin > 2 * margin;
 }
 
 // p + q (or p - q) of the extended format, rounded to float, for products of floats (exact in
@@ -68,15 +70,16 @@ inline bool product_sum(double p, double q, float& out) {
   return true;
 }
 
-// One part of Smith's quotient, num / t rounded to float, from its binary64 forms: the
-// extended chain's values differ from them by at most 3.1 units of 2^-53 of t, and of |x| + |y|
-// for num = x + y (r, the products and the sum each carry one binary64 and one extended
-// rounding). With |x| + |y| at most 2^15 |num| (less than 15 bits cancelled), the extended
-// quotient is within 2^-36.4 of num / t, below 2^17 units of it: 2^18 units from a halfway
-// point, it rounds to the same float. A zero num (x = y = 0 here), a NaN or an infinity leaves
-// num / t no normal float.
+// One part of Smith's quotient, num / t rounded to float, num = x + y (or x - y), from their
+// binary64 forms: the extended chain's values differ from them by at most 3.1 units of 2^-53 of
+// t, and of |x| + |y| for num (r, the products and the sum each carry one binary64 and one
+// extended rounding). With |x| + |y| at most 2^15 |num| (less than 15 bits cancelled), the
+// extended quotient is within 2^-36.4 of num / t, below 2^17 units of it: 2^18 units from a
+// halfway point, it rounds to the same float. A zero num (x = y = 0 here), a NaN or an infinity
+// leaves num / t no normal float.
+template <bool kDifference>
 inline bool quotient_part(double x, double y, double t, float& out) {
-  const double num = x + y;
+  const double num = kDifference ? x - y : x + y;
   if (!(std::fabs(x) + std::fabs(y) <= 0x1p15 * std::fabs(num)))
     return false;
   const double q = num / t;
@@ -92,11 +95,11 @@ inline bool quotient(float a, float b, float c, float d, bool d_larger, float& r
   if (d_larger) {
     const double r = dc / dd;
     const double t = dd + dc * r;
-    return quotient_part(da * r, db, t, re) && quotient_part(db * r, -da, t, im);
+    return quotient_part<false>(da * r, db, t, re) && quotient_part<true>(db * r, da, t, im);
   }
   const double r = dd / dc;
   const double t = dc + dd * r;
-  return quotient_part(da, db * r, t, re) && quotient_part(db, -(da * r), t, im);
+  return quotient_part<false>(da, db * r, t, re) && quotient_part<true>(db, da * r, t, im);
 }
 
 }  // namespace soft_route
@@ -144,11 +147,11 @@ template <class E = extended, bool kRoutes = true>
 template <class E = extended, bool kRoutes = true>
 [[nodiscard]] inline Complex operator*(Complex z, Complex w) {
   if constexpr (kRoutes && !std::is_same_v<E, long double>) {
-    Complex p;
+    float re, im;
     const double a = z.re, b = z.im, c = w.re, d = w.im;
-    if (soft_route::product_sum<true>(a * c, b * d, p.re) &&
-        soft_route::product_sum<false>(a * d, b * c, p.im)) [[likely]]
-      return p;
+    if (soft_route::product_sum<true>(a * c, b * d, re) &&
+        soft_route::product_sum<false>(a * d, b * c, im)) [[likely]]
+      return {re, im};
     return out_of_line < operator*<E, false> >(z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
