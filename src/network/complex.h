@@ -124,7 +124,8 @@ template <class E = extended, bool kRoutes = true>
     const Complex s{z.re + w.re, z.im + w.im};
     if (!std::isnan(s.re) && !std::isnan(s.im)) [[likely]]
       return s;
-    return out_of_line < operator+<E, false> >(z, w);
+    constexpr Complex (*integer_path)(Complex, Complex) = operator+<E, false>;
+    return out_of_line<integer_path>(z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a + c), static_cast<real>(b + d)};
@@ -137,7 +138,8 @@ template <class E = extended, bool kRoutes = true>
     const Complex s{z.re - w.re, z.im - w.im};  // as the sum
     if (!std::isnan(s.re) && !std::isnan(s.im)) [[likely]]
       return s;
-    return out_of_line < operator-<E, false> >(z, w);
+    constexpr Complex (*integer_path)(Complex, Complex) = operator-<E, false>;
+    return out_of_line<integer_path>(z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   return {static_cast<real>(a - c), static_cast<real>(b - d)};
@@ -152,7 +154,8 @@ template <class E = extended, bool kRoutes = true>
     if (soft_route::product_sum<true>(a * c, b * d, re) &&
         soft_route::product_sum<false>(a * d, b * c, im)) [[likely]]
       return {re, im};
-    return out_of_line < operator*<E, false> >(z, w);
+    constexpr Complex (*integer_path)(Complex, Complex) = operator*<E, false>;
+    return out_of_line<integer_path>(z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   const E ac = a * c, bd = b * d, ad = a * d, bc = b * c;
@@ -173,7 +176,8 @@ template <class E = extended, bool kRoutes = true>
     if (soft_route::quotient(z.re, z.im, w.re, w.im, std::fabs(w.im) > std::fabs(w.re), q.re, q.im))
         [[likely]]
       return q;
-    return out_of_line < operator/<E, false> >(z, w);
+    constexpr Complex (*integer_path)(Complex, Complex) = operator/<E, false>;
+    return out_of_line<integer_path>(z, w);
   }
   const E a = z.re, b = z.im, c = w.re, d = w.im;
   if (fabs(d) > fabs(c)) {
