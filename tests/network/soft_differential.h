@@ -65,7 +65,9 @@ std::uint64_t encoding_of(E x) {
   }
 }
 
-template <class E>
+/// kRoutes false keeps the software format's complex operations on their integer path, which
+/// the binary64 routes leave only to the rare cases they cannot decide.
+template <class E, bool kRoutes = true>
 void evaluate(const Case& k, Results& r) {
   const Complex z{std::bit_cast<real>(k.a), std::bit_cast<real>(k.b)};
   const Complex w{std::bit_cast<real>(k.c), std::bit_cast<real>(k.d)};
@@ -73,10 +75,10 @@ void evaluate(const Case& k, Results& r) {
     r.bits[op][0] = bits32(x.re);
     r.bits[op][1] = bits32(x.im);
   };
-  both(kSum, operator+<E>(z, w));
-  both(kDifference, operator-<E>(z, w));
-  both(kProduct, operator*<E>(z, w));
-  both(kQuotient, operator/<E>(z, w));
+  both(kSum, operator+<E, kRoutes>(z, w));
+  both(kDifference, operator-<E, kRoutes>(z, w));
+  both(kProduct, operator*<E, kRoutes>(z, w));
+  both(kQuotient, operator/<E, kRoutes>(z, w));
   r.bits[kModulus][0] = bits32(cabs<E>(z));
   r.bits[kModulus][1] = 0;
   r.bits[kRealSum][0] = bits32(static_cast<real>(static_cast<E>(z.im) + static_cast<E>(w.re)));

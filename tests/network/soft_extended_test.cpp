@@ -41,17 +41,21 @@ std::string show(const Case& k) {
   return text;
 }
 
-// Runs the case through both and reports the first few differences.
+// Runs the case through the hardware and the software format, with the complex operations'
+// binary64 routes and on their integer path alone, and reports the first few differences.
 void compare(const Case& k, int& failures) {
-  Results hardware, soft;
+  Results hardware, soft[2];
   differential::evaluate<long double>(k, hardware);
-  differential::evaluate<SoftExtended>(k, soft);
-  for (int op = 0; op < differential::kOps; ++op) {
-    if (differential::same(k, hardware, soft, op) || ++failures > 10)
-      continue;
-    ADD_FAILURE() << differential::kOpNames[op] << ": " << show(k) << "\n  x87  " << std::hex
-                  << hardware.bits[op][0] << " " << hardware.bits[op][1] << "\n  soft "
-                  << soft.bits[op][0] << " " << soft.bits[op][1];
+  differential::evaluate<SoftExtended>(k, soft[0]);
+  differential::evaluate<SoftExtended, false>(k, soft[1]);
+  for (const Results& s : soft) {
+    for (int op = 0; op < differential::kOps; ++op) {
+      if (differential::same(k, hardware, s, op) || ++failures > 10)
+        continue;
+      ADD_FAILURE() << differential::kOpNames[op] << (&s == soft ? "" : " (integer path)") << ": "
+                    << show(k) << "\n  x87  " << std::hex << hardware.bits[op][0] << " "
+                    << hardware.bits[op][1] << "\n  soft " << s.bits[op][0] << " " << s.bits[op][1];
+    }
   }
 }
 
