@@ -1,5 +1,6 @@
 // Pictures of the page to look at (not a test): the three-bus run, a failure report, the phone
-// width at a pause, and the dark scheme, as PNG files in build/web-shots/.
+// width at a pause, the convergence plots (phone width, the 15-bus feeder), and the dark scheme, as
+// PNG files in build/web-shots/.
 //
 //   scripts/web --build && node tests/web/screenshots.mjs
 
@@ -37,6 +38,11 @@ await shot('failure.png', `#data=${await data('reader-bad-value-in-a-line-record
 await shot(
     'phone-paused.png', `#data=${await data('three-bus')}&answers=go`,
     {width: 390, height: 844, state: 'paused'});
+await shot(
+    'convergence-phone.png', `#data=${await data('three-bus')}&answers=go,go`,
+    {width: 390, height: 844, state: 'paused'});
+await shot(
+    'convergence-feeder15.png', `#data=${await data('feeder15')}&answers=go,go`, {state: 'paused'});
 await shot('dark.png', `#data=${await data('no-convergence')}&answers=go,go`, {dark: true});
 await browser.close();
 await server.close();
