@@ -52,11 +52,11 @@ export const short = (x) => {
   return a < 1e-3 || a >= 1e5 ? x.toExponential(2) : String(Number(x.toPrecision(4)));
 };
 
-// Round steps (1, 2 or 5 times a power of ten) for about `count` ticks over [lo, hi].
+// Round steps (1, 2 or 5 times a power of ten) for about `count` ticks over [lo, hi], or a few more.
 function ticks(lo, hi, count) {
   const raw = (hi - lo) / count;
   const power = 10 ** Math.floor(Math.log10(raw));
-  const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= raw);
+  const step = [1, 2, 5, 10].map((m) => m * power).find((s) => s >= 0.7 * raw);
   const list = [];
   for (let t = Math.ceil(lo / step) * step; t <= hi + step * 1e-9; t += step)
     list.push(Number(t.toPrecision(12)));
@@ -133,7 +133,9 @@ function plot(svg, {width, k, values, log, line = null, yLabel, title, desc}) {
            .filter((s) => s >= 1 && Number.isInteger(s))) {
     const x = ofSweep(s);
     axes.append(el('line', {x1: x, x2: x, y1: y0, y2: y0 + 5}));
-    axes.append(el('text', {x, y: y0 + 18, 'text-anchor': 'middle'}, String(s)));
+    // A label at the right end ends there, inside the picture.
+    const anchor = x1 - x < 4 * String(s).length ? 'end' : 'middle';
+    axes.append(el('text', {x, y: y0 + 18, 'text-anchor': anchor}, String(s)));
   }
   axes.append(el('text', {x: (x0 + x1) / 2, y: HEIGHT - 4, 'text-anchor': 'middle'}, 'sweep'));
   const yTicks = log ? ticks(lo, hi, 5).filter(Number.isInteger) : ticks(lo, hi, 5);
