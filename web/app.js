@@ -1,7 +1,7 @@
 // The page: the editor, the examples, and the run with its pauses. The program runs again from
 // the start with one more answer at every pause (see loadflow.js); the page keeps the answers.
 
-import {drawConvergence, magnitudes, parseSweeps, short} from './convergence.js';
+import {drawConvergence, greatest, least, magnitudes, parseSweeps, short} from './convergence.js';
 import {fromBase64Url, loadProgram, PAUSES, runLoadflow, toBase64Url} from './loadflow.js';
 
 const $ = (id) => document.getElementById(id);
@@ -103,8 +103,8 @@ function redraw() {
 
 // The plots of a run that reached the iteration; hidden for one that did not. The chosen bus
 // stays while the network has it; at first the bus whose voltage moves most.
-function showConvergence(text) {
-  const sweeps = text === null ? null : parseSweeps(text);
+function showConvergence(bytes) {
+  const sweeps = parseSweeps(bytes);
   page.sweeps = sweeps;
   convergence.hidden = sweeps === null;
   if (sweeps === null)
@@ -125,7 +125,7 @@ function showConvergence(text) {
     let most = 0;  // the widest range of |V| so far
     for (let i = 1; i <= sweeps.buses; i++) {
       const m = magnitudes(sweeps, i).filter(Number.isFinite);
-      const range = Math.max(...m) - Math.min(...m);
+      const range = greatest(m) - least(m);
       if (range > most) {
         moving = i;
         most = range;

@@ -1,6 +1,6 @@
 // The convergence plots: the measure of every sweep on a logarithmic scale with the tolerance
 // drawn, and |V| of one bus per sweep. Plain SVG, drawn at the pane's own width so that its
-// text keeps its size on a phone. The data are the program's sweeps.txt (see solver/sweep_log.h).
+// text keeps its size on a phone. The data are the program's sweeps.bin (see solver/sweep_log.h).
 
 const SVG = 'http://www.w3.org/2000/svg';
 const HEIGHT = 230;
@@ -14,18 +14,23 @@ const MARGIN = {
 // the points are left out: they would only blot.
 const MAX_MARKERS = 150;
 
-// { tol, buses, k: [], err: [], v: [[re, im, ...]] } from the file's text, or null.
-export function parseSweeps(text) {
-  const lines = text.split('\n').filter((l) => l !== '');
-  const head = /^tol (\S+) buses (\d+)$/.exec(lines[0] ?? '');
-  if (!head)
+// { tol, buses, k: [], err: [], v: [[re, im, ...]] } from the file's bytes, or null.
+export function parseSweeps(bytes) {
+  if (bytes === null || bytes.length < 8)
     return null;
-  const sweeps = {tol: Number(head[1]), buses: Number(head[2]), k: [], err: [], v: []};
-  for (const line of lines.slice(1)) {
-    const f = line.split(' ').map(Number);
-    sweeps.k.push(f[0]);
-    sweeps.err.push(f[1]);
-    sweeps.v.push(f.slice(2));
+  const data = new DataView(bytes.buffer, bytes.byteOffset, bytes.length);
+  const buses = data.getInt32(4, true);
+  const record = 8 + 8 * buses;
+  if (buses < 0 || (bytes.length - 8) % record !== 0)
+    return null;
+  const sweeps = {tol: data.getFloat32(0, true), buses, k: [], err: [], v: []};
+  for (let at = 8; at < bytes.length; at += record) {
+    sweeps.k.push(data.getInt32(at, true));
+    sweeps.err.push(data.getFloat32(at + 4, true));
+    const v = new Float64Array(2 * buses);
+    for (let j = 0; j < 2 * buses; j++)
+      v[j] = data.getFloat32(at + 8 + 4 * j, true);
+    sweeps.v.push(v);
   }
   return sweeps;
 }
@@ -34,6 +39,10 @@ export function parseSweeps(text) {
 export function magnitudes(sweeps, bus) {
   return sweeps.v.map((v) => Math.hypot(v[2 * bus - 2], v[2 * bus - 1]));
 }
+
+// Over a loop: up to kMaxSweeps values, more than a call's arguments may take.
+export const least = (list) => list.reduce((a, b) => Math.min(a, b), Infinity);
+export const greatest = (list) => list.reduce((a, b) => Math.max(a, b), -Infinity);
 
 const el = (name, attrs = {}, text = null) => {
   const e = document.createElementNS(SVG, name);
@@ -52,7 +61,8 @@ export const short = (x) => {
   return a < 1e-3 || a >= 1e5 ? x.toExponential(2) : String(Number(x.toPrecision(4)));
 };
 
-// Round steps (1, 2 or 5 times a power of ten) for about `count` ticks over [lo, hi], or a few more.
+// Round steps (1, 2 or 5 times a power of ten) for about `count` ticks over [lo, hi], or a few
+// more.
 function ticks(lo, hi, count) {
   const raw = (hi - lo) / count;
   const power = 10 ** Math.floor(Math.log10(raw));
@@ -108,8 +118,11 @@ function plot(svg, {width, k, values, log, line = null, yLabel, title, desc}) {
   const shown = values.filter((v) => Number.isFinite(v) && (!log || v > 0));
   if (line !== null && Number.isFinite(line) && (!log || line > 0))
     shown.push(line);
-  let lo = Math.min(...shown);
-  let hi = Math.max(...shown);
+  // Nothing finite (a sweep that broke down at once): an empty frame, not NaN coordinates.
+  if (shown.length === 0)
+    shown.push(log ? 1 : 0);
+  let lo = least(shown);
+  let hi = greatest(shown);
   if (log) {
     lo = Math.floor(Math.log10(lo));
     hi = Math.ceil(Math.log10(hi));
@@ -129,7 +142,9 @@ function plot(svg, {width, k, values, log, line = null, yLabel, title, desc}) {
 
   const axes = el('g', {class: 'axes'});
   axes.append(el('rect', {x: x0, y: y1, width: x1 - x0, height: y0 - y1, class: 'frame'}));
-  for (const s of ticks(1, kMax, Math.max(2, Math.floor((x1 - x0) / 70)))
+  // As many sweep labels as fit side by side with room between them.
+  const labelWidth = 8 * String(kMax).length + 28;
+  for (const s of ticks(1, kMax, Math.max(2, Math.floor((x1 - x0) / labelWidth)))
            .filter((s) => s >= 1 && Number.isInteger(s))) {
     const x = ofSweep(s);
     axes.append(el('line', {x1: x, x2: x, y1: y0, y2: y0 + 5}));

@@ -104,8 +104,7 @@ real gauss_sweep(integer n) {
 }
 
 template <class Observer>
-GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps,
-                     const Observer& observe) {
+GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps, Observer&& observe) {
   GaussOutcome out;
   form_quotients(n);
   // An icom outside the storage has no voltage to hold; the sweeps then run as for a network
@@ -141,8 +140,8 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps,
   return out;
 }
 
-template GaussOutcome iterate(integer, real, integer, integer, const NoSweepObserver&);
-template GaussOutcome iterate(integer, real, integer, integer, const SweepObserver&);
+template GaussOutcome iterate<NoSweepObserver>(integer, real, integer, integer, NoSweepObserver&&);
+template GaussOutcome iterate<SweepObserver>(integer, real, integer, integer, SweepObserver&&);
 
 void print_iteration_voltages(integer n, const GaussOutcome& out) {
   // Without a sweep v holds only the slack voltage; vo still holds every initial voltage,
@@ -153,7 +152,9 @@ void print_iteration_voltages(integer n, const GaussOutcome& out) {
 void gauss(integer& n, real& tol, integer& icom) {
 #if defined(__wasi__)
   // The page draws the sweeps from a file of their own; the program's channels stay as they are.
-  const GaussOutcome out = iterate(n, tol, icom, kMaxSweeps, sweep_log(n, tol));
+  SweepLog log(n, tol);
+  const GaussOutcome out = iterate(n, tol, icom, kMaxSweeps, log);
+  log.write();
 #else
   const GaussOutcome out = iterate(n, tol, icom);
 #endif

@@ -64,10 +64,11 @@ struct NoSweepObserver {
 
 /// The whole iteration: v(icom) = vo(icom), err = 10, and sweeps while err > tol. After each sweep
 /// `observe` sees it, then the new voltages of the swept buses are checked: a part that is NaN or
-/// infinite ends the iteration there. Built for the two observers above.
+/// infinite ends the iteration there. Built for the two observers above (and, in the WebAssembly
+/// build, its SweepLog).
 template <class Observer = NoSweepObserver>
 [[nodiscard]] GaussOutcome iterate(integer n, real tol, integer icom,
-                                   integer max_sweeps = kMaxSweeps, const Observer& observe = {});
+                                   integer max_sweeps = kMaxSweeps, Observer&& observe = {});
 
 /// Prints the voltage report of an iteration that ended with `out`: the new voltages v, or
 /// after no sweep the initial voltages vo.

@@ -1,21 +1,33 @@
 #pragma once
-// The sweeps of the WebAssembly build, for the page to draw: a text file sweeps.txt in the
-// program's folder, beside the results file.
+// The sweeps of the WebAssembly build, for the page to draw: the file sweeps.bin in the
+// program's folder, beside the results file, in little-endian binary (the floats as they are):
 //
-//   tol TOL buses N                       the first line, written before any sweep
-//   K ERR RE(1) IM(1) ... RE(N) IM(N)     one line per sweep: its number, its measure, v
+//   tol (float), n (int32)                      first, even when no sweep is made
+//   k (int32), err (float), v(1..n) (2n float)  one record per sweep, re before im
 //
-// Each number in the shortest form that reads back to the same float (%.9g). A line is written
-// whole as its sweep ends, so a run that stops anywhere leaves whole lines.
+// Kept in memory while the sweeps run and written once the iteration has ended: a sweep then
+// costs the program a copy of its floats, not a formatting or a system call.
+
+#include <vector>
 
 #include "solver/gauss.h"
 
 namespace lf {
 
-inline constexpr const char* kSweepLogFile = "sweeps.txt";
+inline constexpr const char* kSweepLogFile = "sweeps.bin";
 
-/// Creates sweeps.txt with its first line and returns the observer that adds the sweeps of an
-/// iteration of n buses. A file that cannot be written leaves the observer writing nothing.
-[[nodiscard]] SweepObserver sweep_log(integer n, real tol);
+class SweepLog {
+ public:
+  SweepLog(integer n, real tol);
+  /// After sweep k, with v holding its new voltages.
+  void operator()(integer k, real err);
+  /// Writes the file; one that cannot be written is left out: the drawing is not worth a
+  /// failed run.
+  void write() const;
+
+ private:
+  integer n_;
+  std::vector<unsigned char> bytes_;
+};
 
 }  // namespace lf
