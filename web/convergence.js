@@ -205,7 +205,6 @@ function plot(svg, {width, k, values, log, line = null, yLabel, title, desc}) {
     });
     svg.append(points);
   }
-  svg.dataset.sweeps = String(n);
 }
 
 // Draws both plots for `sweeps` at the width of `box`; `bus` the bus of the second.
@@ -234,5 +233,4 @@ export function drawConvergence(sweeps, bus, {measureSvg, voltageSvg, box}) {
     title: `Voltage magnitude of bus ${bus} per sweep`,
     desc: `${n} sweeps; |V| of bus ${bus} goes from ${short(m[0])} to ${short(m[n - 1])} pu.`,
   });
-  voltageSvg.dataset.bus = String(bus);
 }
