@@ -145,7 +145,7 @@ function plot(svg, {width, k, values, log, line = null, yLabel, title, desc}) {
   // As many sweep labels as fit side by side with room between them.
   const labelWidth = 8 * String(kMax).length + 28;
   for (const s of ticks(1, kMax, Math.max(2, Math.floor((x1 - x0) / labelWidth)))
-           .filter((s) => s >= 1 && Number.isInteger(s))) {
+           .filter((s) => s >= 1 && s <= Math.max(n, 1) && Number.isInteger(s))) {
     const x = ofSweep(s);
     axes.append(el('line', {x1: x, x2: x, y1: y0, y2: y0 + 5}));
     // A label at the right end ends there, inside the picture.
