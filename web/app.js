@@ -1,6 +1,7 @@
 // The page: the editor, the examples, and the run with its pauses. The program runs again from
 // the start with one more answer at every pause (see loadflow.js); the page keeps the answers.
 
+import {drawConvergence, greatest, least, magnitudes, parseSweeps, short} from './convergence.js';
 import {fromBase64Url, loadProgram, PAUSES, runLoadflow, toBase64Url} from './loadflow.js';
 
 const $ = (id) => document.getElementById(id);
@@ -16,6 +17,13 @@ const statusMeaning = $('status-meaning');
 const resultsLink = $('results');
 const resultsSize = $('results-size');
 const stateText = $('state-text');
+const convergence = $('convergence');
+const busSelect = $('bus');
+const plots = {
+  measureSvg: $('measure-plot'),
+  voltageSvg: $('voltage-plot'),
+  box: $('plots')
+};
 
 const OWN_DATA = '';
 const DEFAULT_EXAMPLE = 'three-bus';
@@ -32,6 +40,8 @@ const page = {
   answers: [],              // the answers given at the pauses of the current run
   resultsUrl: null,
   writtenHash: null,  // the fragment this page wrote last, told apart from a new link
+  sweeps: null,       // the last run's sweeps (convergence.js), or null
+  plotWidth: 0,
 };
 
 const decode = (bytes) => new TextDecoder().decode(bytes);
@@ -84,6 +94,48 @@ function showResults(bytes) {
   resultsSize.textContent = `(${bytes.length} bytes, CR LF line ends)`;
 }
 
+function redraw() {
+  if (!page.sweeps || page.sweeps.k.length === 0)
+    return;
+  page.plotWidth = plots.box.clientWidth;
+  drawConvergence(page.sweeps, Number(busSelect.value), plots);
+}
+
+// The plots of a run that reached the iteration; hidden for one that did not. The chosen bus
+// stays while the network has it; at first the bus whose voltage moves most.
+function showConvergence(bytes) {
+  const sweeps = parseSweeps(bytes);
+  page.sweeps = sweeps;
+  convergence.hidden = sweeps === null;
+  if (sweeps === null)
+    return;
+  const n = sweeps.k.length;
+  $('plots').hidden = n === 0;
+  $('convergence-summary').textContent = n === 0 ?
+      `No sweep was made (tolerance ${short(sweeps.tol)}).` :
+      `${n} sweep${n === 1 ? '' : 's'}; the last measure ${short(sweeps.err[n - 1])}, ` +
+          `the tolerance ${short(sweeps.tol)}.`;
+  if (n === 0)
+    return;
+  if (busSelect.options.length !== sweeps.buses) {
+    busSelect.replaceChildren();
+    for (let i = 1; i <= sweeps.buses; i++)
+      busSelect.add(new Option(`bus ${i}`, String(i)));
+    let moving = 1;
+    let most = 0;  // the widest range of |V| so far
+    for (let i = 1; i <= sweeps.buses; i++) {
+      const m = magnitudes(sweeps, i).filter(Number.isFinite);
+      const range = greatest(m) - least(m);
+      if (range > most) {
+        moving = i;
+        most = range;
+      }
+    }
+    busSelect.value = String(moving);
+  }
+  redraw();
+}
+
 async function run(answers) {
   if (!page.program)
     return;
@@ -97,6 +149,7 @@ async function run(answers) {
   consolePane.textContent = decode(outcome.stdout);
   stderrPane.textContent = decode(outcome.stderr);
   showResults(outcome.results);
+  showConvergence(outcome.trap === null ? outcome.sweeps : null);
   consolePane.scrollTop = consolePane.scrollHeight;
   stderrPane.scrollTop = stderrPane.scrollHeight;
   statusOut.classList.toggle('failed', outcome.status !== 0 || outcome.trap !== null);
@@ -222,6 +275,12 @@ resultsLink.addEventListener('click', (event) => {
   if (!resultsLink.href)
     event.preventDefault();
 });
+busSelect.addEventListener('change', redraw);
+// Drawn at the pane's width, so that the text keeps its size: again when the width changes.
+new ResizeObserver(() => {
+  if (plots.box.clientWidth !== page.plotWidth)
+    redraw();
+}).observe(plots.box);
 window.addEventListener('hashchange', () => {
   if (location.hash !== page.writtenHash)
     applyFragment();

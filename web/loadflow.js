@@ -8,6 +8,8 @@ import {runWasi} from './wasi.js';
 export const DATA_FILE = 'ddidaMOX.dat';
 export const RESULTS_FILE = 'dbarnode.res';
 export const PAUSES = 4;
+// The WebAssembly build's record of the sweeps, beside the results file.
+export const SWEEPS_FILE = 'sweeps.bin';
 
 export async function loadProgram(url) {
   const response = await fetch(url);
@@ -18,10 +20,10 @@ export async function loadProgram(url) {
 
 // `data`: the data file's bytes, or null for a folder without one. `answers`: the lines typed
 // at the pauses so far, without their line ends. Resolves to
-//   { status, stdout, stderr, transcript, results, paused, pauses, trap }
+//   { status, stdout, stderr, transcript, results, sweeps, paused, pauses, trap }
 // with `paused` true when the run waits at a pause for an answer not given yet (the status is
 // then that of a stop there), `pauses` the number of pauses reached, `results` the bytes of
-// dbarnode.res or null.
+// dbarnode.res or null, `sweeps` the bytes of sweeps.bin or null (a run that made no iteration).
 export async function runLoadflow(program, data, answers) {
   const encoder = new TextEncoder();
   const stdin = encoder.encode(answers.map((a) => a + '\n').join(''));
@@ -35,6 +37,7 @@ export async function runLoadflow(program, data, answers) {
     stderr: run.stderr,
     transcript: run.transcript,
     results: run.files[RESULTS_FILE] ?? null,
+    sweeps: run.files[SWEEPS_FILE] ?? null,
     paused: run.inputEnded && run.trap === null,
     pauses,
     trap: run.trap,

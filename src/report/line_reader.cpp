@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <system_error>
@@ -79,8 +80,14 @@ bool read_field(std::string_view text, char field, int d, ReadField& out) {
       return false;
   }
   // The decimal text as the nearest double: what the report prints, not the float behind it.
+#if defined(__cpp_lib_to_chars)
   if (std::from_chars(t.data() + whole, t.data() + t.size(), out.value).ec != std::errc())
     return false;
+#else
+  // libc++ 19 (WebAssembly's) has no from_chars for floating point; strtod rounds as correctly,
+  // and the text is digits and a point by now.
+  out.value = std::strtod(std::string(t.substr(whole)).c_str(), nullptr);
+#endif
   if (negative)
     out.value = -out.value;
   return true;

@@ -7,6 +7,9 @@
 #include "network/complex.h"
 #include "network/storage.h"
 #include "solver/fq.h"
+#if defined(__wasi__)
+#include "solver/sweep_log.h"
+#endif
 #include "solver/voltage_report.h"
 
 namespace lf {
@@ -100,7 +103,8 @@ real gauss_sweep(integer n) {
   return err;
 }
 
-GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
+template <class Observer>
+GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps, Observer&& observe) {
   GaussOutcome out;
   form_quotients(n);
   // An icom outside the storage has no voltage to hold; the sweeps then run as for a network
@@ -123,6 +127,7 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
     }
     out.err = gauss_sweep(n);
     ++out.k;
+    observe(out.k, out.err);
     // A NaN or an infinity in a new voltage would only spread: the lowest such bus is named.
     for (integer i = 1; i <= n; ++i) {
       if (c12.itip(i) != 0 && !(std::isfinite(c6.v(i).re) && std::isfinite(c6.v(i).im))) {
@@ -135,6 +140,9 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps) {
   return out;
 }
 
+template GaussOutcome iterate<NoSweepObserver>(integer, real, integer, integer, NoSweepObserver&&);
+template GaussOutcome iterate<SweepObserver>(integer, real, integer, integer, SweepObserver&&);
+
 void print_iteration_voltages(integer n, const GaussOutcome& out) {
   // Without a sweep v holds only the slack voltage; vo still holds every initial voltage,
   // which is also what the line flows use, so the report shows those.
@@ -142,7 +150,14 @@ void print_iteration_voltages(integer n, const GaussOutcome& out) {
 }
 
 void gauss(integer& n, real& tol, integer& icom) {
+#if defined(__wasi__)
+  // The page draws the sweeps from a file of their own; the program's channels stay as they are.
+  SweepLog log(n, tol);
+  const GaussOutcome out = iterate(n, tol, icom, kMaxSweeps, log);
+  log.write();
+#else
   const GaussOutcome out = iterate(n, tol, icom);
+#endif
   switch (out.end) {
   case GaussEnd::kDone:
     break;

@@ -8,6 +8,8 @@
 //   err     |sum of v(i) - vo(i)| over the swept buses: the convergence measure
 //   k       number of completed sweeps
 
+#include <functional>
+
 #include "network/numeric.h"
 
 namespace lf {
@@ -51,11 +53,22 @@ struct GaussOutcome {
   integer bus = 0;  ///< kBreakdown: the lowest swept bus whose new voltage is not finite
 };
 
+/// What sees each sweep as it ends: the sweeps made k and the measure err, with v (and vo) then
+/// holding the sweep's new voltages. The page in the browser draws them.
+using SweepObserver = std::function<void(integer k, real err)>;
+
+/// The observer of loadflow: none, and no code for it in the sweeps.
+struct NoSweepObserver {
+  void operator()(integer /*k*/, real /*err*/) const {}
+};
+
 /// The whole iteration: v(icom) = vo(icom), err = 10, and sweeps while err > tol. After each sweep
-/// the new voltages of the swept buses are checked: a part that is NaN or infinite ends the
-/// iteration there.
+/// `observe` sees it, then the new voltages of the swept buses are checked: a part that is NaN or
+/// infinite ends the iteration there. Built for the two observers above (and, in the WebAssembly
+/// build, its SweepLog).
+template <class Observer = NoSweepObserver>
 [[nodiscard]] GaussOutcome iterate(integer n, real tol, integer icom,
-                                   integer max_sweeps = kMaxSweeps);
+                                   integer max_sweeps = kMaxSweeps, Observer&& observe = {});
 
 /// Prints the voltage report of an iteration that ended with `out`: the new voltages v, or
 /// after no sweep the initial voltages vo.

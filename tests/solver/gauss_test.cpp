@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "network/storage.h"
 #include "report/field.h"
@@ -69,6 +70,30 @@ TEST_F(GaussTest, LoadBusHandComputed) {
   EXPECT_EQ(out.end, GaussEnd::kDone);
   EXPECT_EQ(bits(out.err), 0x38943ad5u);
   EXPECT_EQ(decimal_field(cabs(c6.v(2)), 10, 5), "   0.93904");
+}
+
+// The observer sees every sweep as it ends, v holding its voltages, and changes nothing: the same
+// measures as the sweeps run on their own, the last one the outcome's.
+TEST_F(GaussTest, ObserverSeesEachSweep) {
+  struct Seen {
+    integer k;
+    std::uint32_t err;
+    Complex v;
+  };
+  std::vector<Seen> seen;
+  const GaussOutcome out = iterate(2, tol, 1, kMaxSweeps, SweepObserver([&](integer k, real err) {
+                                     seen.push_back({k, bits(err), c6.v(2)});
+                                   }));
+  const std::uint32_t errs[] = {0x3dae6184u, 0x3bfacd58u, 0x3a3ff388u, 0x38943ad5u};
+  ASSERT_EQ(seen.size(), 4u);
+  for (integer s = 0; s < 4; ++s) {
+    EXPECT_EQ(seen[s].k, s + 1);
+    EXPECT_EQ(seen[s].err, errs[s]);
+  }
+  EXPECT_COMPLEX_BITS(seen[0].v, 0x3f71eb85u, 0xbd851eb8u);
+  EXPECT_EQ(seen.back().v, c6.v(2));
+  EXPECT_EQ(out.k, 4);
+  EXPECT_EQ(bits(out.err), seen.back().err);
 }
 
 // Bus 2 regulated with sg(2) = (0.3, 0), hand-computed: the first sweep gives (0.96, -0.02), fq

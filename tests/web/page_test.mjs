@@ -1,6 +1,7 @@
 // The page of scripts/web in headless Chromium: every golden case of tests/cases gives the
 // native program's bytes (console, pause dialogue, results file, exit status) with the pauses
-// answered by clicks; a stop at each pause; the fragment's data and answers; the keyboard; and
+// answered by clicks; a stop at each pause; the fragment's data and answers; the keyboard; the
+// convergence plots; and
 // on every page no request to another origin and no error on the console.
 //
 //   scripts/web --test      (builds build/web first)
@@ -219,10 +220,47 @@ test(
       await page.close();
     });
 
+test(
+    'a run that reaches the voltages draws one point per sweep, the tolerance, and the chosen bus',
+    {skip: missing ?? false}, async () => {
+      const data = await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat'));
+      const {page, faults} = await open(data, '&answers=go,go');
+      await page.waitForFunction(() => document.body.dataset.state === 'paused');
+      const sweeps =
+          Number(/Los Voltajes en la iteracion k=\s*(\d+)/.exec(await text(page, 'console'))[1]);
+      assert.equal(sweeps, 12);
+      assert.equal(await page.$eval('#convergence', (e) => e.hidden), false);
+      assert.equal(await page.$$eval('#measure-plot circle.sweep', (c) => c.length), sweeps);
+      assert.equal(await page.$$eval('#measure-plot line.tolerance', (l) => l.length), 1);
+      assert.match(
+          await page.$eval('#measure-plot', (e) => e.getAttribute('aria-labelledby')), /title/);
+      assert.equal(await page.$$eval('#voltage-plot circle.sweep', (c) => c.length), sweeps);
+      // The bus is chosen with its label, from the keyboard; the second plot changes with it.
+      assert.equal(await page.$eval('label[for="bus"]', (e) => e.textContent), 'Voltage of bus');
+      const shape = () =>
+          page.$eval('#voltage-plot polyline.trace', (e) => e.getAttribute('points'));
+      const first = await shape();
+      const chosen = await page.$eval('#bus', (e) => e.value);
+      await page.focus('#bus');
+      await page.keyboard.press(chosen === '1' ? 'ArrowDown' : 'ArrowUp');
+      assert.notEqual(await page.$eval('#bus', (e) => e.value), chosen);
+      assert.notEqual(await shape(), first);
+      // The answers that follow keep the plots and the chosen bus.
+      const bus = await page.$eval('#bus', (e) => e.value);
+      await untilRun(page, () => page.click('#go'));
+      assert.equal(await page.$eval('#bus', (e) => e.value), bus);
+      assert.equal(await page.$$eval('#measure-plot circle.sweep', (c) => c.length), sweeps);
+      // A run that stops before the iteration has no plot.
+      await untilRun(page, () => page.click('#run'));
+      assert.equal(await page.$eval('#convergence', (e) => e.hidden), true);
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
 test('the server is asked for the page\'s own files only', {skip: missing ?? false}, async () => {
   const files = new Set(server.requests);
   for (const file of files)
     assert.match(
         file,
-        /^\/(index\.html|style\.css|app\.js|loadflow\.js|wasi\.js|loadflow\.wasm|examples\.json)?$/);
+        /^\/(index\.html|style\.css|app\.js|loadflow\.js|convergence\.js|wasi\.js|loadflow\.wasm|examples\.json)?$/);
 });

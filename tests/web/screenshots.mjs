@@ -1,5 +1,6 @@
 // Pictures of the page to look at (not a test): the three-bus run, a failure report, the phone
-// width at a pause, and the dark scheme, as PNG files in build/web-shots/.
+// width at a pause, the convergence plots (phone width, the 15-bus feeder, the 12-bus ring of
+// bench/network12), and the dark scheme, as PNG files in build/web-shots/.
 //
 //   scripts/web --build && node tests/web/screenshots.mjs
 
@@ -37,6 +38,13 @@ await shot('failure.png', `#data=${await data('reader-bad-value-in-a-line-record
 await shot(
     'phone-paused.png', `#data=${await data('three-bus')}&answers=go`,
     {width: 390, height: 844, state: 'paused'});
+await shot(
+    'convergence-phone.png', `#data=${await data('three-bus')}&answers=go,go`,
+    {width: 390, height: 844, state: 'paused'});
+await shot(
+    'convergence-feeder15.png', `#data=${await data('feeder15')}&answers=go,go`, {state: 'paused'});
+const ring = toBase64Url(await readFile(path.resolve(CASES, '../../bench/network12/ddidaMOX.dat')));
+await shot('convergence-ring12.png', `#data=${ring}&answers=go,go`, {state: 'paused'});
 await shot('dark.png', `#data=${await data('no-convergence')}&answers=go,go`, {dark: true});
 await browser.close();
 await server.close();
