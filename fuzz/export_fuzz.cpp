@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
   ReportRead read = read_report(text);
   check(read.notes.size() <= kMaxNotes && read.more_notes >= 0, "notes beyond their bound");
-  for (const ReportNote& note : read.notes)
+  for (const lf::Fault& note : read.notes)
     check(note.line >= 1 && note.line <= lines && !note.text.empty(), "a note without a place");
   if (!read.report) {
     check(read.refusal.line >= 1 && read.refusal.line <= lines, "a refusal outside the text");

@@ -94,7 +94,7 @@ void check_data_file(const DataNetwork& net) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const Result<CaseData> read = read_case(text);
+  const lf::Result<CaseData> read = read_case(text);
   if (!read.ok()) {
     // A CR that no LF follows ends a line too.
     int lines = 1;
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       lines +=
           text[k] == '\n' || (text[k] == '\r' && (k + 1 == text.size() || text[k + 1] != '\n'));
     }
-    check(!read.fault().message.empty(), "error without a message");
+    check(!read.fault().text.empty(), "error without a message");
     check(read.fault().line >= 0 && read.fault().line <= lines, "error line outside the file");
     return 0;
   }

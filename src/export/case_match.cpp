@@ -90,13 +90,14 @@ std::optional<std::string> difference(const Report& r, const importer::DataNetwo
 
 }  // namespace
 
-Result<CaseMatch> match_case(std::string_view case_text, const Report& report) {
-  const importer::Result<importer::CaseData> read = importer::read_case(case_text);
+Result<CaseMatch, Failure> match_case(std::string_view case_text, const Report& report) {
+  const Result<importer::CaseData> read = importer::read_case(case_text);
   if (!read.ok())
-    return Failure{read.fault().message, kExportBadInput, read.fault().line};
+    return Failure{read.fault()};
   const importer::Conversion plain = importer::convert(read.value(), {});
   if (!plain.refusals.empty())
-    return Failure{"the importer refuses the case: " + plain.refusals.front(), kExportCaseMismatch};
+    return Failure{{0, "the importer refuses the case: " + plain.refusals.front()},
+                   kExportCaseMismatch};
   // The initial voltages differ between a plain and a flat import; either may have made the
   // report.
   std::optional<std::string> why = difference(report, plain.network, false);
@@ -109,7 +110,7 @@ Result<CaseMatch> match_case(std::string_view case_text, const Report& report) {
       why.reset();
   }
   if (why)
-    return Failure{"the case does not give the network of the report: " + *why,
+    return Failure{{0, "the case does not give the network of the report: " + *why},
                    kExportCaseMismatch};
   CaseMatch match;
   // The initial voltages of the import that made the report: the report prints two decimals.

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "export/derived.h"
+#include "export/export_status.h"
 #include "export/report.h"
-#include "export/result.h"
 
 namespace lf::exporter {
 
@@ -35,7 +35,7 @@ struct CaseMatch {
 /// the importer cannot read fails with kExportBadInput and the line of its fault, when it has
 /// one; a case that does not give the report's network, or that the importer refuses, fails
 /// with kExportCaseMismatch.
-Result<CaseMatch> match_case(std::string_view case_text, const Report& report);
+Result<CaseMatch, Failure> match_case(std::string_view case_text, const Report& report);
 
 /// Sets q_outside of every regulated bus and says, one sentence each, where the reactive
 /// generation that the flows imply lies outside its generators' limits (beyond the allowance).

@@ -89,15 +89,15 @@ int fail(const std::string& name, const Failure& failure) {
 }
 
 // The report read back and what follows from it, its notes and checks said on the way.
-Result<Solution> read_solution(const std::string& name, const std::string& text) {
+Result<Solution, Failure> read_solution(const std::string& name, const std::string& text) {
   ReportRead read = read_report(text);
-  for (const ReportNote& note : read.notes)
+  for (const Fault& note : read.notes)
     say(kTool, name + ":" + std::to_string(note.line) + ": note: " + note.text);
   if (read.more_notes > 0)
     say(kTool, name + ": note: " + std::to_string(read.more_notes) +
                    " more fields are printed as asterisks and left missing");
   if (!read.report)
-    return Failure{read.refusal.text, kExportBadInput, read.refusal.line};
+    return Failure{read.refusal};
   Solution s;
   s.report = std::move(*read.report);
   s.derived = derive(s.report);
@@ -118,19 +118,19 @@ std::optional<int> name_buses(const CommandLine& cl, Solution& s) {
   std::string text;
   if (!read_input(kTool, *cl.case_path, "case file", text))
     return kExportBadInput;
-  Result<CaseMatch> match = match_case(text, s.report);
-  if (!match)
-    return fail(input_name(*cl.case_path), match.failure());
-  for (const std::string& d : check_reactive_limits(s.report, s.derived, *match))
+  Result<CaseMatch, Failure> match = match_case(text, s.report);
+  if (!match.ok())
+    return fail(input_name(*cl.case_path), match.fault());
+  for (const std::string& d : check_reactive_limits(s.report, s.derived, match.value()))
     say(kTool, input_name(cl.report) + ": check: " + d);
-  s.case_bus = match->case_bus;
-  s.case_buses = match->buses;
-  s.base_mva = match->base_mva;
+  s.case_bus = match.value().case_bus;
+  s.case_buses = match.value().buses;
+  s.base_mva = match.value().base_mva;
   s.base_mva_from = "case";
   return std::nullopt;
 }
 
-Result<std::string> written(const std::string& format, const Solution& s) {
+Result<std::string, Failure> written(const std::string& format, const Solution& s) {
   if (format == "json")
     return write_json(s);
   if (format == "buses.csv")
@@ -160,17 +160,17 @@ int export_main(int argc, char** argv) {
   std::string text;
   if (!read_input(kTool, cl.report, "report", text))
     return kExportBadInput;
-  Result<Solution> s = read_solution(input_name(cl.report), text);
-  if (!s)
-    return fail(input_name(cl.report), s.failure());
+  Result<Solution, Failure> s = read_solution(input_name(cl.report), text);
+  if (!s.ok())
+    return fail(input_name(cl.report), s.fault());
   if (cl.case_path) {
-    if (const std::optional<int> status = name_buses(cl, *s))
+    if (const std::optional<int> status = name_buses(cl, s.value()))
       return *status;
   }
-  const Result<std::string> out = written(cl.format, *s);
-  if (!out) {
-    say(kTool, out.failure().text);
-    return out.failure().status;
+  const Result<std::string, Failure> out = written(cl.format, s.value());
+  if (!out.ok()) {
+    say(kTool, out.fault().text);
+    return out.fault().status;
   }
   // A closed pipe and the file size limit (ulimit -f) are failures to report, not signals to
   // die of with the output half written. signal() refuses only an unknown signal.
@@ -179,7 +179,7 @@ int export_main(int argc, char** argv) {
   std::vector<InputFile> inputs = {{cl.report, "report"}};
   if (cl.case_path)
     inputs.push_back({*cl.case_path, "case file"});
-  return write_output(kTool, cl.output, *out, inputs) ? kExportOk : kExportBadInput;
+  return write_output(kTool, cl.output, out.value(), inputs) ? kExportOk : kExportBadInput;
 }
 
 }  // namespace lf::exporter

@@ -1,6 +1,8 @@
 #pragma once
-// The exit statuses of loadflow-export: the importer's where they fit, so that a script reads
-// both tools' statuses alike.
+// The exit statuses of loadflow-export, the importer's where they fit so that a script reads
+// both tools' statuses alike, and the failure that carries one across the exporter's seams.
+
+#include "files/result.h"
 
 namespace lf::exporter {
 
@@ -12,6 +14,12 @@ enum ExportStatus : int {
   kExportCaseMismatch = 4,  ///< the case does not give the network of the report
   /// what the tool cannot do on this system: the picture without Graphviz installed
   kExportCannotHere = 4,
+};
+
+/// Why a stage across a seam (the case match, the Graphviz loader, the picture) gave no value:
+/// the fault, and the status the run ends with. Such a stage gives Result<T, Failure>.
+struct Failure : Fault {
+  int status = kExportBadInput;
 };
 
 }  // namespace lf::exporter

@@ -53,7 +53,7 @@ bool load(Graphviz& gv, std::string& error, bool& missing) {
 
 }  // namespace
 
-Result<const Graphviz*> load_graphviz() {
+Result<const Graphviz*, Failure> load_graphviz() {
   static Graphviz gv{};
   static std::string error;
   static bool missing = false;
@@ -61,9 +61,9 @@ Result<const Graphviz*> load_graphviz() {
   if (loaded)
     return &gv;
   if (missing)
-    return Failure{"the picture needs Graphviz: install the package " LOADFLOW_GVC_PACKAGE,
+    return Failure{{0, "the picture needs Graphviz: install the package " LOADFLOW_GVC_PACKAGE},
                    kExportCannotHere};
-  return Failure{"cannot lay out the picture: " + error};
+  return Failure{{0, "cannot lay out the picture: " + error}};
 }
 
 }  // namespace lf::exporter

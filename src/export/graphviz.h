@@ -7,7 +7,7 @@
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
-#include "export/result.h"
+#include "export/export_status.h"
 
 namespace lf::exporter {
 
@@ -31,6 +31,6 @@ struct Graphviz {
 /// (Graphviz is recommended by the package, not required) the failure asks for the Debian
 /// package that brings them, with kExportCannotHere; a library without a function the picture
 /// uses fails with kExportBadInput.
-Result<const Graphviz*> load_graphviz();
+Result<const Graphviz*, Failure> load_graphviz();
 
 }  // namespace lf::exporter

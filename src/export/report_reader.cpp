@@ -15,7 +15,7 @@
 #include "control/pause.h"
 #include "control/run_end.h"
 #include "driver/encabe.h"
-#include "export/result.h"
+#include "files/result.h"
 #include "files/shown.h"
 #include "flows/poten.h"
 #include "input/echo.h"
@@ -35,8 +35,7 @@ struct TextLine {
 };
 
 // A step of the reading that gives no value: done, or the refusal of the report.
-struct Done {};
-using Step = Result<Done>;
+using Step = Status;
 
 bool starts_with(std::string_view text, std::string_view prefix) {
   return text.substr(0, prefix.size()) == prefix;
@@ -49,10 +48,10 @@ class Reader {
   ReportRead run() {
     ReportRead result;
     Report report;
-    if (const Step read = read_all(report))
+    if (const Step read = read_all(report); read.ok())
       result.report = std::move(report);
     else
-      result.refusal = {read.failure().line, read.failure().text};
+      result.refusal = read.fault();
     result.notes = std::move(notes_);
     result.more_notes = more_notes_;
     return result;
@@ -68,7 +67,7 @@ class Reader {
   bool dialogue_ = false;          ///< whether a line of the operator dialogue was skipped
   std::optional<TextLine> ahead_;  ///< the next report line, once looked at
   int last_ = 0;                   ///< the number of the last report line split, 0 for none
-  std::vector<ReportNote> notes_;
+  std::vector<Fault> notes_;
   int more_notes_ = 0;
   std::string run_end_;  ///< an end-of-run message of the program found among the lines
   std::string section_ = "banner";
@@ -108,16 +107,14 @@ class Reader {
     return ahead_;
   }
 
-  static Failure refuse(int line, std::string reason) {
-    return Failure{std::move(reason), kExportBadInput, line};
-  }
+  static Fault refuse(int line, std::string reason) { return fault_at(line, std::move(reason)); }
 
   // Only asked at the end of the text, when every report line has been split.
   int last_line() const { return last_ == 0 ? 1 : last_; }
   bool at_end() { return !peek(); }
 
   // The report has ended where the next line was due: where the run stopped, or a cut.
-  Failure ended() {
+  Fault ended() {
     // A console copy of the dialogue alone (standard error saved, standard output elsewhere).
     if (last_ == 0 && (dialogue_ || !run_end_.empty())) {
       const std::string message =
@@ -142,7 +139,7 @@ class Reader {
     return line;
   }
 
-  Failure bad(const TextLine& line, const std::string& what) const {
+  Fault bad(const TextLine& line, const std::string& what) const {
     if (!line.has_end)
       return refuse(line.number, "the report is cut short inside the " + section_ +
                                      ": its last line has no line end");
@@ -203,9 +200,9 @@ class Reader {
   Step expect(const TemplateLayout& layout, const std::string& what) {
     const Result<std::vector<Value>> v = read_statement(
         layout, what, [](std::size_t) { return std::string(); }, 0);
-    if (!v)
-      return v.failure();
-    return Done{};
+    if (!v.ok())
+      return v.fault();
+    return {};
   }
 
   // A note, made only while there is room for it: a hostile report of a million asterisk
@@ -233,8 +230,7 @@ class Reader {
          {&Reader::read_banner, &Reader::read_line_table, &Reader::read_bus_table,
           &Reader::check_line_ends, &Reader::read_matrix, &Reader::read_voltages,
           &Reader::read_flows, &Reader::read_losses}) {
-      if (const Step step = (this->*section)(r); !step)
-        return step;
+      LF_TRY((this->*section)(r));
     }
     while (!at_end()) {
       const std::optional<TextLine> line = next();
@@ -243,7 +239,7 @@ class Reader {
       if (!line->text.empty())
         return refuse(line->number, "text after the end of the report");
     }
-    return Done{};
+    return {};
   }
 
   Step read_banner(Report&) {
@@ -262,7 +258,7 @@ class Reader {
       return refuse(line->number,
                     "not a report of loadflow: it does not open with the program's banner");
     }
-    return Done{};
+    return {};
   }
 
   // The line table: its heading with the number of lines, then one row per line.
@@ -303,26 +299,21 @@ class Reader {
       v.clear();
       if (!read_line(reader, *line, names, v))
         return bad(*line, "a row of the line table");
-      const Result<int> from = number(*line, v[0], names, 0);
-      if (!from)
-        return from.failure();
-      const Result<int> to = number(*line, v[1], names, 1);
-      if (!to)
-        return to.failure();
-      r.lines.push_back({*from, *to, v[2], v[3], v[4], v[5]});
+      LF_ASSIGN(const int from, number(*line, v[0], names, 0));
+      LF_ASSIGN(const int to, number(*line, v[1], names, 1));
+      r.lines.push_back({from, to, v[2], v[3], v[4], v[5]});
     }
     if (at_end()) {
       return refuse(last_line(), run_failed("the report ends at the line table: the run failed "
                                             "reading the data file's bus records"));
     }
-    return Done{};
+    return {};
   }
 
   // The bus table: its heading, then one row per bus up to an empty line.
   Step read_bus_table(Report& r) {
     section_ = "bus table";
-    if (const Step step = expect(kBusTableHeading, "the bus table"); !step)
-      return step;
+    LF_TRY(expect(kBusTableHeading, "the bus table"));
     static constexpr const char* kBusFields[] = {"'s number",
                                                  "'s active generation",
                                                  "'s reactive generation",
@@ -345,10 +336,8 @@ class Reader {
       v.clear();
       if (!read_line(reader, *line, names, v))
         return bad(*line, "a row of the bus table");
-      const Result<int> number_read = number(*line, v[0], names, 0);
-      if (!number_read)
-        return number_read.failure();
-      EchoBus bus{*number_read, v[1], v[2], v[3], v[4], v[5], v[6], {}};
+      LF_ASSIGN(const int number_read, number(*line, v[0], names, 0));
+      EchoBus bus{number_read, v[1], v[2], v[3], v[4], v[5], v[6], {}};
       if (v[7])
         bus.type = static_cast<int>(*v[7]);
       if (bus.number != static_cast<int>(r.buses.size()) + 1)
@@ -357,7 +346,7 @@ class Reader {
                                         " is due");
       r.buses.push_back(bus);
     }
-    return Done{};
+    return {};
   }
 
   // Every line ends at buses of the table, and the report goes on after it.
@@ -381,31 +370,27 @@ class Reader {
       return refuse(last_line(), run_failed("the report ends at the data echo: the run stopped "
                                             "at the first pause"));
     }
-    return Done{};
+    return {};
   }
 
   Step read_matrix(Report& r) {
     section_ = "admittance matrix";
-    if (const Step step = expect(kMatrixHeading, "the admittance matrix"); !step)
-      return step;
+    LF_TRY(expect(kMatrixHeading, "the admittance matrix"));
     const int n = static_cast<int>(r.buses.size());
     // Filled as the rows are read, in row order: a bus table longer than the text can hold a
     // matrix for costs no memory beyond the text.
     LineReader row(kMatrixRow, n);
     for (int i = 0; i < n; ++i) {
-      if (const Step step = read_matrix_row(row, r.matrix.g, n, i, "real part"); !step)
-        return step;
-      if (const Step step = read_matrix_row(row, r.matrix.b, n, i, "imaginary part"); !step)
-        return step;
-      if (const Step step = expect(kFreeForm, "the admittance matrix"); !step)
-        return step;
+      LF_TRY(read_matrix_row(row, r.matrix.g, n, i, "real part"));
+      LF_TRY(read_matrix_row(row, r.matrix.b, n, i, "imaginary part"));
+      LF_TRY(expect(kFreeForm, "the admittance matrix"));
     }
     if (at_end()) {
       return refuse(last_line(), run_failed("the report ends at the admittance matrix: the run "
                                             "stopped at the second pause, or did not converge "
                                             "(the report has no voltages)"));
     }
-    return Done{};
+    return {};
   }
 
   // One part of a matrix row: one statement of n values.
@@ -418,10 +403,10 @@ class Reader {
     row.restart(n);
     const Result<std::vector<Value>> v =
         read_statement(row, "a row of the admittance matrix", names);
-    if (!v)
-      return v.failure();
-    out.insert(out.end(), v->begin(), v->end());
-    return Done{};
+    if (!v.ok())
+      return v.fault();
+    out.insert(out.end(), v.value().begin(), v.value().end());
+    return {};
   }
 
   // The voltage report's heading, which holds the sweep count, and its column names.
@@ -459,8 +444,7 @@ class Reader {
 
   Step read_voltages(Report& r) {
     section_ = "voltages";
-    if (const Step step = read_voltage_heading(r); !step)
-      return step;
+    LF_TRY(read_voltage_heading(r));
     std::vector<Value> v;
     const int n = static_cast<int>(r.buses.size());
     static constexpr const char* kVoltageFields[] = {"'s number", "'s voltage magnitude",
@@ -477,25 +461,22 @@ class Reader {
       v.clear();
       if (!read_line(reader, *line, names, v))
         return bad(*line, "a row of the voltage report");
-      const Result<int> bus = number(*line, v[0], names, 0);
-      if (!bus)
-        return bus.failure();
-      if (*bus != i)
-        return refuse(line->number, "the voltage report lists bus " + std::to_string(*bus) +
+      LF_ASSIGN(const int bus, number(*line, v[0], names, 0));
+      if (bus != i)
+        return refuse(line->number, "the voltage report lists bus " + std::to_string(bus) +
                                         " where bus " + std::to_string(i) + " is due");
-      r.voltages.push_back({*bus, v[1], v[2]});
+      r.voltages.push_back({bus, v[1], v[2]});
     }
     if (at_end()) {
       return refuse(last_line(), run_failed("the report ends at the voltages: the run stopped at "
                                             "the third pause"));
     }
-    return Done{};
+    return {};
   }
 
   Step read_flows(Report& r) {
     section_ = "line flows";
-    if (const Step step = expect(kFlowHeading, "the line flow report"); !step)
-      return step;
+    LF_TRY(expect(kFlowHeading, "the line flow report"));
     static constexpr const char* kFlowFields[] = {"'s first end",
                                                   "'s second end",
                                                   "'s active power in at its first end",
@@ -524,7 +505,7 @@ class Reader {
                                         std::to_string(echo.to) + " that the line table gives it");
       r.flows.push_back({echo.from, echo.to, v[2], v[3], v[6], v[7]});
     }
-    return Done{};
+    return {};
   }
 
   Step read_losses(Report& r) {
@@ -533,11 +514,11 @@ class Reader {
       return std::string(k == 0 ? "the active losses" : "the reactive losses");
     };
     const Result<std::vector<Value>> v = read_statement(kLossesRow, "the losses", names);
-    if (!v)
-      return v.failure();
-    r.loss_p = (*v)[0];
-    r.loss_q = (*v)[1];
-    return Done{};
+    if (!v.ok())
+      return v.fault();
+    r.loss_p = v.value()[0];
+    r.loss_q = v.value()[1];
+    return {};
   }
 
   // Where the report ends, told more exactly when a console copy holds the program's message.

@@ -18,24 +18,19 @@
 #include <vector>
 
 #include "export/report.h"
+#include "files/result.h"
 
 namespace lf::exporter {
-
-/// A line of the report (counted from 1) and what is said about it.
-struct ReportNote {
-  int line = 0;
-  std::string text;
-};
 
 /// The notes kept of one report: enough for a real one, a few lines for a hostile one.
 inline constexpr std::size_t kMaxNotes = 20;
 
 struct ReportRead {
   std::optional<Report> report;  ///< set when the whole report was read
-  ReportNote refusal;            ///< otherwise why it was not
+  Fault refusal;                 ///< otherwise why it was not, at its line
   /// Fields printed as asterisks, each now a missing value; said on standard error. At most
   /// kMaxNotes: `more_notes` counts those beyond.
-  std::vector<ReportNote> notes;
+  std::vector<Fault> notes;
   int more_notes = 0;
 };
 

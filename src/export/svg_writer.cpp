@@ -629,11 +629,11 @@ namespace {
 
 // The diagram laid out by dot, as the SVG that Graphviz renders; the graph is handed over as
 // it was built, every attribute in its order.
-Result<std::string> lay_out(const PictureGraph& graph) {
-  const Result<const Graphviz*> gv = load_graphviz();
-  if (!gv)
-    return gv.failure();
-  Layout layout(**gv);
+Result<std::string, Failure> lay_out(const PictureGraph& graph) {
+  const Result<const Graphviz*, Failure> gv = load_graphviz();
+  if (!gv.ok())
+    return gv.fault();
+  Layout layout(*gv.value());
   Agraph_t* g = layout.graph();
   for (const auto& [name, value] : graph.attributes)
     layout.set(g, name.c_str(), value);
@@ -651,7 +651,8 @@ Result<std::string> lay_out(const PictureGraph& graph) {
   }
   std::optional<std::string> diagram = layout.render("dot");
   if (!diagram)
-    return Failure{"cannot lay out the picture: Graphviz could not lay out or render the network"};
+    return Failure{
+        {0, "cannot lay out the picture: Graphviz could not lay out or render the network"}};
   return std::move(*diagram);
 }
 
@@ -678,16 +679,17 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 // The document: a title over the diagram and the profile side by side, the caption below;
 // every part `kMargin` from the edges.
-Result<std::string> write_svg(const Solution& s) {
+Result<std::string, Failure> write_svg(const Solution& s) {
   constexpr double kMargin = 16, kTitleHeight = 30, kGap = 24, kLineHeight = 16;
-  const Result<std::string> diagram = lay_out(picture_graph(s));
-  if (!diagram)
-    return diagram.failure();
+  const Result<std::string, Failure> diagram = lay_out(picture_graph(s));
+  if (!diagram.ok())
+    return diagram.fault();
   double gw = 0, gh = 0;
   const std::optional<std::string> graph_svg =
-      placed(*diagram, kMargin, kMargin + kTitleHeight, gw, gh);
+      placed(diagram.value(), kMargin, kMargin + kTitleHeight, gw, gh);
   if (!graph_svg)
-    return Failure{"cannot lay out the picture: Graphviz wrote an SVG document of an unknown form"};
+    return Failure{
+        {0, "cannot lay out the picture: Graphviz wrote an SVG document of an unknown form"}};
   Box chart;
   const std::string chart_svg = profile(s, kMargin + gw + kGap, kMargin + kTitleHeight, chart);
   const std::vector<std::string> lines = caption(s);

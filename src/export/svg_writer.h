@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "export/result.h"
+#include "export/export_status.h"
 #include "export/solution.h"
 
 namespace lf::exporter {
@@ -37,6 +37,6 @@ PictureGraph picture_graph(const Solution& solution);
 std::string dot_text(const PictureGraph& graph);
 
 /// The SVG document; a failure when Graphviz is missing (kExportCannotHere) or fails.
-Result<std::string> write_svg(const Solution& solution);
+Result<std::string, Failure> write_svg(const Solution& solution);
 
 }  // namespace lf::exporter

@@ -1,14 +1,14 @@
 #pragma once
 // A position in the text of a case file, shared by the statement reader and the expression
 // evaluator: the line count, blanks, "..." continuations and comments, and the fault
-// (result.h) that ends the read at a line.
+// (files/result.h) that ends the read at a line.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "files/result.h"
 #include "files/shown.h"  // shown(), clipped(): the case's text as a message quotes it
-#include "import/result.h"
 
 namespace lf::importer {
 
@@ -45,7 +45,7 @@ class Cursor {
   }
 
   /// A fault at the cursor's line.
-  CaseFault fault(std::string message) const { return fault_at(line_, std::move(message)); }
+  Fault fault(std::string text) const { return fault_at(line_, std::move(text)); }
 
   bool at_continuation() const { return s_.substr(at_, 3) == "..."; }
   /// "..." makes the rest of the line a comment and joins the next line to this one.

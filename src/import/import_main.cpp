@@ -108,7 +108,7 @@ int import_main(int argc, char** argv) {
   const Result<CaseData> read = read_case(text);
   if (!read.ok()) {
     // A missing matrix belongs to no line.
-    say_about(kTool, case_name, read.fault().line, read.fault().message);
+    say_about(kTool, case_name, read.fault().line, read.fault().text);
     return kImportBadInput;
   }
   const Conversion conversion = convert(read.value(), cl.options);

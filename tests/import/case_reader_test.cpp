@@ -54,7 +54,7 @@ TEST(CaseReader, ReadsTheFormatAsUsersWriteIt) {
       "mpc.info.source = 'by hand'; mpc.nothing = [];\n"
       "return;\n";
   const Result<CaseData> r = read_case(text);
-  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().text;
   const CaseData& d = r.value();
   EXPECT_EQ(d.base_mva.text, "1.0e+02");
   EXPECT_EQ(d.base_mva.value, 100);
@@ -96,7 +96,7 @@ TEST(CaseReader, SkipsCommentBlocks) {
       "mpc.gen = []; mpc.branch = []; %{ not a block: text before it\n"
       "mpc.areas = [1 1];\n";
   const Result<CaseData> r = read_case(text);
-  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().text;
   ASSERT_EQ(r.value().bus.rows.size(), 2u);
   EXPECT_EQ(r.value().bus.rows[1].line, 11);
   EXPECT_EQ(r.value().bus.rows[1].cells[kBusI].text, "3");
@@ -120,7 +120,7 @@ TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
   const Result<CaseData> r = read_case("function c = t\n" + text);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.fault().line, 2);
-  EXPECT_EQ(r.fault().message,
+  EXPECT_EQ(r.fault().text,
             "only fields of 'c' are read, not of 'mpc'" + std::string(kUnconverted));
 }
 
@@ -155,7 +155,7 @@ TEST(CaseReader, EvaluatesTheStatementsOfPublishedCases) {
       "mpc.bus_name = {'a', 'b', 'c'}';\n";
   const Result<CaseData> r = read_case(
       replaced(c.text(), "mpc.version = '2';\n", "mpc.version = '2';\ndefine_constants;\n"));
-  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().text;
   const CaseData& d = r.value();
   EXPECT_EQ(d.base_mva.text, "16.666666666666668");
   EXPECT_EQ(d.bus.rows[2].cells[kBusType].text, "1");
@@ -189,7 +189,7 @@ TEST(CaseReader, KeepsTheColumnsTheFormatNamesAndCountsTheRest) {
     row += tail + tail;
   c.extra = "mpc.gencost = [" + tail + tail + tail + "; " + tail + tail + tail + "];\n";
   const Result<CaseData> r = read_case(c.text());
-  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().text;
   EXPECT_EQ(r.value().bus.columns, 30u);
   EXPECT_EQ(r.value().bus.kept_columns(), kBusFormatColumns);
   EXPECT_EQ(r.value().bus.rows[2].cells[16].text, "17");
@@ -200,7 +200,7 @@ TEST(CaseReader, KeepsTheColumnsTheFormatNamesAndCountsTheRest) {
   c.bus[1] += " 31";
   const Result<CaseData> ragged = read_case(c.text());
   ASSERT_FALSE(ragged.ok());
-  EXPECT_EQ(ragged.fault().message, "this row has 31 values, the rows before it 30");
+  EXPECT_EQ(ragged.fault().text, "this row has 31 values, the rows before it 30");
 }
 
 struct Malformed {
@@ -348,7 +348,7 @@ TEST(CaseReader, RefusesMalformedFilesWithTheLine) {
     const Result<CaseData> r = read_case(m.text);
     ASSERT_FALSE(r.ok());
     EXPECT_EQ(r.fault().line, m.line);
-    EXPECT_EQ(r.fault().message, m.message);
+    EXPECT_EQ(r.fault().text, m.message);
   }
 }
 

@@ -18,7 +18,7 @@ using test::CaseText;
 
 Conversion convert_text(const CaseText& c, const Options& options = {}) {
   const Result<CaseData> r = read_case(c.text());
-  EXPECT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().message;
+  EXPECT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().text;
   return r.ok() ? convert(r.value(), options) : Conversion{};
 }
 

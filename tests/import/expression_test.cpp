@@ -53,7 +53,7 @@ class TestScope : public Scope {
 Value eval(const std::string& text, const TestScope& scope = TestScope{}) {
   Cursor cursor(text);
   const Result<Value> v = evaluate(cursor, scope, Context::kStatement);
-  EXPECT_TRUE(v.ok()) << text << ": " << (v.ok() ? "" : v.fault().message);
+  EXPECT_TRUE(v.ok()) << text << ": " << (v.ok() ? "" : v.fault().text);
   EXPECT_TRUE(cursor.eof()) << "left: " << text.substr(cursor.at());
   return v.ok() ? v.value() : Value{};
 }
@@ -171,7 +171,7 @@ TEST(Expression, RefusesWhatItDoesNotEvaluate) {
     Cursor cursor(text);
     const Result<Value> v = evaluate(cursor, TestScope{}, Context::kStatement);
     ASSERT_FALSE(v.ok()) << "evaluated";
-    EXPECT_EQ(v.fault().message, message);
+    EXPECT_EQ(v.fault().text, message);
     EXPECT_EQ(v.fault().line, 1);
   };
   const Case cases[] = {
@@ -240,7 +240,7 @@ TEST(Expression, TransposeIsANumberOwnAndRefusedOnColumns) {
     Cursor cursor(text);
     const Result<Value> v = evaluate(cursor, TestScope{}, Context::kStatement);
     ASSERT_FALSE(v.ok()) << "evaluated";
-    EXPECT_EQ(v.fault().message, "a transpose (') is not evaluated");
+    EXPECT_EQ(v.fault().text, "a transpose (') is not evaluated");
   }
   // In a matrix a quote after a blank opens a string: the cell ends before it.
   Cursor cursor("2' 'a'");
@@ -270,7 +270,7 @@ TEST(Expression, NestingIsBoundedAndSignsAreNot) {
     Cursor cursor(text);
     const Result<Value> v = evaluate(cursor, TestScope{}, Context::kStatement);
     ASSERT_FALSE(v.ok()) << "evaluated";
-    EXPECT_EQ(v.fault().message, too_deep);
+    EXPECT_EQ(v.fault().text, too_deep);
   }
   EXPECT_EQ(eval(std::string(1000001, '-') + "2").x, -2);
   EXPECT_EQ(eval(std::string(1000000, '-') + "2^2").x, 4);

@@ -1,58 +1,61 @@
 #pragma once
-// The one shape of a failure inside the case readers: a fault (its line and what it is),
-// returned as a value beside the result it replaces. Nothing is thrown, so the readers build
-// where C++ exceptions are not available, and no exception crosses a seam.
+// The one shape of a failure inside the tools' readers and across their seams: a fault (its line
+// and what it is), returned as a value beside the result it replaces. Nothing is thrown, so the
+// readers build where C++ exceptions are not available, and no exception crosses a seam. A tool
+// that ends its run with a status of the fault's own gives a fault type carrying it (the
+// exporter's Failure).
 
 #include <string>
 #include <utility>
 #include <variant>
 
-namespace lf::importer {
+namespace lf {
 
-/// The first fault of a read: its line (0 when it belongs to no line) and what it is.
-struct CaseFault {
+/// A fault of a read: its line (counted from 1; 0 when it belongs to no line) and what it is, a
+/// sentence without program or file prefix.
+struct Fault {
   int line = 0;
-  std::string message;
+  std::string text;
 };
 
-inline CaseFault fault_at(int line, std::string message) {
-  return CaseFault{line, std::move(message)};
+inline Fault fault_at(int line, std::string text) {
+  return Fault{line, std::move(text)};
 }
 
 /// A value, or the fault that came instead of it.
-template <class T>
+template <class T, class F = Fault>
 class [[nodiscard]] Result {
  public:
-  Result(T value) : v_(std::move(value)) {}  // NOLINT: a value converts, as a fault does
-  Result(CaseFault fault) : v_(std::move(fault)) {}
+  Result(T value) : v_(std::in_place_index<0>, std::move(value)) {}  // NOLINT: a value converts,
+  Result(F fault) : v_(std::in_place_index<1>, std::move(fault)) {}  // NOLINT: as a fault does
 
   bool ok() const { return v_.index() == 0; }
   /// value() when ok(), fault() when not: asked otherwise, there is nothing to give.
   T& value() { return *std::get_if<0>(&v_); }
   const T& value() const { return *std::get_if<0>(&v_); }
-  const CaseFault& fault() const { return *std::get_if<1>(&v_); }
+  const F& fault() const { return *std::get_if<1>(&v_); }
 
  private:
-  std::variant<T, CaseFault> v_;
+  std::variant<T, F> v_;
 };
 
 /// A step that gives nothing but may fail: {} when it went well.
-template <>
-class [[nodiscard]] Result<void> {
+template <class F>
+class [[nodiscard]] Result<void, F> {
  public:
   Result() = default;
-  Result(CaseFault fault) : fault_(std::move(fault)), ok_(false) {}
+  Result(F fault) : fault_(std::move(fault)), ok_(false) {}  // NOLINT: a fault converts
 
   bool ok() const { return ok_; }
-  const CaseFault& fault() const { return fault_; }
+  const F& fault() const { return fault_; }
 
  private:
-  CaseFault fault_;
+  F fault_;
   bool ok_ = true;
 };
 using Status = Result<void>;
 
-}  // namespace lf::importer
+}  // namespace lf
 
 // Return the fault of a step that failed, from a function that gives a Result of its own.
 #define LF_TRY(expr)          \
