@@ -1,5 +1,5 @@
-// The renderer's inverse: the walk of the template interpreter (output.cpp) laid out as the
-// columns each line's items take, and each read line held against them.
+// The renderer's inverse: the interpreter's walk of the template (template_walk.h) laid out as
+// the columns each line's items take, and each read line held against them.
 #include "report/line_reader.h"
 
 #include <algorithm>
@@ -93,6 +93,22 @@ bool read_field(std::string_view text, char field, int d, ReadField& out) {
   return true;
 }
 
+struct LineReader::Sink {
+  LineReader& r;
+
+  void literal(std::string_view text) {
+    const std::size_t at = r.make_room(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      r.line_.owner[at + i] = kLiteral;
+      r.line_.chars[at + i] = text[i];
+    }
+  }
+  void skip(int columns) { r.pending_ = (r.pending_ != 0 ? r.pending_ : r.position_) + columns; }
+  void column(int column) { r.pending_ = column; }
+  void line_end() { r.end_line(); }
+  bool group(const LayoutItem&, const LayoutItem*) { return false; }
+};
+
 LineReader::LineReader(const TemplateLayout& layout, int values) : layout_(layout) {
   restart(values);
 }
@@ -104,75 +120,17 @@ void LineReader::restart(int values) {
   if (laid_out_ == count)
     return;
   values_left_ = count;
-  stack_.assign(1, Frame{0, layout_.size, 0, 1});
-  copies_placed_ = 0;
-  at_end_ = wrapped_ = ended_ = false;
+  walk_.start(layout_);
+  ended_ = false;
   position_ = 1;
   pending_ = 0;
   clear(line_);
   ready_count_ = 0;
-  advance();
+  Sink sink{*this};
+  walk_.advance(sink);
   while (lay_out_next()) {
   }
   laid_out_ = count;
-}
-
-bool LineReader::run_to_field() {
-  const LayoutItem* const items = layout_.items;
-  for (;;) {
-    Frame& frame = stack_.back();
-    if (frame.index == frame.end) {
-      if (--frame.repetitions_left > 0) {
-        frame.index = frame.first;
-        continue;
-      }
-      if (stack_.size() == 1)
-        return false;
-      const std::uint32_t end = frame.end;
-      stack_.pop_back();
-      stack_.back().index = end;
-      continue;
-    }
-    const LayoutItem& item = items[frame.index];
-    switch (item.kind) {
-    case Kind::kLiteral: {
-      const std::string_view text = layout_.literal(item);
-      const std::size_t at = make_room(text.size());
-      for (std::size_t i = 0; i < text.size(); ++i) {
-        line_.owner[at + i] = kLiteral;
-        line_.chars[at + i] = text[i];
-      }
-      break;
-    }
-    case Kind::kSkip:
-      pending_ = (pending_ != 0 ? pending_ : position_) + item.columns;
-      break;
-    case Kind::kColumn:
-      pending_ = item.column;
-      break;
-    case Kind::kLineEnd:
-      end_line();
-      break;
-    case Kind::kField:
-      return true;
-    case Kind::kGroup:
-      stack_.push_back(
-          Frame{frame.index + 1, frame.index + 1 + item.size, frame.index + 1, item.repeat});
-      continue;
-    }
-    ++stack_.back().index;
-  }
-}
-
-void LineReader::advance() {
-  if (run_to_field())
-    return;
-  if (!layout_.has_field) {
-    at_end_ = true;
-    return;
-  }
-  stack_.assign(1, Frame{0, layout_.size, layout_.wrap_to, 1});
-  wrapped_ = true;
 }
 
 std::size_t LineReader::make_room(std::size_t size) {
@@ -221,19 +179,13 @@ void LineReader::end_line() {
 bool LineReader::lay_out_next() {
   if (ended_)
     return false;
-  if (values_left_ > 0 && !at_end_ && !(wrapped_ && !layout_.field_after_wrap)) {
-    if (wrapped_) {
-      wrapped_ = false;
-      end_line();
-      run_to_field();
-    }
-    const LayoutItem& item = layout_.items[stack_.back().index];
+  if (values_left_ > 0 && !walk_.at_end() && !(walk_.wrapped() && !layout_.field_after_wrap)) {
+    Sink sink{*this};
+    if (walk_.wrapped())
+      walk_.resume_after_wrap(sink);
+    const LayoutItem& item = walk_.field();
     place_field(item);
-    if (++copies_placed_ == item.repeat) {
-      copies_placed_ = 0;
-      ++stack_.back().index;
-    }
-    advance();
+    walk_.field_written(item, sink);
     --values_left_;
     return true;
   }

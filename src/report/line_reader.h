@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "report/template.h"
+#include "report/template_walk.h"
 
 namespace lf {
 
@@ -69,18 +70,14 @@ class LineReader {
  private:
   // One column of the line being laid out: blank, a literal's character, or a field's.
   static constexpr int kBlank = -1, kLiteral = -2;
-  struct Frame {
-    std::uint32_t first, end, index;
-    int repetitions_left;
-  };
   struct Line {
     std::vector<int> owner;  // kBlank, kLiteral or the index of the field in `fields`
     std::vector<char> chars;
     std::vector<ReadField> fields;
   };
 
-  bool run_to_field();
-  void advance();
+  struct Sink;  // what the walk's items do to the line being laid out
+
   void place_field(const LayoutItem& item);
   std::size_t make_room(std::size_t size);
   void end_line();
@@ -89,10 +86,7 @@ class LineReader {
 
   const TemplateLayout& layout_;
   int values_left_;
-  std::vector<Frame> stack_;
-  int copies_placed_ = 0;
-  bool at_end_ = false;
-  bool wrapped_ = false;
+  TemplateWalk walk_;
   bool ended_ = false;
   std::int64_t position_ = 1;
   std::int64_t pending_ = 0;

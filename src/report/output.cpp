@@ -1,5 +1,5 @@
-// The template interpreter: one output statement at a time, walking the parsed template with
-// an explicit stack of groups so that it can stop at a field item and resume at the next value.
+// The template interpreter: one output statement at a time, walking the parsed template
+// (template_walk.h) so that it can stop at a field item and resume at the next value.
 #include "report/output.h"
 
 #include <algorithm>
@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "report/defect.h"
 #include "report/field.h"
 #include "report/template.h"
+#include "report/template_walk.h"
 
 namespace lf {
 
@@ -27,23 +27,10 @@ constexpr std::size_t kSlack = 8;
 // The longest line the console channel takes (the results channel takes more).
 constexpr std::int64_t kMaxLineLength = 1073741824;
 
-// One item list being executed: items[first, end) of the layout, the item reached, the
-// repetitions still to run.
-struct Frame {
-  std::uint32_t first;
-  std::uint32_t end;
-  std::uint32_t index;
-  int repetitions_left;
-};
-
 struct RunningStatement {  // the output statement in progress
   bool active = false;
   int channel = kConsoleChannel;
-  const TemplateLayout* layout = &kFreeForm;
-  std::vector<Frame> stack;   // outer list first
-  int copies_placed = 0;      // fields of the current repeated field item already placed
-  bool at_end = false;        // the walk has left the template (and has not wrapped)
-  bool wrapped = false;       // a line end is owed before the next value
+  TemplateWalk walk;
   std::string room;           // the current line in room[0, length); room only grows
   std::size_t length = 0;     // the furthest column written
   std::int64_t position = 1;  // the write position, a column counted from 1
@@ -55,10 +42,10 @@ RunningStatement g_statement;
 [[noreturn]] void defect(const std::string& what) {
   // The statement is abandoned, so a later statement starts afresh.
   RunningStatement& s = g_statement;
-  const bool named = s.active && s.layout != &kFreeForm;
+  const bool named = s.active && &s.walk.layout() != &kFreeForm;
   s.active = false;
-  printing_defect("output statement" + (named ? " \"" + std::string(s.layout->text) + "\"" : "") +
-                  ": " + what);
+  printing_defect("output statement" +
+                  (named ? " \"" + std::string(s.walk.layout().text) + "\"" : "") + ": " + what);
 }
 
 void end_line() {
@@ -115,96 +102,45 @@ void place_repeated(std::string_view text, int count) {
     place(text);
 }
 
-// Executes items up to the next field item still to be filled (true), or to the end of the
-// template (false).
-bool run_to_field() {
-  RunningStatement& s = g_statement;
-  const LayoutItem* const items = s.layout->items;
-  for (;;) {
-    Frame& frame = s.stack.back();
-    if (frame.index == frame.end) {
-      if (--frame.repetitions_left > 0) {
-        frame.index = frame.first;
-        continue;
-      }
-      if (s.stack.size() == 1)
-        return false;
-      const std::uint32_t end = frame.end;
-      s.stack.pop_back();
-      s.stack.back().index = end;  // past the group and its items
-      continue;
-    }
-    const LayoutItem& item = items[frame.index];
-    switch (item.kind) {
-    case Kind::kLiteral:
-      place(s.layout->literal(item));
-      break;
-    case Kind::kSkip:
-      // Bounded, so that no run of skips can overflow before place() refuses the line.
-      s.pending =
-          std::min(kMaxLineLength + 1, (s.pending != 0 ? s.pending : s.position) + item.columns);
-      break;
-    case Kind::kColumn:
-      s.pending = item.column;
-      break;
-    case Kind::kLineEnd:
-      end_line();
-      break;
-    case Kind::kField:
-      return true;
-    case Kind::kGroup:
-      if (item.size == 1 && items[frame.index + 1].kind == Kind::kLiteral) {
-        place_repeated(s.layout->literal(items[frame.index + 1]), item.repeat);
-        frame.index += 2;
-        continue;
-      }
-      s.stack.push_back(
-          Frame{frame.index + 1, frame.index + 1 + item.size, frame.index + 1, item.repeat});
-      continue;  // the group's own index moves on when its frame is popped
-    }
-    ++frame.index;
+// What the walk's items do to the line in progress.
+struct Printer {
+  void literal(std::string_view text) { place(text); }
+  void skip(int columns) {
+    // Bounded, so that no run of skips can overflow before place() refuses the line.
+    RunningStatement& s = g_statement;
+    s.pending = std::min(kMaxLineLength + 1, (s.pending != 0 ? s.pending : s.position) + columns);
   }
-}
-
-// Runs on to the next field item; at the end of the template, turns back to the last outer
-// group (or the first item) and owes a line end to the next value.
-void advance() {
-  RunningStatement& s = g_statement;
-  if (run_to_field())
-    return;
-  if (!s.layout->has_field) {
-    s.at_end = true;
-    return;
+  void column(int column) { g_statement.pending = column; }
+  void line_end() { end_line(); }
+  // A group holding only a literal, written in one go.
+  bool group(const LayoutItem& group, const LayoutItem* inside) {
+    if (group.size != 1 || inside->kind != Kind::kLiteral)
+      return false;
+    place_repeated(g_statement.walk.layout().literal(*inside), group.repeat);
+    return true;
   }
-  s.stack.assign(1, Frame{0, s.layout->size, s.layout->wrap_to, 1});
-  s.wrapped = true;
-}
+};
 
 // The field item that takes the next value, after the line end owed by a wrap-around.
 const LayoutItem& next_field() {
   RunningStatement& s = g_statement;
   if (!s.active)
     defect("a value outside an output statement");
-  if (s.at_end)
+  if (s.walk.at_end())
     defect("a value for a template without field items");
-  if (s.wrapped) {
-    if (!s.layout->field_after_wrap)
+  if (s.walk.wrapped()) {
+    if (!s.walk.layout().field_after_wrap)
       defect("no field item after the template's point of return");
-    s.wrapped = false;
-    end_line();
-    run_to_field();
+    Printer printer;
+    s.walk.resume_after_wrap(printer);
   }
-  return s.layout->items[s.stack.back().index];
+  return s.walk.field();
 }
 
 // Moves on to the field item after the one just written.
 void field_written(const LayoutItem& item) {
-  RunningStatement& s = g_statement;
-  if (++s.copies_placed == item.repeat) {
-    s.copies_placed = 0;
-    ++s.stack.back().index;
-  }
-  advance();
+  Printer printer;
+  g_statement.walk.field_written(item, printer);
 }
 
 void start(int id, const TemplateLayout& layout, std::source_location where) {
@@ -214,17 +150,14 @@ void start(int id, const TemplateLayout& layout, std::source_location where) {
   set_statement_locus(where);
   s.active = true;
   s.channel = id;
-  s.layout = &layout;
-  s.stack.assign(1, Frame{0, layout.size, 0, 1});
-  s.copies_placed = 0;
-  s.at_end = false;
-  s.wrapped = false;
+  s.walk.start(layout);
   s.length = 0;
   if (s.room.size() < kLineRoom)
     s.room.resize(kLineRoom);
   s.position = 1;
   s.pending = 0;
-  advance();
+  Printer printer;
+  s.walk.advance(printer);
 }
 
 }  // namespace
