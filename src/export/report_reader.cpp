@@ -196,6 +196,21 @@ class Reader {
     return v;
   }
 
+  // One row of a table, a statement of one line: its values in `v` (the table's one vector, kept
+  // between rows), the line itself for what is checked after.
+  template <typename Names>
+  Result<TextLine> read_row(LineReader& reader, const std::string& what, const Names& names,
+                            std::vector<Value>& v) {
+    reader.restart();
+    std::optional<TextLine> line = next();
+    if (!line)
+      return ended();
+    v.clear();
+    if (!read_line(reader, *line, names, v))
+      return bad(*line, what);
+    return std::move(*line);
+  }
+
   // The lines of a statement without values.
   Step expect(const TemplateLayout& layout, const std::string& what) {
     const Result<std::vector<Value>> v = read_statement(
@@ -292,15 +307,9 @@ class Reader {
       const auto names = [i](std::size_t k) {
         return "line " + std::to_string(i) + kLineFields[k];
       };
-      reader.restart();
-      const std::optional<TextLine> line = next();
-      if (!line)
-        return ended();
-      v.clear();
-      if (!read_line(reader, *line, names, v))
-        return bad(*line, "a row of the line table");
-      LF_ASSIGN(const int from, number(*line, v[0], names, 0));
-      LF_ASSIGN(const int to, number(*line, v[1], names, 1));
+      LF_ASSIGN(const TextLine line, read_row(reader, "a row of the line table", names, v));
+      LF_ASSIGN(const int from, number(line, v[0], names, 0));
+      LF_ASSIGN(const int to, number(line, v[1], names, 1));
       r.lines.push_back({from, to, v[2], v[3], v[4], v[5]});
     }
     if (at_end()) {
@@ -329,21 +338,15 @@ class Reader {
       const auto names = [index](std::size_t k) {
         return "bus " + std::to_string(index) + kBusFields[k];
       };
-      reader.restart();
-      const std::optional<TextLine> line = next();
-      if (!line)
-        return ended();
-      v.clear();
-      if (!read_line(reader, *line, names, v))
-        return bad(*line, "a row of the bus table");
-      LF_ASSIGN(const int number_read, number(*line, v[0], names, 0));
+      LF_ASSIGN(const TextLine line, read_row(reader, "a row of the bus table", names, v));
+      LF_ASSIGN(const int number_read, number(line, v[0], names, 0));
       EchoBus bus{number_read, v[1], v[2], v[3], v[4], v[5], v[6], {}};
       if (v[7])
         bus.type = static_cast<int>(*v[7]);
       if (bus.number != static_cast<int>(r.buses.size()) + 1)
-        return refuse(line->number, "the bus table lists bus " + std::to_string(bus.number) +
-                                        " where bus " + std::to_string(r.buses.size() + 1) +
-                                        " is due");
+        return refuse(line.number, "the bus table lists bus " + std::to_string(bus.number) +
+                                       " where bus " + std::to_string(r.buses.size() + 1) +
+                                       " is due");
       r.buses.push_back(bus);
     }
     return {};
