@@ -6,7 +6,6 @@
 #include "files/output_file.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -133,26 +132,7 @@ std::optional<std::string> input_refusal(const std::string& path, const struct s
 // Writes all of `text` through a descriptor the process holds, waiting for room when it was
 // left non-blocking. Returns 0 or the errno value.
 int write_through(int fd, std::string_view text) {
-  const char* data = text.data();
-  std::size_t size = text.size();
-  while (size > 0) {
-    const ssize_t done = ::write(fd, data, size);
-    if (done < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      static_cast<void>(::poll(&p, 1, -1));
-      continue;
-    }
-    if (done < 0) {
-      if (errno == EINTR)
-        continue;
-      return errno;
-    }
-    if (done == 0)
-      return EIO;
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-  return 0;
+  return write_all(fd, text.data(), text.size(), true);
 }
 
 // Writes into `name`, a file that is not a regular file (of `mode`), as `>` in a shell would,

@@ -5,6 +5,7 @@
 #include "files/posix_file.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -88,12 +89,17 @@ std::string open_failure_reason(int error_number, std::string_view name, bool na
   return std::strerror(error_number);
 }
 
-int write_all(int fd, const char* data, std::size_t size) {
+int write_all(int fd, const char* data, std::size_t size, bool wait_when_full) {
   while (size > 0) {
     const ssize_t done = ::write(fd, data, size);
     if (done < 0) {
       if (errno == EINTR)
         continue;
+      if (wait_when_full && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        pollfd p{fd, POLLOUT, 0};
+        static_cast<void>(::poll(&p, 1, -1));
+        continue;
+      }
       return errno;
     }
     if (done == 0)

@@ -41,7 +41,9 @@ struct OpenedFile {
                                               bool name_missing_file);
 
 /// Writes all `size` bytes, retrying interrupted and partial writes. Returns 0, or the errno
-/// value of the refused write (EIO for a descriptor that takes nothing).
-[[nodiscard]] int write_all(int fd, const char* data, std::size_t size);
+/// value of the refused write (EIO for a descriptor that takes nothing). With `wait_when_full`,
+/// a descriptor left non-blocking by whoever opened it is waited for (poll) instead of refused.
+[[nodiscard]] int write_all(int fd, const char* data, std::size_t size,
+                            bool wait_when_full = false);
 
 }  // namespace lf
