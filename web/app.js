@@ -219,8 +219,18 @@ function applyFragment() {
 function fillExamples() {
   const own = new Option('— your own data —', OWN_DATA);
   examples.add(own);
-  for (const e of page.examples)
-    examples.add(new Option(e.title, e.name));
+  const groups = new Map();
+  for (const e of page.examples) {
+    if (!e.data)
+      continue;  // a case file: the importer is not in the page yet
+    if (!groups.has(e.group)) {
+      const group = document.createElement('optgroup');
+      group.label = e.group;
+      groups.set(e.group, group);
+      examples.append(group);
+    }
+    groups.get(e.group).append(new Option(e.title, e.name));
+  }
 }
 
 async function start() {
