@@ -16,9 +16,9 @@ namespace lf {
 OutputWrite write_output_file(const std::string& path, std::string_view text,
                               const std::vector<InputFile>&) {
   if (path != "-")
-    return {"cannot write " + shown(path) +
-                ": this build writes standard output only (-o - or no -o)",
-            std::nullopt};
+    return {
+        "cannot write " + shown(path) + ": this build writes standard output only (-o - or no -o)",
+        std::nullopt};
   if (const int error = write_all(STDOUT_FILENO, text.data(), text.size()))
     return {std::string("cannot write standard output: ") + std::strerror(error), std::nullopt};
   return {};
