@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/case_match.h"
@@ -28,13 +29,14 @@ namespace lf::exporter {
 
 namespace {
 
-constexpr OptionSpec kOptions[] = {{"--case", true}, {"--format", true}, {"-o", true}};
+constexpr OptionSpec kOptions[] = {
+    {"--case", true}, {"--format", true}, {"--diagram", true}, {"-o", true}};
 
 constexpr ToolSpec kTool = {
     "loadflow-export",
     LOADFLOW_VERSION,
     "usage: loadflow-export [REPORT] [--case CASE.m] --format json|buses.csv|lines.csv|svg|dot "
-    "[-o FILE]\n",
+    "[--diagram FILE.svg] [-o FILE]\n",
     "\n"
     "Reads a loadflow report (REPORT, default dbarnode.res, \"-\" for standard input; a saved\n"
     "console copy of a run is read the same way) and writes the solution to standard output, or\n"
@@ -46,6 +48,8 @@ constexpr ToolSpec kTool = {
     "  --format svg        a one-line diagram of the solved network and its voltage profile\n"
     "  --format dot        the diagram's graph as DOT text, before Graphviz lays it out\n"
     "  --case CASE.m       name buses by their numbers in the case file the report was made from\n"
+    "  --diagram FILE.svg  with svg: the diagram as Graphviz laid it out from the dot format\n"
+    "                      (dot -Tsvg), taken instead of laying it out here\n"
     "  -o FILE             write FILE instead of standard output (\"-\" is standard output)\n"
     "  -h, --help          print this help\n"
     "  --version           print the version\n"
@@ -60,7 +64,7 @@ constexpr ToolSpec kTool = {
 
 struct CommandLine {
   std::string report = "dbarnode.res";
-  std::optional<std::string> case_path;
+  std::optional<std::string> case_path, diagram_path;
   std::string format, output;
 };
 
@@ -68,10 +72,18 @@ struct CommandLine {
 std::optional<std::string> settings(const ToolCommandLine& line, CommandLine& cl) {
   cl.report = line.operand.value_or(cl.report);
   cl.case_path = line.value("--case");
+  cl.diagram_path = line.value("--diagram");
   cl.output = line.value("-o").value_or("-");
-  // Read whole for the first, standard input would hold nothing for the second.
-  if (cl.report == "-" && cl.case_path == "-")
-    return std::string("the report and the case file cannot both be standard input");
+  // Read whole by the first, standard input would hold nothing for the second.
+  std::vector<std::string> from_stdin;
+  for (const auto& [path, kind] : {std::pair{std::optional(cl.report), "the report"},
+                                   {cl.case_path, "the case file"},
+                                   {cl.diagram_path, "the diagram"}}) {
+    if (path == "-")
+      from_stdin.push_back(kind);
+  }
+  if (from_stdin.size() > 1)
+    return from_stdin[0] + " and " + from_stdin[1] + " cannot both be standard input";
   const std::optional<std::string> format = line.value("--format");
   if (!format)
     return std::string("no --format given");
@@ -79,6 +91,8 @@ std::optional<std::string> settings(const ToolCommandLine& line, CommandLine& cl
       *format != "dot")
     return "unknown format '" + shown(*format) + "' (json, buses.csv, lines.csv, svg or dot)";
   cl.format = *format;
+  if (cl.diagram_path && cl.format != "svg")
+    return std::string("--diagram is the picture's: it goes with --format svg");
   return std::nullopt;
 }
 
@@ -130,7 +144,8 @@ std::optional<int> name_buses(const CommandLine& cl, Solution& s) {
   return std::nullopt;
 }
 
-Result<std::string, Failure> written(const std::string& format, const Solution& s) {
+Result<std::string, Failure> written(const std::string& format, const Solution& s,
+                                     const std::optional<std::string>& diagram) {
   if (format == "json")
     return write_json(s);
   if (format == "buses.csv")
@@ -140,6 +155,8 @@ Result<std::string, Failure> written(const std::string& format, const Solution& 
   // The graph that the picture hands Graphviz, for a layout elsewhere: no Graphviz needed here.
   if (format == "dot")
     return dot_text(picture_graph(s));
+  if (diagram)
+    return compose_svg(s, *diagram);
   return write_svg(s);
 }
 
@@ -167,8 +184,13 @@ int export_main(int argc, char** argv) {
     if (const std::optional<int> status = name_buses(cl, s.value()))
       return *status;
   }
-  const Result<std::string, Failure> out = written(cl.format, s.value());
+  std::optional<std::string> diagram;
+  if (cl.diagram_path && !read_input(kTool, *cl.diagram_path, "diagram", diagram.emplace()))
+    return kExportBadInput;
+  const Result<std::string, Failure> out = written(cl.format, s.value(), diagram);
   if (!out.ok()) {
+    if (cl.diagram_path)
+      return fail(input_name(*cl.diagram_path), out.fault());
     say(kTool, out.fault().text);
     return out.fault().status;
   }
@@ -179,6 +201,8 @@ int export_main(int argc, char** argv) {
   std::vector<InputFile> inputs = {{cl.report, "report"}};
   if (cl.case_path)
     inputs.push_back({*cl.case_path, "case file"});
+  if (cl.diagram_path)
+    inputs.push_back({*cl.diagram_path, "diagram"});
   return write_output(kTool, cl.output, out.value(), inputs) ? kExportOk : kExportBadInput;
 }
 

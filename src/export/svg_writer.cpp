@@ -4,7 +4,6 @@
 #include "export/svg_writer.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <deque>
@@ -16,7 +15,8 @@
 #include <vector>
 
 #include "export/fixed_text.h"
-#include "export/graphviz.h"
+#include "export/layout.h"
+#include "network/decimal_double.h"
 
 namespace lf::exporter {
 
@@ -94,58 +94,6 @@ std::string escape(const std::string& s) {
   }
   return out;
 }
-
-// Owns the Graphviz context and graph for one layout.
-class Layout {
- public:
-  explicit Layout(const Graphviz& gv) : gv_(gv), gvc_(gv.gvContext()) {}
-  ~Layout() {
-    if (graph_) {
-      if (laid_out_)
-        gv_.gvFreeLayout(gvc_, graph_);
-      gv_.agclose(graph_);
-    }
-    gv_.gvFreeContext(gvc_);
-  }
-  Layout(const Layout&) = delete;
-  Layout& operator=(const Layout&) = delete;
-
-  Agraph_t* graph() {
-    if (!graph_)
-      graph_ = gv_.agopen(const_cast<char*>("network"), gv_.directed, nullptr);
-    return graph_;
-  }
-  Agnode_t* node(const std::string& name) {
-    return gv_.agnode(graph(), const_cast<char*>(name.c_str()), 1);
-  }
-  Agedge_t* edge(Agnode_t* tail, Agnode_t* head, const std::string& name) {
-    return gv_.agedge(graph(), tail, head, const_cast<char*>(name.c_str()), 1);
-  }
-  void set(void* object, const char* name, const std::string& value) {
-    gv_.agsafeset(object, const_cast<char*>(name), const_cast<char*>(value.c_str()),
-                  const_cast<char*>(""));
-  }
-
-  // The laid-out graph as SVG, or nothing.
-  std::optional<std::string> render(const char* engine) {
-    if (gv_.gvLayout(gvc_, graph_, engine) != 0)
-      return std::nullopt;
-    laid_out_ = true;
-    char* data = nullptr;
-    unsigned int size = 0;
-    if (gv_.gvRenderData(gvc_, graph_, "svg", &data, &size) != 0 || !data)
-      return std::nullopt;
-    std::string svg(data, size);
-    gv_.gvFreeRenderData(data);
-    return svg;
-  }
-
- private:
-  const Graphviz& gv_;
-  GVC_t* gvc_;
-  Agraph_t* graph_ = nullptr;
-  bool laid_out_ = false;
-};
 
 // The breadth-first depth of every bus from the slack bus (the first bus of type 0, else bus
 // 1): dot hangs the tree of a radial feeder from it.
@@ -244,10 +192,13 @@ std::optional<std::string> placed(const std::string& svg, double x, double y, do
     if (body.compare(at, k.size(), k) != 0)
       return std::nullopt;
     at += k.size();
-    const auto [end, ec] = std::from_chars(body.data() + at, body.data() + body.size(), *value);
-    if (ec != std::errc())
+    const std::size_t end = body.find_first_not_of("0123456789.", at);
+    const std::optional<double> read =
+        decimal_double(std::string_view(body).substr(at, end == std::string::npos ? 0 : end - at));
+    if (!read)
       return std::nullopt;
-    at = static_cast<std::size_t>(end - body.data());
+    *value = *read;
+    at = end;
   }
   if (body.compare(at, 3, "pt\"") != 0)
     return std::nullopt;
@@ -627,35 +578,6 @@ std::string dot_text(const PictureGraph& graph) {
 
 namespace {
 
-// The diagram laid out by dot, as the SVG that Graphviz renders; the graph is handed over as
-// it was built, every attribute in its order.
-Result<std::string, Failure> lay_out(const PictureGraph& graph) {
-  const Result<const Graphviz*, Failure> gv = load_graphviz();
-  if (!gv.ok())
-    return gv.fault();
-  Layout layout(*gv.value());
-  Agraph_t* g = layout.graph();
-  for (const auto& [name, value] : graph.attributes)
-    layout.set(g, name.c_str(), value);
-  std::vector<Agnode_t*> nodes;
-  for (const GraphObject& node : graph.nodes) {
-    Agnode_t* made = layout.node(node.name);
-    for (const auto& [name, value] : node.attributes)
-      layout.set(made, name.c_str(), value);
-    nodes.push_back(made);
-  }
-  for (const GraphObject& edge : graph.edges) {
-    Agedge_t* made = layout.edge(nodes[edge.tail], nodes[edge.head], edge.name);
-    for (const auto& [name, value] : edge.attributes)
-      layout.set(made, name.c_str(), value);
-  }
-  std::optional<std::string> diagram = layout.render("dot");
-  if (!diagram)
-    return Failure{
-        {0, "cannot lay out the picture: Graphviz could not lay out or render the network"}};
-  return std::move(*diagram);
-}
-
 // The lines under the picture: the run and its losses, then how to read the diagram.
 std::vector<std::string> caption(const Solution& s) {
   const Report& r = s.report;
@@ -677,19 +599,18 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 }  // namespace
 
+namespace {
+
 // The document: a title over the diagram and the profile side by side, the caption below;
-// every part `kMargin` from the edges.
-Result<std::string, Failure> write_svg(const Solution& s) {
+// every part `kMargin` from the edges. Nothing when the diagram is not an SVG document of the
+// form Graphviz writes.
+std::optional<std::string> composed(const Solution& s, const std::string& diagram) {
   constexpr double kMargin = 16, kTitleHeight = 30, kGap = 24, kLineHeight = 16;
-  const Result<std::string, Failure> diagram = lay_out(picture_graph(s));
-  if (!diagram.ok())
-    return diagram.fault();
   double gw = 0, gh = 0;
   const std::optional<std::string> graph_svg =
-      placed(diagram.value(), kMargin, kMargin + kTitleHeight, gw, gh);
+      placed(diagram, kMargin, kMargin + kTitleHeight, gw, gh);
   if (!graph_svg)
-    return Failure{
-        {0, "cannot lay out the picture: Graphviz wrote an SVG document of an unknown form"}};
+    return std::nullopt;
   Box chart;
   const std::string chart_svg = profile(s, kMargin + gw + kGap, kMargin + kTitleHeight, chart);
   const std::vector<std::string> lines = caption(s);
@@ -734,6 +655,28 @@ Result<std::string, Failure> write_svg(const Solution& s) {
   }
   tail.add("</svg>");
   return out + tail.text();
+}
+
+}  // namespace
+
+Result<std::string, Failure> write_svg(const Solution& s) {
+  const Result<std::string, Failure> diagram = lay_out(picture_graph(s));
+  if (!diagram.ok())
+    return diagram.fault();
+  std::optional<std::string> svg = composed(s, diagram.value());
+  if (!svg)
+    return Failure{
+        {0, "cannot lay out the picture: Graphviz wrote an SVG document of an unknown form"}};
+  return std::move(*svg);
+}
+
+Result<std::string, Failure> compose_svg(const Solution& s, const std::string& diagram) {
+  std::optional<std::string> svg = composed(s, diagram);
+  if (!svg)
+    return Failure{{0,
+                    "not an SVG document as Graphviz writes it (it opens <svg width=\"Wpt\" "
+                    "height=\"Hpt\")"}};
+  return std::move(*svg);
 }
 
 }  // namespace lf::exporter

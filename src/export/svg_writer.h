@@ -4,30 +4,13 @@
 // labelled with their flow, an arrow in the direction of active power, wider with more flow),
 // the sweeps and losses in a caption, and the voltage profile beside it.
 
-#include <cstddef>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "export/export_status.h"
+#include "export/picture_graph.h"
 #include "export/solution.h"
 
 namespace lf::exporter {
-
-/// A node or an edge of the diagram: its name, the attributes set on it in their order, and
-/// for an edge the nodes it joins (indices into PictureGraph::nodes).
-struct GraphObject {
-  std::string name;
-  std::vector<std::pair<std::string, std::string>> attributes;
-  std::size_t tail = 0, head = 0;
-};
-
-/// The diagram as it is handed to Graphviz before the layout: the graph's attributes, one
-/// node per bus and one edge per line, in the order they are made.
-struct PictureGraph {
-  std::vector<std::pair<std::string, std::string>> attributes;
-  std::vector<GraphObject> nodes, edges;
-};
 
 /// The diagram of a whole report (a voltage per bus, a flow row per line, line ends among the
 /// buses, as the report reader gives it).
@@ -38,5 +21,10 @@ std::string dot_text(const PictureGraph& graph);
 
 /// The SVG document; a failure when Graphviz is missing (kExportCannotHere) or fails.
 Result<std::string, Failure> write_svg(const Solution& solution);
+
+/// The same document around a diagram laid out elsewhere: `diagram` is the SVG that Graphviz's
+/// dot made of dot_text(picture_graph(solution)) (the page's Graphviz, or `dot -Tsvg` after a
+/// restyle). A failure (kExportBadInput) when it is not an SVG document of Graphviz's form.
+Result<std::string, Failure> compose_svg(const Solution& solution, const std::string& diagram);
 
 }  // namespace lf::exporter

@@ -23,6 +23,7 @@
 #include "import/import_status.h"
 #include "import/summary.h"
 #include "input/list_reader.h"
+#include "network/decimal_double.h"
 
 namespace lf::importer {
 
@@ -63,13 +64,11 @@ struct CommandLine {
 // The tolerance written as the shortest text of its binary64 value: the data file then holds
 // what the user meant in a form the program's reader takes, whatever spelling was given.
 std::optional<std::string> tolerance(std::string_view value, Options& options) {
-  double tol = 0;
-  const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), tol);
-  options.tol = shortest_text(tol);
+  const std::optional<double> tol = decimal_double(value);
+  options.tol = shortest_text(tol.value_or(0.0));
   // The program reads the tolerance as a 32-bit float: 1e-50 would be 0 there, 1e39 infinite.
   const std::optional<real> read = parse_real_text(options.tol);
-  if (ec != std::errc() || end != value.data() + value.size() || !read || !std::isfinite(*read) ||
-      !(*read > 0))
+  if (!tol || !read || !std::isfinite(*read) || !(*read > 0))
     return "--tol needs a positive number within single precision, not '" + shown(value) + "'";
   return std::nullopt;
 }

@@ -2,9 +2,9 @@
 
 #include "import/token.h"
 
-#include <charconv>
-#include <cstdlib>
 #include <string>
+
+#include "network/decimal_double.h"
 
 namespace lf::importer {
 
@@ -23,13 +23,8 @@ double literal_value(std::string_view text) {
     if (c == 'd' || c == 'D')
       c = 'e';
   }
-  double value = 0;
-  const auto [end, ec] = std::from_chars(spelled.data(), spelled.data() + spelled.size(), value);
-  if (ec == std::errc::result_out_of_range || end != spelled.data() + spelled.size()) {
-    // Overflow gives an infinity and underflow zero, as the case's own program reads them.
-    value = std::strtod(spelled.c_str(), nullptr);
-  }
-  return value;
+  // Overflow gives an infinity and underflow zero, as the case's own program reads them.
+  return decimal_double(spelled).value_or(0.0);
 }
 
 NumberScan scan_number(std::string_view s) {

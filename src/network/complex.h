@@ -91,7 +91,8 @@ inline bool quotient_part(double x, double y, double t, float& out) {
 
 // Smith's quotient in binary64, each part as quotient_part allows.
 inline bool quotient(float a, float b, float c, float d, bool d_larger, float& re, float& im) {
-  const double da = a, db = b, dc = c, dd = d;
+  const double da = static_cast<double>(a), db = static_cast<double>(b),
+               dc = static_cast<double>(c), dd = static_cast<double>(d);
   if (d_larger) {
     const double r = dc / dd;
     const double t = dd + dc * r;
@@ -150,7 +151,8 @@ template <class E = extended, bool kRoutes = true>
 [[nodiscard]] inline Complex operator*(Complex z, Complex w) {
   if constexpr (kRoutes && !std::is_same_v<E, long double>) {
     float re, im;
-    const double a = z.re, b = z.im, c = w.re, d = w.im;
+    const double a = static_cast<double>(z.re), b = static_cast<double>(z.im),
+                 c = static_cast<double>(w.re), d = static_cast<double>(w.im);
     if (soft_route::product_sum<true>(a * c, b * d, re) &&
         soft_route::product_sum<false>(a * d, b * c, im)) [[likely]]
       return {re, im};

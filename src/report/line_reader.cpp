@@ -10,6 +10,8 @@
 #include <system_error>
 #include <utility>
 
+#include "network/decimal_double.h"
+
 namespace lf {
 
 namespace {
@@ -80,14 +82,10 @@ bool read_field(std::string_view text, char field, int d, ReadField& out) {
       return false;
   }
   // The decimal text as the nearest double: what the report prints, not the float behind it.
-#if defined(__cpp_lib_to_chars)
-  if (std::from_chars(t.data() + whole, t.data() + t.size(), out.value).ec != std::errc())
+  const std::optional<double> value = decimal_double(t.substr(whole));
+  if (!value)
     return false;
-#else
-  // libc++ 19 (WebAssembly's) has no from_chars for floating point; strtod rounds as correctly,
-  // and the text is digits and a point by now.
-  out.value = std::strtod(std::string(t.substr(whole)).c_str(), nullptr);
-#endif
+  out.value = *value;
   if (negative)
     out.value = -out.value;
   return true;

@@ -37,7 +37,7 @@ using nlohmann::json;
 
 const std::string kUsage =
     "usage: loadflow-export [REPORT] [--case CASE.m] --format json|buses.csv|lines.csv|svg|dot "
-    "[-o FILE]\n";
+    "[--diagram FILE.svg] [-o FILE]\n";
 
 // A table read as a script reads it: CR LF rows, comma-separated fields, no quotes needed.
 struct Csv {
@@ -103,7 +103,8 @@ TEST(ExportRun, GoldenRunsInEveryTableFormat) {
 }
 
 // The picture's graph as DOT text, for a layout elsewhere (the page's Graphviz, or dot to restyle
-// it): the three-bus bytes, and, where dot is installed, an SVG document laid out from them.
+// it): the three-bus bytes, and, where dot is installed, an SVG document laid out from them,
+// which --diagram turns into the very picture that the tool lays out itself.
 TEST(ExportRun, ThreeBusGraphAsDot) {
   ScratchDir scratch;
   const Outcome o = export_golden(scratch, "three-bus", {"--format", "dot", "-o", "three-bus.dot"});
@@ -120,6 +121,41 @@ TEST(ExportRun, ThreeBusGraphAsDot) {
   ASSERT_EQ(svg.status, 0) << svg.err;
   for (const char* text : {"<svg", ">bus 1<", ">bus 2<", ">bus 3<", "> 43.92 MW <", "</svg>"})
     EXPECT_NE(svg.out.find(text), std::string::npos) << text;
+  write_file(scratch.run() / "diagram.svg", svg.out);
+  const Outcome composed =
+      run_export(scratch, scratch.run(), {"--format", "svg", "--diagram", "diagram.svg"});
+  ASSERT_EQ(composed.status, 0) << composed.err;
+  EXPECT_EQ(composed.out, run_export(scratch, scratch.run(), {"--format", "svg"}).out);
+}
+
+// A diagram that is not Graphviz's SVG is refused, naming it; --diagram is the picture's only.
+TEST(ExportRun, DiagramRefused) {
+  ScratchDir scratch;
+  ASSERT_EQ(export_golden(scratch, "three-bus", {"--format", "dot"}).status, 0);
+  write_file(scratch.run() / "diagram.svg", "<svg viewBox=\"0 0 10 10\"></svg>\n");
+  const Outcome o =
+      run_export(scratch, scratch.run(), {"--format", "svg", "--diagram", "diagram.svg"});
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.out, "");
+  // After the report's own checks (the three-bus run leaves 1.2889 MW at bus 3).
+  EXPECT_TRUE(o.err.ends_with(
+      "\nloadflow-export: diagram.svg: not an SVG document as Graphviz writes it (it opens "
+      "<svg width=\"Wpt\" height=\"Hpt\")\n"))
+      << o.err;
+  const Outcome json =
+      run_export(scratch, scratch.run(), {"--format", "json", "--diagram", "diagram.svg"});
+  EXPECT_EQ(json.status, 2);
+  EXPECT_EQ(json.err,
+            "loadflow-export: bad command line: --diagram is the picture's: it goes with --format "
+            "svg\n" +
+                kUsage);
+  const Outcome both =
+      run_export(scratch, scratch.run(), {"-", "--format", "svg", "--diagram", "-"});
+  EXPECT_EQ(both.status, 2);
+  EXPECT_EQ(both.err,
+            "loadflow-export: bad command line: the report and the diagram cannot both be "
+            "standard input\n" +
+                kUsage);
 }
 
 // What a script sees: the JSON document and both tables agree value for value.
