@@ -89,6 +89,9 @@ function keepFragment() {
 function setData(bytes, exampleName, fromAddress = false, caseFile = null) {
   page.data = bytes;
   page.caseFile = caseFile;
+  // The import shown is of the editor's data, or of a case that was refused.
+  if (caseFile === null)
+    $('import').hidden = true;
   editor.value = decode(bytes);
   examples.value = exampleName;
   if (fromAddress)
@@ -248,7 +251,6 @@ async function openFile(file) {
     await importFile(bytes, file.name);
     return;
   }
-  $('import').hidden = true;
   setData(bytes, exampleOf(bytes));
   setState('ready', `Opened ${file.name}.`);
 }
