@@ -181,6 +181,7 @@ async function run(answers) {
   stderrPane.textContent = decode(outcome.stderr);
   showResults(outcome.results);
   showConvergence(outcome.trap === null ? outcome.sweeps : null);
+  performance.mark('run-ended');  // for the benchmark, as the marks below
   showSolution(outcome.results, data);
   consolePane.scrollTop = consolePane.scrollHeight;
   stderrPane.scrollTop = stderrPane.scrollHeight;
@@ -335,6 +336,7 @@ async function showSolution(results, data) {
       'From dbarnode.res.';
   solution.hidden = false;
   document.body.dataset.solution = 'shown';
+  performance.mark('exports-shown');
   picture.replaceChildren();
   pictureNote.textContent = 'Drawing…';
   document.body.dataset.picture = 'drawing';
@@ -356,6 +358,7 @@ async function showSolution(results, data) {
     setDownload(downloads.svg, drawn.svg, 'image/svg+xml');
     pictureNote.textContent = '';
     document.body.dataset.picture = 'drawn';
+    performance.mark('picture-drawn');
   }
   count('pictures');
 }
