@@ -1,11 +1,12 @@
 // Pictures of the page to look at (not a test): the three-bus run with its solution, a failure
 // report, the phone width at a pause and solved, the convergence plots (phone width, the 15-bus
 // feeder, the 12-bus ring of bench/network12), the 15-bus feeder's picture, the five-bus case
-// file's import, and the dark scheme, as PNG files in build/web-shots/.
+// file's import and a refused case at a phone's width, and the dark scheme, as PNG files in
+// build/web-shots/.
 //
 //   scripts/web --build && node tests/web/screenshots.mjs
 
-import {mkdir, readFile} from 'node:fs/promises';
+import {mkdir, readFile, writeFile} from 'node:fs/promises';
 import path from 'node:path';
 
 import {browserMissing, CASES, launch, openPage, serve, toBase64Url, WEB} from './harness.mjs';
@@ -22,11 +23,16 @@ const browser = await launch();
 const data = async (name) => toBase64Url(await readFile(path.join(CASES, name, 'ddidaMOX.dat')));
 
 // `picture`: wait for the solution's picture too; `example`: then choose this entry of the
-// examples menu and wait for its import.
-async function shot(
-    file, hash,
-    {width = 1280, height = 1000, dark = false, state = 'ended', picture = false, example = null} =
-        {}) {
+// examples menu, or `upload`: open this file with the picker, and wait for its import.
+async function shot(file, hash, {
+  width = 1280,
+  height = 1000,
+  dark = false,
+  state = 'ended',
+  picture = false,
+  example = null,
+  upload = null
+} = {}) {
   const {page, faults} = await openPage(browser, server.origin, {width, height});
   if (dark)
     await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
@@ -34,8 +40,11 @@ async function shot(
   await page.waitForFunction((s) => document.body.dataset.state === s, {}, state);
   if (picture)
     await page.waitForFunction(() => document.body.dataset.picture === 'drawn');
-  if (example) {
-    await page.select('#example', example);
+  if (example || upload) {
+    if (example)
+      await page.select('#example', example);
+    else
+      await (await page.$('#file')).uploadFile(upload);
     await page.waitForFunction(() => document.body.dataset.imports === '1');
   }
   await page.screenshot({path: path.join(out, file), fullPage: true});
@@ -48,6 +57,14 @@ async function shot(
 const all = '&answers=go,go,go,go';
 await shot('three-bus.png', `#data=${await data('three-bus')}${all}`, {picture: true});
 await shot('import-five-bus.png', '', {state: 'ready', example: 'five-bus'});
+// A case the program cannot express: an off-nominal transformer.
+const tap = path.join(out, 'tap.m');
+await writeFile(
+    tap,
+    (await readFile(path.resolve(CASES, '../import/cases/three-bus.m')))
+        .toString()
+        .replace(/(\t2\t3\t[^\n]*?\t250\t250\t250\t)0\t/, '$10.95\t'));
+await shot('import-refused.png', '', {state: 'ready', upload: tap, width: 390, height: 844});
 await shot('feeder15-picture.png', `#data=${await data('feeder15')}${all}`, {picture: true});
 await shot(
     'phone-solved.png', `#data=${await data('three-bus')}${all}`,
