@@ -216,7 +216,7 @@ async function run(answers) {
 // status; on success the data file goes in the editor, and the case stays beside it for the
 // exporter while the editor holds the importer's bytes.
 async function importFile(bytes, name, exampleName = OWN_DATA) {
-  const previous = examples.value;
+  const previous = {example: examples.value, state: document.body.dataset.state};
   setState('importing', `Importing ${name}…`);
   let outcome;
   try {
@@ -237,8 +237,9 @@ async function importFile(bytes, name, exampleName = OWN_DATA) {
     setData(outcome.data, exampleName, false, {name, bytes, data: outcome.data});
     setState('ready', `Imported ${name}: run it.`);
   } else {
-    examples.value = previous;
-    setState('ready', `${name} was not imported.`);
+    // The editor and the run stay as they were, a pause still waiting for its answer.
+    examples.value = previous.example;
+    setState(previous.state, `${name} was not imported.`);
   }
   count('imports');
 }
@@ -334,10 +335,13 @@ async function showSolution(results, data) {
   $('solution-note').textContent = caseFile ?
       `From dbarnode.res, the buses named as in ${caseFile.name}.` :
       'From dbarnode.res.';
+  // The last picture stays until this one is drawn, as long as it was on show: the answer
+  // after the last pause redraws it.
+  if (solution.hidden)
+    picture.replaceChildren();
   solution.hidden = false;
   document.body.dataset.solution = 'shown';
   performance.mark('exports-shown');
-  picture.replaceChildren();
   pictureNote.textContent = 'Drawing…';
   document.body.dataset.picture = 'drawing';
   count('exports');
@@ -350,6 +354,7 @@ async function showSolution(results, data) {
   if (!current())
     return;
   if (drawn.status !== 0) {
+    picture.replaceChildren();
     pictureNote.textContent = `No picture: ${drawn.stderr.trim()}`;
     document.body.dataset.picture = 'failed';
   } else {
