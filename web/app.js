@@ -218,14 +218,18 @@ async function run(answers) {
 async function importFile(bytes, name, exampleName = OWN_DATA) {
   const previous = {example: examples.value, state: document.body.dataset.state};
   setState('importing', `Importing ${name}…`);
+  const options = {tol: $('tol').value.trim() || null, flat: $('flat').checked};
   let outcome;
   try {
-    outcome = await importCase(bytes, name);
+    outcome = await importCase(bytes, name, options);
   } catch (e) {
     outcome = {status: null, data: null, stderr: `The importer could not be loaded: ${e.message}`};
   }
   $('import').hidden = false;
-  $('import-name').textContent = name;
+  $('import-name').textContent = [
+    name, ...(options.flat ? ['--flat'] : []),
+    ...(options.tol === null ? [] : ['--tol', options.tol])
+  ].join(' ');
   $('import-log').textContent = outcome.stderr;
   const status = $('import-status');
   status.textContent = outcome.status === null ? '' : String(outcome.status);

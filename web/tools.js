@@ -49,10 +49,10 @@ const decode = (bytes) => new TextDecoder().decode(bytes);
 // summary or the refusal as text.
 export async function importCase(bytes, name, {tol = null, flat = false} = {}) {
   const args = ['loadflow-import', argName(name)];
-  if (tol !== null)
-    args.push('--tol', tol);
   if (flat)
     args.push('--flat');
+  if (tol !== null)
+    args.push('--tol', tol);
   const run = await runWasi(await compiled(IMPORTER), {files: {[name]: bytes}, args});
   if (run.trap !== null)
     return {status: null, data: null, stderr: decode(run.stderr) + run.trap.message};

@@ -382,8 +382,9 @@ test(
       const folder = await mkdtemp(path.join(os.tmpdir(), 'loadflow-files-'));
       t.after(() => rm(folder, {recursive: true, force: true}));
       const files = [
-        // name, bytes, how it reaches the page
+        // name, bytes, how it reaches the page, the importer's options
         ['three-bus.m', threeBus, 'picker'],
+        ['three-bus.m', threeBus, 'picker', ['--flat', '--tol', '1e-5']],
         ['tap.m', Buffer.from(tap), 'picker'],
         ['broken.m', Buffer.from('function mpc = broken\nmpc.bus = [\n1 3 0 0;\n'), 'drop'],
         ['net.dat', await readFile(examplePath('feeder15', 'ddidaMOX.dat')), 'drop'],
@@ -391,9 +392,16 @@ test(
       const {page, faults} = await openPage(browser, server.origin);
       await page.goto(`${server.origin}/`);
       await page.waitForFunction(() => document.body.dataset.state === 'ready');
-      for (const [name, bytes, how] of files) {
-        await t.test(`${name} by the ${how}`, async () => {
+      for (const [name, bytes, how, args = []] of files) {
+        await t.test(`${[name, ...args].join(' ')} by the ${how}`, async () => {
           await writeFile(path.join(folder, name), bytes);
+          // The options as a user sets them: the box ticked or not, the tolerance typed.
+          await page.$eval('details.import-options', (e) => (e.open = true));
+          if ((await page.$eval('#flat', (e) => e.checked)) !== args.includes('--flat'))
+            await page.click('#flat');
+          await page.$eval('#tol', (e) => (e.value = ''));
+          if (args.includes('--tol'))
+            await page.type('#tol', args[args.indexOf('--tol') + 1]);
           const before = await page.$eval('#data', (e) => e.value);
           const open = async () => {
             if (how === 'picker')
@@ -415,7 +423,8 @@ test(
             return;
           }
           await until(page, 'imports', open);
-          const expected = native('loadflow-import', [name], {cwd: folder});
+          const expected = native('loadflow-import', [name, ...args], {cwd: folder});
+          assert.equal(await text(page, 'import-name'), [name, ...args].join(' '));
           assert.equal(await text(page, 'import-status'), String(expected.status));
           assert.equal(await text(page, 'import-log'), expected.stderr.toString());
           assert.equal(
