@@ -13,11 +13,7 @@ set(CMAKE_EXECUTABLE_SUFFIX_CXX .wasm)
 set(CMAKE_CXX_FLAGS_INIT "-fno-exceptions -D_WASI_EMULATED_SIGNAL")
 # The C and C++ libraries come with their debug information, which would be half the module;
 # the names of the functions stay, for the trace of a fault.
-# The linker's default stack is 64 KiB, placed above the data: the tools' 64 KiB read buffer
-# ran through it into the C library's globals. A stack of 1 MiB below the data turns an
-# overflow into a trap instead.
-set(CMAKE_EXE_LINKER_FLAGS_INIT
-  "-lwasi-emulated-signal -Wl,--strip-debug -Wl,-z,stack-size=1048576 -Wl,--stack-first")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-lwasi-emulated-signal -Wl,--strip-debug")
 
 # Nothing of the build machine: no host library or package is found for this target.
 set(CMAKE_FIND_ROOT_PATH /usr/lib/wasm32-wasi /usr/include/wasm32-wasi)
