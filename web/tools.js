@@ -43,7 +43,7 @@ const argName = (name) => (name.startsWith('-') ? './' + name : name);
 
 const decode = (bytes) => new TextDecoder().decode(bytes);
 
-// `loadflow-import NAME [--tol X] [--flat]` on the case file's bytes. Resolves to
+// `loadflow-import NAME [--flat] [--tol X]` on the case file's bytes. Resolves to
 //   { status, data, stderr }
 // with `data` the data file (standard output) when the status is 0, else null, and stderr the
 // summary or the refusal as text.
