@@ -1,8 +1,10 @@
-// The page: the editor, the examples, and the run with its pauses. The program runs again from
-// the start with one more answer at every pause (see loadflow.js); the page keeps the answers.
+// The page: the editor, the examples and files, the run with its pauses, and what the companion
+// tools make of the results. The program runs again from the start with one more answer at
+// every pause (see loadflow.js); the page keeps the answers.
 
 import {drawConvergence, greatest, least, magnitudes, parseSweeps, short} from './convergence.js';
 import {fromBase64Url, loadProgram, PAUSES, runLoadflow, toBase64Url} from './loadflow.js';
+import {drawPicture, exportResults, importCase, parseCsv} from './tools.js';
 
 const $ = (id) => document.getElementById(id);
 const editor = $('data');
@@ -19,6 +21,17 @@ const resultsSize = $('results-size');
 const stateText = $('state-text');
 const convergence = $('convergence');
 const busSelect = $('bus');
+const fileInput = $('file');
+const dataSection = document.querySelector('section.data');
+const solution = $('solution');
+const picture = $('picture');
+const pictureNote = $('picture-note');
+const downloads = {
+  json: $('download-json'),
+  buses: $('download-buses'),
+  lines: $('download-lines'),
+  svg: $('download-svg'),
+};
 const plots = {
   measureSvg: $('measure-plot'),
   voltageSvg: $('voltage-plot'),
@@ -33,6 +46,11 @@ const MEANINGS = {
   2: 'a file could not be used, or the data describe no sound network',
   3: 'the iteration was not started, broke down or did not converge',
 };
+const IMPORT_MEANINGS = {
+  0: 'the data file was written; it is in the editor',
+  2: 'bad command line, unreadable or malformed case file',
+  4: 'the case holds something the program cannot express; nothing was written',
+};
 
 const page = {
   program: null,
@@ -42,9 +60,17 @@ const page = {
   writtenHash: null,  // the fragment this page wrote last, told apart from a new link
   sweeps: null,       // the last run's sweeps (convergence.js), or null
   plotWidth: 0,
+  caseFile: null,  // {name, bytes, data}: the case file the editor's data were imported from
+  solved: 0,       // the number of the last run, whose exports are the ones to show
+  downloadUrls: [],
 };
 
 const decode = (bytes) => new TextDecoder().decode(bytes);
+const sameBytes = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
+// A counter on the body for the tests and the benchmark: how many of a step have ended.
+const count = (name) => {
+  document.body.dataset[name] = String(Number(document.body.dataset[name] ?? 0) + 1);
+};
 
 function setState(state, text) {
   document.body.dataset.state = state;
@@ -60,8 +86,12 @@ function keepFragment() {
 
 // Puts a data file in the editor. The bytes stay as they are (line ends, any encoding) until
 // the text is edited. The address then holds them, unless it is the link they came from.
-function setData(bytes, exampleName, fromAddress = false) {
+function setData(bytes, exampleName, fromAddress = false, caseFile = null) {
   page.data = bytes;
+  page.caseFile = caseFile;
+  // The import shown is of the editor's data, or of a case that was refused.
+  if (caseFile === null)
+    $('import').hidden = true;
   editor.value = decode(bytes);
   examples.value = exampleName;
   if (fromAddress)
@@ -140,9 +170,10 @@ async function run(answers) {
   if (!page.program)
     return;
   page.answers = answers;
+  const data = page.data;
   setState('running', 'Running…');
   const started = performance.now();
-  const outcome = await runLoadflow(page.program, page.data, answers);
+  const outcome = await runLoadflow(page.program, data, answers);
   // For the tests and the benchmark: how many runs have ended, and how long the last took.
   document.body.dataset.runs = String(Number(document.body.dataset.runs ?? 0) + 1);
   document.body.dataset.runMs = (performance.now() - started).toFixed(3);
@@ -150,6 +181,8 @@ async function run(answers) {
   stderrPane.textContent = decode(outcome.stderr);
   showResults(outcome.results);
   showConvergence(outcome.trap === null ? outcome.sweeps : null);
+  performance.mark('run-ended');  // for the benchmark, as the marks below
+  showSolution(outcome.results, data);
   consolePane.scrollTop = consolePane.scrollHeight;
   stderrPane.scrollTop = stderrPane.scrollHeight;
   statusOut.classList.toggle('failed', outcome.status !== 0 || outcome.trap !== null);
@@ -179,6 +212,166 @@ async function run(answers) {
   }
 }
 
+// A case file through the importer: its summary or refusal as the tool prints it, with its exit
+// status; on success the data file goes in the editor, and the case stays beside it for the
+// exporter while the editor holds the importer's bytes.
+async function importFile(bytes, name, exampleName = OWN_DATA) {
+  const previous = {example: examples.value, state: document.body.dataset.state};
+  setState('importing', `Importing ${name}…`);
+  const options = {tol: $('tol').value.trim() || null, flat: $('flat').checked};
+  let outcome;
+  try {
+    outcome = await importCase(bytes, name, options);
+  } catch (e) {
+    outcome = {status: null, data: null, stderr: `The importer could not be loaded: ${e.message}`};
+  }
+  $('import').hidden = false;
+  $('import-name').textContent = [
+    name, ...(options.flat ? ['--flat'] : []),
+    ...(options.tol === null ? [] : ['--tol', options.tol])
+  ].join(' ');
+  $('import-log').textContent = outcome.stderr;
+  const status = $('import-status');
+  status.textContent = outcome.status === null ? '' : String(outcome.status);
+  status.classList.toggle('failed', outcome.status !== 0);
+  $('import-meaning').textContent = outcome.status === null ? 'the importer stopped on a fault' :
+                                                              IMPORT_MEANINGS[outcome.status] ?? '';
+  if (outcome.data !== null) {
+    pauseForm.hidden = true;
+    setData(outcome.data, exampleName, false, {name, bytes, data: outcome.data});
+    setState('ready', `Imported ${name}: run it.`);
+  } else {
+    // The editor and the run stay as they were, a pause still waiting for its answer.
+    examples.value = previous.example;
+    setState(previous.state, `${name} was not imported.`);
+  }
+  count('imports');
+}
+
+// A case file (by its name, or its first function line) or a data file, from the picker or a
+// drop.
+async function openFile(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const head = decode(bytes.subarray(0, 4096));
+  if (/\.m$/i.test(file.name) || /^\s*function\s+mpc\s*=/m.test(head)) {
+    await importFile(bytes, file.name);
+    return;
+  }
+  setData(bytes, exampleOf(bytes));
+  setState('ready', `Opened ${file.name}.`);
+}
+
+function setDownload(link, bytes, type) {
+  const url = URL.createObjectURL(new Blob([bytes], {type}));
+  page.downloadUrls.push(url);
+  link.href = url;
+  link.removeAttribute('aria-disabled');
+}
+
+function clearDownloads() {
+  for (const url of page.downloadUrls)
+    URL.revokeObjectURL(url);
+  page.downloadUrls = [];
+  for (const link of Object.values(downloads)) {
+    link.removeAttribute('href');
+    link.setAttribute('aria-disabled', 'true');
+  }
+}
+
+// A CSV text as a table: its first row the header; numbers aligned right.
+function fillTable(table, bytes) {
+  const [header = [], ...rows] = parseCsv(decode(bytes));
+  const head = table.createTHead();
+  const tr = head.insertRow();
+  for (const name of header) {
+    const th = document.createElement('th');
+    th.scope = 'col';
+    th.textContent = name;
+    tr.append(th);
+  }
+  const body = table.createTBody();
+  for (const row of rows) {
+    const r = body.insertRow();
+    row.forEach((value, i) => {
+      const cell = i === 0 ? document.createElement('th') : r.insertCell();
+      if (i === 0) {
+        cell.scope = 'row';
+        r.append(cell);
+      }
+      cell.textContent = value;
+      if (/^-?\d/.test(value))
+        cell.className = 'number';
+    });
+  }
+}
+
+// What the exporter makes of a run's results file, without a further click: the tables and
+// downloads, then the picture (Graphviz loaded the first time). Shown only when the report
+// holds the voltages, that is when the exporter takes it; a later run supersedes this one.
+async function showSolution(results, data) {
+  const run = ++page.solved;
+  const current = () => run === page.solved;
+  const caseFile = page.caseFile && sameBytes(page.caseFile.data, data) ? page.caseFile : null;
+  let exports = {status: null, stderr: ''};
+  if (results !== null) {
+    try {
+      exports = await exportResults(results, caseFile);
+    } catch (e) {
+      exports = {status: null, stderr: `The exporter could not be loaded: ${e.message}`};
+    }
+  }
+  if (!current())
+    return;
+  if (exports.status !== 0) {
+    solution.hidden = true;
+    document.body.dataset.solution = 'none';
+    count('exports');
+    return;
+  }
+  clearDownloads();
+  for (const id of ['buses-table', 'lines-table'])
+    $(id).replaceChildren();
+  fillTable($('buses-table'), exports.buses);
+  fillTable($('lines-table'), exports.lines);
+  setDownload(downloads.json, exports.json, 'application/json');
+  setDownload(downloads.buses, exports.buses, 'text/csv');
+  setDownload(downloads.lines, exports.lines, 'text/csv');
+  $('solution-note').textContent = caseFile ?
+      `From dbarnode.res, the buses named as in ${caseFile.name}.` :
+      'From dbarnode.res.';
+  // The last picture stays until this one is drawn, as long as it was on show: the answer
+  // after the last pause redraws it.
+  if (solution.hidden)
+    picture.replaceChildren();
+  solution.hidden = false;
+  document.body.dataset.solution = 'shown';
+  performance.mark('exports-shown');
+  pictureNote.textContent = 'Drawing…';
+  document.body.dataset.picture = 'drawing';
+  count('exports');
+  let drawn;
+  try {
+    drawn = await drawPicture(results, caseFile);
+  } catch (e) {
+    drawn = {status: null, svg: null, stderr: `Graphviz could not be loaded: ${e.message}`};
+  }
+  if (!current())
+    return;
+  if (drawn.status !== 0) {
+    picture.replaceChildren();
+    pictureNote.textContent = `No picture: ${drawn.stderr.trim()}`;
+    document.body.dataset.picture = 'failed';
+  } else {
+    const svg = new DOMParser().parseFromString(decode(drawn.svg), 'image/svg+xml');
+    picture.replaceChildren(document.importNode(svg.documentElement, true));
+    setDownload(downloads.svg, drawn.svg, 'image/svg+xml');
+    pictureNote.textContent = '';
+    document.body.dataset.picture = 'drawn';
+    performance.mark('picture-drawn');
+  }
+  count('pictures');
+}
+
 function answer(text) {
   if (document.body.dataset.state !== 'paused')
     return;
@@ -187,7 +380,11 @@ function answer(text) {
 
 function loadExample(name) {
   const entry = page.examples.find((e) => e.name === name);
-  if (entry)
+  if (!entry)
+    return;
+  if (entry.case)
+    importFile(fromBase64Url(entry.case), entry.file, name);
+  else
     setData(fromBase64Url(entry.data), name);
 }
 
@@ -219,8 +416,16 @@ function applyFragment() {
 function fillExamples() {
   const own = new Option('— your own data —', OWN_DATA);
   examples.add(own);
-  for (const e of page.examples)
-    examples.add(new Option(e.title, e.name));
+  const groups = new Map();
+  for (const e of page.examples) {
+    if (!groups.has(e.group)) {
+      const group = document.createElement('optgroup');
+      group.label = e.group;
+      groups.set(e.group, group);
+      examples.append(group);
+    }
+    groups.get(e.group).append(new Option(e.title, e.name));
+  }
 }
 
 async function start() {
@@ -274,6 +479,31 @@ pauseForm.addEventListener('submit', (event) => {
 resultsLink.addEventListener('click', (event) => {
   if (!resultsLink.href)
     event.preventDefault();
+});
+fileInput.addEventListener('change', () => {
+  const [file] = fileInput.files;
+  if (file)
+    openFile(file).finally(() => (fileInput.value = ''));
+});
+// A file dropped anywhere on the data file's section.
+dataSection.addEventListener('dragover', (event) => {
+  if (![...event.dataTransfer.types].includes('Files'))
+    return;
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
+  dataSection.classList.add('dropping');
+});
+dataSection.addEventListener('dragleave', (event) => {
+  if (!dataSection.contains(event.relatedTarget))
+    dataSection.classList.remove('dropping');
+});
+dataSection.addEventListener('drop', (event) => {
+  dataSection.classList.remove('dropping');
+  const [file] = event.dataTransfer.files;
+  if (!file)
+    return;
+  event.preventDefault();
+  openFile(file);
 });
 busSelect.addEventListener('change', redraw);
 // Drawn at the pane's width, so that the text keeps its size: again when the width changes.

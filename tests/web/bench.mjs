@@ -1,7 +1,8 @@
 // Figures of the page in headless Chromium (a benchmark, not a test): the time from the
-// navigation to a page ready to run, the bytes sent before the first run, and whole runs of the
-// program inside the page (instantiation, the run, its four answers) on the three-bus example
-// and the 12-bus ring of bench/network12, as medians.
+// navigation to a page ready to run, the bytes sent before the first run and up to the first
+// picture, the time from a run's end to its picture, and whole runs of the program inside the
+// page (instantiation, the run, its four answers) on the three-bus example and the 12-bus ring
+// of bench/network12, as medians.
 //
 //   scripts/web --build && node tests/web/bench.mjs [RUNS]
 
@@ -42,6 +43,40 @@ console.log(`navigation to ready: median ${median(ready).toFixed(1)} ms (min ${
     Math.min(...ready).toFixed(
         1)}, max ${Math.max(...ready).toFixed(1)}) over ${ready.length} loads`);
 console.log(`bytes sent before the first run: ${bytes}`);
+
+// A link that runs the three-bus example at once: the exporter's module, then Graphviz, are
+// fetched after the run. From the run's end to the picture in the page, each in a fresh context.
+const three =
+    (await readFile(path.join(root, 'examples/three-bus/ddidaMOX.dat'))).toString('base64url');
+const solved = [];
+const drawn = [];
+let exportBytes = 0;
+let pictureBytes = 0;
+for (let i = 0; i < 10; i++) {
+  const context = await browser.createBrowserContext();
+  const {page} = await openPage(context, server.origin);
+  const before = server.sent.bytes;
+  const requests = server.requests.length;
+  await page.goto(`${server.origin}/#data=${three}&answers=go,go,go,go`);
+  await page.waitForFunction(() => document.body.dataset.picture === 'drawn');
+  const [ended, exported, pictured] = await page.evaluate(() => {
+    const at = (name) => performance.getEntriesByName(name)[0]?.startTime;
+    return [at('run-ended'), at('exports-shown'), at('picture-drawn')];
+  });
+  solved.push(exported - ended);
+  drawn.push(pictured - ended);
+  pictureBytes = server.sent.bytes - before;
+  exportBytes = pictureBytes - (await readFile(path.join(WEB, 'graphviz/index.js'))).length;
+  if (!server.requests.slice(requests).includes('/graphviz/index.js'))
+    throw new Error('no Graphviz fetched');
+  await context.close();
+}
+const ms = (list) => `median ${median(list).toFixed(1)} ms (min ${
+    Math.min(...list).toFixed(1)}, max ${Math.max(...list).toFixed(1)})`;
+console.log(`bytes sent with the tables (exporter included): ${exportBytes}`);
+console.log(`bytes sent with the picture (Graphviz included): ${pictureBytes}`);
+console.log(`from a run's end to its tables: ${ms(solved)}; to its picture, Graphviz fetched: ${
+    ms(drawn)}`);
 
 const {page} = await openPage(browser, server.origin);
 await page.goto(`${server.origin}/`);

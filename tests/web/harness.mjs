@@ -1,6 +1,7 @@
 // What the page's tests, screenshots and benchmark share: a static server for build/web that
 // records every request, and the system's Chromium driven headless by puppeteer-core.
 
+import {spawnSync} from 'node:child_process';
 import {existsSync} from 'node:fs';
 import {readFile} from 'node:fs/promises';
 import {createServer} from 'node:http';
@@ -11,6 +12,8 @@ export const WEB = process.env.LOADFLOW_WEB ??
     path.resolve(import.meta.dirname ?? new URL('.', import.meta.url).pathname, '../../build/web');
 export const CASES = process.env.LOADFLOW_CASES ?? path.resolve(WEB, '../../tests/cases');
 export const CHROMIUM = process.env.CHROMIUM ?? '/usr/bin/chromium';
+// The native tools the page's companions are compared with.
+export const NATIVE = process.env.LOADFLOW_NATIVE ?? path.resolve(WEB, '../release');
 
 const TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -89,6 +92,21 @@ export async function openPage(browser, origin, {width = 1280, height = 900} = {
   page.on('pageerror', (error) => faults.push(`page error: ${error.message}`));
   page.on('requestfailed', (request) => faults.push(`request failed: ${request.url()}`));
   return {page, faults};
+}
+
+// Why the native tools cannot be compared with, or null.
+export function nativeMissing() {
+  const build = 'cmake --preset release && cmake --build --preset release';
+  for (const tool of ['loadflow', 'loadflow-import', 'loadflow-export'])
+    if (!existsSync(path.join(NATIVE, tool)))
+      return `no native ${tool} in ${NATIVE} (${build})`;
+  return null;
+}
+
+// A native tool run in `cwd`: { status, stdout, stderr } as Buffers.
+export function native(tool, args, {cwd, input = ''} = {}) {
+  const run = spawnSync(path.join(NATIVE, tool), args, {cwd, input});
+  return {status: run.status, stdout: run.stdout, stderr: run.stderr};
 }
 
 export const toBase64Url = (bytes) => Buffer.from(bytes).toString('base64url');

@@ -1,20 +1,21 @@
 // The page of scripts/web in headless Chromium: every golden case of tests/cases gives the
 // native program's bytes (console, pause dialogue, results file, exit status) with the pauses
 // answered by clicks; a stop at each pause; the fragment's data and answers; the keyboard; the
-// convergence plots; and
-// on every page no request to another origin and no error on the console.
+// convergence plots; the tables, picture and downloads of a solved run and the case files
+// through the importer, against the native tools; and on every page no request to another
+// origin and no error on the console.
 //
 //   scripts/web --test      (builds build/web first)
 //   node --test tests/web/  (LOADFLOW_WEB, LOADFLOW_CASES, CHROMIUM override the paths)
 
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
-import {mkdtemp, readdir, readFile, rm} from 'node:fs/promises';
+import {mkdtemp, readdir, readFile, rm, writeFile} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
 
-import {browserMissing, CASES, launch, openPage, serve, toBase64Url} from './harness.mjs';
+import {browserMissing, CASES, launch, native, nativeMissing, openPage, serve, toBase64Url} from './harness.mjs';
 
 const missing = browserMissing();
 let server;
@@ -257,10 +258,188 @@ test(
       await page.close();
     });
 
+// What the companions need beyond the page: the native tools to compare with.
+const noNative = missing ?? nativeMissing();
+const ROOT = path.resolve(CASES, '../..');
+const examplePath = (...parts) => path.join(ROOT, 'examples', ...parts);
+
+// The native whole run of a data file and the native exports of its dbarnode.res (with the case
+// file, when given, as --case).
+async function nativeExports(data, caseFile = null) {
+  const folder = await mkdtemp(path.join(os.tmpdir(), 'loadflow-native-'));
+  try {
+    await writeFile(path.join(folder, 'ddidaMOX.dat'), data);
+    const args = [];
+    if (caseFile) {
+      await writeFile(path.join(folder, caseFile.name), caseFile.bytes);
+      args.push('--case', caseFile.name);
+    }
+    assert.equal(native('loadflow', [], {cwd: folder, input: 'go\ngo\ngo\ngo\n'}).status, 0);
+    const out = {};
+    for (const format of ['json', 'buses.csv', 'lines.csv']) {
+      const run = native('loadflow-export', ['--format', format, ...args], {cwd: folder});
+      assert.equal(run.status, 0, run.stderr.toString());
+      out[format] = run.stdout;
+    }
+    return out;
+  } finally {
+    await rm(folder, {recursive: true, force: true});
+  }
+}
+
+// Waits until the page's step `name` (a counter on the body: runs, imports, exports,
+// pictures) has ended once more after `action`.
+async function until(page, name, action) {
+  const before = await page.evaluate((n) => Number(document.body.dataset[n] ?? 0), name);
+  await action();
+  await page.waitForFunction(
+      (n, b) => Number(document.body.dataset[n] ?? 0) > b, {timeout: 20000}, name, before);
+}
+
+// The bytes a download link holds.
+const linkBytes = async (page, id) => Buffer.from(await page.$eval(`#${id}`, async (a) => {
+  return [...new Uint8Array(await (await fetch(a.href)).arrayBuffer())];
+}));
+
+// The page's solution against the native exports: one table row per bus and line, one
+// Graphviz node per bus in the picture, and the downloads' bytes.
+async function checkSolution(page, expected) {
+  const rows = (csv) => csv.toString().trimEnd().split('\n').length - 1;
+  const buses = rows(expected['buses.csv']);
+  assert.equal(await page.$eval('#solution', (e) => e.hidden), false);
+  assert.equal(await page.$$eval('#buses-table tbody tr', (r) => r.length), buses);
+  assert.equal(
+      await page.$$eval('#lines-table tbody tr', (r) => r.length), rows(expected['lines.csv']));
+  assert.equal(await page.$$eval('#picture svg g.node', (g) => g.length), buses);
+  assert.ok((await linkBytes(page, 'download-json')).equals(expected.json), 'JSON differs');
+  assert.ok((await linkBytes(page, 'download-buses')).equals(expected['buses.csv']));
+  assert.ok((await linkBytes(page, 'download-lines')).equals(expected['lines.csv']));
+  const svg = (await linkBytes(page, 'download-svg')).toString();
+  assert.equal((svg.match(/<g id="node\d+" class="node">/g) ?? []).length, buses);
+}
+
+test(
+    'after a run that reaches the voltages, the tables, the picture and the downloads',
+    {skip: noNative ?? false}, async (t) => {
+      for (const [name, file] of [
+               ['three-bus', examplePath('three-bus', 'ddidaMOX.dat')],
+               ['feeder15', examplePath('feeder15', 'ddidaMOX.dat')],
+      ]) {
+        await t.test(name, async () => {
+          const data = await readFile(file);
+          const {page, faults} = await openPage(browser, server.origin);
+          await until(page, 'pictures', async () => {
+            await page.goto(`${server.origin}/#data=${toBase64Url(data)}&answers=go,go,go,go`);
+          });
+          await checkSolution(page, await nativeExports(data));
+          // A run stopped before the voltages shows none.
+          await until(page, 'exports', async () => {
+            await untilRun(page, () => page.click('#run'));
+            await answer(page, 'go');
+            await answer(page, 'go');
+          });
+          assert.equal(await page.$eval('#solution', (e) => e.hidden), true);
+          assert.deepEqual(faults, []);
+          await page.close();
+        });
+      }
+    });
+
+test(
+    'the five-bus case file goes through the importer, and its run names the case\'s buses',
+    {skip: noNative ?? false}, async () => {
+      const caseFile = {
+        name: 'five-bus.m',
+        bytes: await readFile(examplePath('five-bus', 'five-bus.m'))
+      };
+      const expected = native('loadflow-import', [caseFile.name], {cwd: examplePath('five-bus')});
+      assert.equal(expected.status, 0);
+      const {page, faults} = await openPage(browser, server.origin);
+      await page.goto(`${server.origin}/`);
+      await page.waitForFunction(() => document.body.dataset.state === 'ready');
+      await until(page, 'imports', () => page.select('#example', 'five-bus'));
+      assert.equal(await text(page, 'import-status'), '0');
+      assert.equal(await text(page, 'import-log'), expected.stderr.toString());
+      assert.equal(await page.$eval('#data', (e) => e.value), expected.stdout.toString());
+      let state;
+      await until(page, 'pictures', async () => {
+        state = await untilRun(page, () => page.click('#run'));
+        while (state === 'paused')
+          state = await answer(page, 'go');
+      });
+      assert.equal(await text(page, 'status'), '0');
+      await checkSolution(page, await nativeExports(expected.stdout, caseFile));
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
+test(
+    'the picker and a drop take a data file or a case file; a refusal shows with its status',
+    {skip: noNative ?? false}, async (t) => {
+      const threeBus = await readFile(path.join(ROOT, 'tests/import/cases/three-bus.m'));
+      const tap = threeBus.toString().replace(/(\t2\t3\t[^\n]*?\t250\t250\t250\t)0\t/, '$10.95\t');
+      assert.notEqual(tap, threeBus.toString());
+      const folder = await mkdtemp(path.join(os.tmpdir(), 'loadflow-files-'));
+      t.after(() => rm(folder, {recursive: true, force: true}));
+      const files = [
+        // name, bytes, how it reaches the page, the importer's options
+        ['three-bus.m', threeBus, 'picker'],
+        ['three-bus.m', threeBus, 'picker', ['--flat', '--tol', '1e-5']],
+        ['tap.m', Buffer.from(tap), 'picker'],
+        ['broken.m', Buffer.from('function mpc = broken\nmpc.bus = [\n1 3 0 0;\n'), 'drop'],
+        ['net.dat', await readFile(examplePath('feeder15', 'ddidaMOX.dat')), 'drop'],
+      ];
+      const {page, faults} = await openPage(browser, server.origin);
+      await page.goto(`${server.origin}/`);
+      await page.waitForFunction(() => document.body.dataset.state === 'ready');
+      for (const [name, bytes, how, args = []] of files) {
+        await t.test(`${[name, ...args].join(' ')} by the ${how}`, async () => {
+          await writeFile(path.join(folder, name), bytes);
+          // The options as a user sets them: the box ticked or not, the tolerance typed.
+          await page.$eval('details.import-options', (e) => (e.open = true));
+          if ((await page.$eval('#flat', (e) => e.checked)) !== args.includes('--flat'))
+            await page.click('#flat');
+          await page.$eval('#tol', (e) => (e.value = ''));
+          if (args.includes('--tol'))
+            await page.type('#tol', args[args.indexOf('--tol') + 1]);
+          const before = await page.$eval('#data', (e) => e.value);
+          const open = async () => {
+            if (how === 'picker')
+              return (await page.$('#file')).uploadFile(path.join(folder, name));
+            await page.$eval('section.data', (section, name, bytes) => {
+              const transfer = new DataTransfer();
+              transfer.items.add(new File([Uint8Array.from(bytes)], name));
+              for (const type of ['dragover', 'drop'])
+                section.dispatchEvent(
+                    new DragEvent(type, {dataTransfer: transfer, bubbles: true, cancelable: true}));
+            }, name, [...bytes]);
+          };
+          if (!name.endsWith('.m')) {
+            await open();
+            await page.waitForFunction(
+                (v) => document.getElementById('data').value !== v, {}, before);
+            assert.equal(await page.$eval('#data', (e) => e.value), bytes.toString());
+            assert.equal(await page.$eval('#import', (e) => e.hidden), true);
+            return;
+          }
+          await until(page, 'imports', open);
+          const expected = native('loadflow-import', [name, ...args], {cwd: folder});
+          assert.equal(await text(page, 'import-name'), [name, ...args].join(' '));
+          assert.equal(await text(page, 'import-status'), String(expected.status));
+          assert.equal(await text(page, 'import-log'), expected.stderr.toString());
+          assert.equal(
+              await page.$eval('#data', (e) => e.value),
+              expected.status === 0 ? expected.stdout.toString() : before);
+        });
+      }
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
 test('the server is asked for the page\'s own files only', {skip: missing ?? false}, async () => {
   const files = new Set(server.requests);
   for (const file of files)
     assert.match(
         file,
-        /^\/(index\.html|style\.css|app\.js|loadflow\.js|convergence\.js|wasi\.js|loadflow\.wasm|examples\.json)?$/);
+        /^\/(index\.html|style\.css|(app|loadflow|convergence|tools|wasi)\.js|examples\.json|loadflow(-import|-export)?\.wasm|graphviz\/index\.js)?$/);
 });
