@@ -457,17 +457,11 @@ class Reader {
       const auto names = [i](std::size_t k) {
         return "bus " + std::to_string(i) + kVoltageFields[k];
       };
-      reader.restart();
-      const std::optional<TextLine> line = next();
-      if (!line)
-        return ended();
-      v.clear();
-      if (!read_line(reader, *line, names, v))
-        return bad(*line, "a row of the voltage report");
-      LF_ASSIGN(const int bus, number(*line, v[0], names, 0));
+      LF_ASSIGN(const TextLine line, read_row(reader, "a row of the voltage report", names, v));
+      LF_ASSIGN(const int bus, number(line, v[0], names, 0));
       if (bus != i)
-        return refuse(line->number, "the voltage report lists bus " + std::to_string(bus) +
-                                        " where bus " + std::to_string(i) + " is due");
+        return refuse(line.number, "the voltage report lists bus " + std::to_string(bus) +
+                                       " where bus " + std::to_string(i) + " is due");
       r.voltages.push_back({bus, v[1], v[2]});
     }
     if (at_end()) {
@@ -493,19 +487,13 @@ class Reader {
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
       const std::string l = "line " + std::to_string(i + 1);
       const auto names = [&l](std::size_t k) { return l + kFlowFields[k]; };
-      reader.restart();
-      const std::optional<TextLine> line = next();
-      if (!line)
-        return ended();
-      v.clear();
-      if (!read_line(reader, *line, names, v))
-        return bad(*line, "a row of the line flows");
+      LF_ASSIGN(const TextLine line, read_row(reader, "a row of the line flows", names, v));
       const EchoLine& echo = r.lines[i];
       if (!v[0] || !v[1] || !v[4] || !v[5] || *v[0] != echo.from || *v[1] != echo.to ||
           *v[4] != echo.to || *v[5] != echo.from)
-        return refuse(line->number, "the flow row of " + l + " does not name the ends " +
-                                        std::to_string(echo.from) + " and " +
-                                        std::to_string(echo.to) + " that the line table gives it");
+        return refuse(line.number, "the flow row of " + l + " does not name the ends " +
+                                       std::to_string(echo.from) + " and " +
+                                       std::to_string(echo.to) + " that the line table gives it");
       r.flows.push_back({echo.from, echo.to, v[2], v[3], v[6], v[7]});
     }
     return {};
