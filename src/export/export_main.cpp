@@ -163,17 +163,9 @@ Result<std::string, Failure> written(const std::string& format, const Solution& 
 }  // namespace
 
 int export_main(int argc, char** argv) {
-  ToolCommandLine line;
-  std::optional<std::string> bad = parse_command_line(kTool, argc, argv, line);
-  if (!bad && line.stop != ToolCommandLine::Stop::kRun)
-    return print_stop_text(kTool, line.stop) ? kExportOk : kExportBadInput;
   CommandLine cl;
-  if (!bad)
-    bad = settings(line, cl);
-  if (bad) {
-    say_bad_command_line(kTool, *bad);
-    return kExportBadInput;
-  }
+  if (const std::optional<bool> ended = read_command_line(kTool, argc, argv, settings, cl))
+    return *ended ? kExportOk : kExportBadInput;
   std::string text;
   if (!read_input(kTool, cl.report, "report", text))
     return kExportBadInput;

@@ -80,4 +80,24 @@ void say_bad_command_line(const ToolSpec& tool, std::string_view text);
 /// on standard output; whether every byte was written.
 [[nodiscard]] bool print_stop_text(const ToolSpec& tool, ToolCommandLine::Stop stop);
 
+/// A tool's front end: `argv` read by the grammar, then by the tool's `settings(line, cl)`,
+/// which fills `cl` or gives the text of what is wrong. Nothing when the tool runs on; else the
+/// run is over, --help or --version printed (true when every byte was written) or the bad
+/// command line said (false).
+template <typename CommandLine, typename Settings>
+[[nodiscard]] std::optional<bool> read_command_line(const ToolSpec& tool, int argc, char** argv,
+                                                    Settings settings, CommandLine& cl) {
+  ToolCommandLine line;
+  std::optional<std::string> bad = parse_command_line(tool, argc, argv, line);
+  if (!bad && line.stop != ToolCommandLine::Stop::kRun)
+    return print_stop_text(tool, line.stop);
+  if (!bad)
+    bad = settings(line, cl);
+  if (bad) {
+    say_bad_command_line(tool, *bad);
+    return false;
+  }
+  return std::nullopt;
+}
+
 }  // namespace lf

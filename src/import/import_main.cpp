@@ -88,17 +88,9 @@ std::optional<std::string> settings(const ToolCommandLine& line, CommandLine& cl
 }  // namespace
 
 int import_main(int argc, char** argv) {
-  ToolCommandLine line;
-  std::optional<std::string> bad = parse_command_line(kTool, argc, argv, line);
-  if (!bad && line.stop != ToolCommandLine::Stop::kRun)
-    return print_stop_text(kTool, line.stop) ? kImportOk : kImportBadInput;
   CommandLine cl;
-  if (!bad)
-    bad = settings(line, cl);
-  if (bad) {
-    say_bad_command_line(kTool, *bad);
-    return kImportBadInput;
-  }
+  if (const std::optional<bool> ended = read_command_line(kTool, argc, argv, settings, cl))
+    return *ended ? kImportOk : kImportBadInput;
   // Every message about the case names it first, as a compiler names its source.
   const std::string case_name = input_name(cl.case_path);
   std::string text;
