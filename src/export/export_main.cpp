@@ -16,7 +16,6 @@
 #include "export/csv_writer.h"
 #include "export/derived.h"
 #include "export/export_status.h"
-#include "export/graphviz.h"
 #include "export/json_writer.h"
 #include "export/report_reader.h"
 #include "export/solution.h"
