@@ -14,9 +14,8 @@ std::vector<std::complex<double>> admittance(const Network& network) {
     const std::complex<double> series = 1.0 / l.z;
     at(l.from, l.from) += series + l.y;
     at(l.to, l.to) += series + l.y;
-    // Assigned, not added: a later line between the same buses replaces the term.
-    at(l.from, l.to) = -series;
-    at(l.to, l.from) = -series;
+    at(l.from, l.to) -= series;
+    at(l.to, l.from) -= series;
   }
   return y;
 }

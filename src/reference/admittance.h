@@ -1,9 +1,8 @@
 #pragma once
-// The bus admittance matrix of a reference network, built in double precision by the rules the
-// program builds its own by: every line adds 1/z + y to the diagonal entry of each of its ends,
-// in line order, and sets the two off-diagonal entries between its ends to -1/z. Two lines
-// between the same buses thus both enter the diagonal, while the off-diagonal entries hold the
-// later line's term alone: Newton's method solves the very equations that the sweeps solve.
+// The bus admittance matrix of a reference network, built in double precision as the program
+// builds its own: every line adds 1/z + y to the diagonal entry of each of its ends and -1/z to
+// the two entries between them, so that lines between the same buses add up. Newton's method
+// solves the very equations that the sweeps solve.
 
 #include <complex>
 #include <vector>
