@@ -76,8 +76,8 @@ ordered_json reference(const Solution& s) {
                        {"vm_pu", number(b.vm)},
                        {"va_deg", number(b.va_deg)},
                        // To the report's decimals: the data's per-unit floats are not its decimals.
-                       {"generation", power(std::round(b.pg_mw * 1e4) / 1e4,
-                                            std::round(b.qg_mvar * 1e4) / 1e4)}});
+                       {"generation", power(std::round(b.pg_mw * 1e4) / 1e4 + 0.0,
+                                            std::round(b.qg_mvar * 1e4) / 1e4 + 0.0)}});
     }
     ref["buses"] = std::move(buses);
   }

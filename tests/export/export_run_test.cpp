@@ -570,6 +570,27 @@ TEST(ExportRun, FiveBusChain) {
   EXPECT_EQ(doc["buses"][0]["generation"]["q_mvar"], -7.4217);
   EXPECT_EQ(doc["buses"][1]["generation"]["p_mw"], 40.0006);
   EXPECT_EQ(doc["lines"][6]["loss"]["p_mw"], 0.0307);
+  // The residual by hand from the flow table, the data's generation less the flows' sum and the
+  // load (all five are load buses but the slack bus 1):
+  //   bus 2: 40 - (-87.4512 + 24.6938 + 27.9355 + 54.8225 + 20) = -0.0006 MW,
+  //          30 - (6.1489 + 3.5464 + 2.9618 + 7.3430 + 10) = -0.0001 Mvar
+  //   bus 3: 0 - (-39.5301 - 24.3423 + 18.8733 + 45) = -0.0009, 0 - (-3.0139 - 6.7840 - 5.2029 +
+  //   15)
+  //          = 0.0008
+  //   bus 4: 0 - (-27.4942 - 18.8377 + 6.3333 + 40) = -0.0014, 0 - (-5.9275 + 3.2131 - 2.2846 + 5)
+  //          = -0.0010
+  //   bus 5: 0 - (-53.6973 - 6.3026 + 60) = -0.0001, 0 - (-7.1673 - 2.8329 + 10) = 0.0002
+  const double p_mismatch[] = {-0.0006, -0.0009, -0.0014, -0.0001};
+  const double q_mismatch[] = {-0.0001, 0.0008, -0.0010, 0.0002};
+  EXPECT_EQ(doc["buses"][0]["mismatch"]["p_mw"], nullptr);
+  EXPECT_EQ(doc["buses"][0]["mismatch"]["q_mvar"], nullptr);
+  for (std::size_t bus = 1; bus < 5; ++bus) {
+    SCOPED_TRACE(bus + 1);
+    EXPECT_EQ(doc["buses"][bus]["mismatch"]["p_mw"], p_mismatch[bus - 1]);
+    EXPECT_EQ(doc["buses"][bus]["mismatch"]["q_mvar"], q_mismatch[bus - 1]);
+  }
+  EXPECT_EQ(doc["run"]["largest_mismatch"],
+            json::parse(R"({"p_mw": 0.0014, "p_bus": 4, "q_mvar": 0.001, "q_bus": 4})"));
   const Outcome svg = run_export(scratch, scratch.run(),
                                  {"--case", five.string(), "--format", "svg", "-o", "five.svg"});
   EXPECT_EQ(svg.status, 0) << svg.err;
