@@ -163,7 +163,8 @@ std::optional<int> name_buses(const CommandLine& cl, Solution& s) {
 // report's network; where none does, why. A named data file that cannot be read, or that does
 // not give the report's network, ends the run.
 std::optional<int> read_data(const CommandLine& cl, const Report& report,
-                             std::optional<DataFile>& data, NetworkSource& source) {
+                             std::optional<DataFile>& data, NetworkSource& source,
+                             std::optional<std::string>& read_path) {
   std::string text;
   if (cl.data_path) {
     if (!read_input(kTool, *cl.data_path, "data file", text))
@@ -184,6 +185,7 @@ std::optional<int> read_data(const CommandLine& cl, const Report& report,
   const std::size_t slash = cl.report.rfind('/');
   const std::string path =
       (slash == std::string::npos ? "" : cl.report.substr(0, slash + 1)) + kDataFileName;
+  read_path = path;
   if (const std::optional<WholeFileFailure> failed = read_whole_file(path, text)) {
     source.why_echo = failed->too_large
                           ? input_name(path) + " beside it is too large"
@@ -253,7 +255,8 @@ int export_main(int argc, char** argv) {
   }
   std::optional<DataFile> data;
   NetworkSource source;
-  if (const std::optional<int> status = read_data(cl, s.value().report, data, source))
+  std::optional<std::string> beside = cl.data_path;
+  if (const std::optional<int> status = read_data(cl, s.value().report, data, source, beside))
     return *status;
   judge_answer(cl, data, std::move(source), s.value());
   std::optional<std::string> diagram;
@@ -275,8 +278,9 @@ int export_main(int argc, char** argv) {
     inputs.push_back({*cl.case_path, "case file"});
   if (cl.diagram_path)
     inputs.push_back({*cl.diagram_path, "diagram"});
-  if (cl.data_path)
-    inputs.push_back({*cl.data_path, "data file"});
+  // The data file beside the report too, when one was there to be read.
+  if (beside)
+    inputs.push_back({*beside, "data file"});
   return write_output(kTool, cl.output, out.value(), inputs) ? kExportOk : kExportBadInput;
 }
 

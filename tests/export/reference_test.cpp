@@ -181,6 +181,20 @@ TEST(Reference, WhereTheNetworkComesFrom) {
                            "report: bus 3's active load"),
             std::string::npos)
       << wrong.err;
+  // The data file read beside the report is an input as a named one is: -o never replaces it.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--reference"}, {"--data", "its.dat"}}) {
+    const std::string target = args.size() == 1 ? "ddidaMOX.dat" : "its.dat";
+    std::vector<std::string> over = args;
+    over.insert(over.end(), {"--format", "json", "-o", target});
+    const std::string before = read_file(dir / target);
+    const e2e::Outcome refused = run_export(scratch, dir, over);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("the output " + target + " is the data file " + target + "\n"),
+              std::string::npos)
+        << refused.err;
+    EXPECT_EQ(read_file(dir / target), before);
+  }
   write_file(dir / "bad.dat", "3 2 0.0001 100 1\n1 2 (0.02,0.06) 0\n");
   const e2e::Outcome bad = run_export(scratch, dir, {"--data", "bad.dat", "--format", "json"});
   EXPECT_EQ(bad.status, 2);
