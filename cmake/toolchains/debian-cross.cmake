@@ -27,6 +27,9 @@ endforeach()
 if(EXISTS /usr/share/cmake/nlohmann_json/nlohmann_jsonConfig.cmake)
   set(nlohmann_json_DIR /usr/share/cmake/nlohmann_json CACHE PATH "")
 endif()
+if(EXISTS /usr/share/eigen3/cmake/Eigen3Config.cmake)
+  set(Eigen3_DIR /usr/share/eigen3/cmake CACHE PATH "")
+endif()
 
 # The Debian package is for the target: its architecture, and dpkg-shlibdeps reading the cross
 # sysroot's libraries (whose shlibs name the target's packages).

@@ -45,9 +45,9 @@ void row(std::string& out, std::initializer_list<std::string> fields) {
 std::string write_buses_csv(const Solution& s) {
   const Report& r = s.report;
   std::string out;
-  row(out,
-      {"bus", "case_bus", "type", "vm_pu", "va_deg", "pd_mw", "qd_mvar", "pg_mw", "qg_mvar",
-       "p_injection_mw", "q_injection_mvar", "pg_data_mw", "qg_data_mvar", "v0_re_pu", "v0_im_pu"});
+  row(out, {"bus", "case_bus", "type", "vm_pu", "va_deg", "pd_mw", "qd_mvar", "pg_mw", "qg_mvar",
+            "p_injection_mw", "q_injection_mvar", "pg_data_mw", "qg_data_mvar", "v0_re_pu",
+            "v0_im_pu", "p_mismatch_mw", "q_mismatch_mvar"});
   for (std::size_t i = 0; i < r.buses.size(); ++i) {
     const EchoBus& b = r.buses[i];
     const BusDerived& d = s.derived.buses[i];
@@ -61,7 +61,8 @@ std::string write_buses_csv(const Solution& s) {
               field(d.q_injection, kPowerDecimals), field(b.pg, kPowerDecimals),
               field(b.qg, kPowerDecimals),
               cased ? case_field(s.case_buses[i].v_re) : field(b.v_re, kInitialVoltageDecimals),
-              cased ? case_field(s.case_buses[i].v_im) : field(b.v_im, kInitialVoltageDecimals)});
+              cased ? case_field(s.case_buses[i].v_im) : field(b.v_im, kInitialVoltageDecimals),
+              field(d.p_mismatch, kPowerDecimals), field(d.q_mismatch, kPowerDecimals)});
   }
   return out;
 }

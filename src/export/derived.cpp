@@ -1,6 +1,7 @@
 // What the report implies beyond what it prints: injections summed from the flow table, the
-// load and generation they give with the data echo, the base power the flows reveal, and the
-// sums that disagree with the report's own beyond its printed digits.
+// generation they give with the data echo's load and the residual against its generation, the
+// base power the flows reveal, and the sums that disagree with the report's own beyond its
+// printed digits.
 
 #include "export/derived.h"
 
@@ -37,6 +38,12 @@ Value sum(const Value& a, const Value& b) {
   return round_to(*a + *b, kPowerDecimals);
 }
 
+Value difference(const Value& a, const Value& b) {
+  if (!a || !b)
+    return std::nullopt;
+  return round_to(*a - *b, kPowerDecimals);
+}
+
 // The base power that one line's sending-end flow implies, or nothing when a value is missing
 // or the flow is too small for its printed digits to tell.
 std::optional<double> implied_base(const Report& r, std::size_t i) {
@@ -61,7 +68,7 @@ std::optional<double> implied_base(const Report& r, std::size_t i) {
 
 // Each bus's injection and generation, each line's loss: sums of printed flows.
 void sum_flows(const Report& r, Derived& d) {
-  d.buses.assign(r.buses.size(), BusDerived{0.0, 0.0, {}, {}});
+  d.buses.assign(r.buses.size(), BusDerived{0.0, 0.0, {}, {}, {}, {}});
   for (const Flow& f : r.flows) {
     BusDerived& from = d.buses[static_cast<std::size_t>(f.from - 1)];
     BusDerived& to = d.buses[static_cast<std::size_t>(f.to - 1)];
@@ -152,10 +159,11 @@ void check_losses(const Report& r, const std::vector<double>& end_slack, Derived
   check(&LineDerived::q_loss, r.loss_q, "Mvar", "reactive");
 }
 
-// A load bus generates what its data say; the solution's own mismatch (the iteration stops at
-// its tolerance) shows here as much as an edited report does. Each bus is allowed its data
-// generation and load printed to half a unit, and each of its lines' ends.
-void check_load_buses(const Report& r, const std::vector<double>& end_slack, Derived& d) {
+// The residual of every bus whose type fixes a power: the iteration stops on the change of the
+// voltages, not on the powers, so a load bus misses its data by what is left, and a regulated
+// bus its active power. Each bus is allowed its data generation and load printed to half a
+// unit, and each of its lines' ends.
+void residual(const Report& r, const std::vector<double>& end_slack, Derived& d) {
   std::vector<double> bus_slack(r.buses.size(), 2 * half_unit(kPowerDecimals) + 1e-9);
   for (std::size_t i = 0; i < r.lines.size(); ++i) {
     bus_slack[static_cast<std::size_t>(r.lines[i].from - 1)] += end_slack[i];
@@ -163,20 +171,13 @@ void check_load_buses(const Report& r, const std::vector<double>& end_slack, Der
   }
   for (std::size_t i = 0; i < r.buses.size(); ++i) {
     const EchoBus& bus = r.buses[i];
-    d.buses[i].allowance = bus_slack[i];
-    if (!bus.type || *bus.type == 0 || *bus.type == 2)
+    BusDerived& b = d.buses[i];
+    b.allowance = bus_slack[i];
+    if (!bus.type || *bus.type == 0)
       continue;
-    const double slack = bus_slack[i];
-    const auto check = [&](const Value& implied, const Value& data, const char* what,
-                           const char* unit) {
-      if (implied && data && std::isfinite(*implied) && std::abs(*implied - *data) > slack) {
-        disagree(d, "bus " + std::to_string(bus.number) + " (a load bus): the flows imply " + what +
-                        " generation of " + fixed(*implied, kPowerDecimals) + " " + unit +
-                        " where its data give " + fixed(*data, kPowerDecimals) + " " + unit);
-      }
-    };
-    check(d.buses[i].p_generation, bus.pg, "an active", "MW");
-    check(d.buses[i].q_generation, bus.qg, "a reactive", "Mvar");
+    b.p_mismatch = difference(bus.pg, b.p_generation);
+    if (*bus.type != 2)
+      b.q_mismatch = difference(bus.qg, b.q_generation);
   }
 }
 
@@ -188,7 +189,7 @@ Derived derive(const Report& r) {
   d.base_mva = base_power(r);
   const std::vector<double> end_slack = end_allowances(r, d.base_mva);
   check_losses(r, end_slack, d);
-  check_load_buses(r, end_slack, d);
+  residual(r, end_slack, d);
   return d;
 }
 

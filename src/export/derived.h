@@ -1,9 +1,10 @@
 #pragma once
 // What follows from a report without solving anything again: each bus's net injection (the sum
-// over its lines of the power entering each line at that bus, as the flow table gives it) and
-// the generation it implies (injection plus load), each line's loss (the sum of its two end
-// flows), and the base power that the flows imply. The checks compare the sums with what the
-// report prints: the total losses, and the data generation of every load bus.
+// over its lines of the power entering each line at that bus, as the flow table gives it), the
+// generation it implies (injection plus load) and the residual of the answer (the data's
+// generation less that), each line's loss (the sum of its two end flows), and the base power
+// that the flows imply. The checks compare the sums with what the report prints of them: the
+// total losses, which hold in any report the program writes.
 
 #include <cstddef>
 #include <optional>
@@ -17,8 +18,12 @@ namespace lf::exporter {
 struct BusDerived {
   Value p_injection, q_injection;    ///< MW, Mvar; missing when a term is
   Value p_generation, q_generation;  ///< injection plus load
-  /// How far the generation may be off what the program computed: half a unit of each printed
-  /// term and the rounding of its single-precision flows, MW or Mvar.
+  /// The residual: the data's generation less the generation the flows imply, MW and Mvar. Both
+  /// parts at a load bus, the active part at a regulated bus, none at the slack bus (the answer
+  /// decides its powers) or a bus of unknown type; missing too when a term is.
+  Value p_mismatch, q_mismatch;
+  /// How far the generation (and so the residual) may be off what the program computed: half a
+  /// unit of each printed term and the rounding of its single-precision flows, MW or Mvar.
   double allowance = 0;
 };
 

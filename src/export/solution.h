@@ -8,6 +8,7 @@
 
 #include "export/case_match.h"
 #include "export/derived.h"
+#include "export/reference_answer.h"
 #include "export/report.h"
 
 namespace lf::exporter {
@@ -19,6 +20,8 @@ struct Solution {
   std::vector<CaseBus> case_buses;  ///< what the case holds of each bus; empty without a case
   std::optional<double> base_mva;   ///< from the case, else as the flows imply it
   std::string base_mva_from;        ///< "case", "flows" or empty
+  std::optional<float> tolerance;   ///< from the data file, when one was read
+  std::optional<ReferenceAnswer> reference;  ///< with --reference
 };
 
 /// The number a bus goes by in the output: the case's when known, else the report's.

@@ -36,8 +36,14 @@ using e2e::write_file;
 using nlohmann::json;
 
 const std::string kUsage =
-    "usage: loadflow-export [REPORT] [--case CASE.m] --format json|buses.csv|lines.csv|svg|dot "
-    "[--diagram FILE.svg] [-o FILE]\n";
+    "usage: loadflow-export [REPORT] [--case CASE.m] [--reference] [--data FILE] "
+    "--format json|buses.csv|lines.csv|svg|dot [--diagram FILE.svg] [-o FILE]\n";
+
+// The residual's line of the five-bus report, without its tolerance (no data file is read).
+const std::string kFiveBusResidual =
+    "loadflow-export: dbarnode.res: the answer meets the data's powers to 0.0014 MW and 0.0010 "
+    "Mvar (bus 4); the tolerance bounds the change of the voltages in the last sweep, not the "
+    "powers\n";
 
 // A table read as a script reads it: CR LF rows, comma-separated fields, no quotes needed.
 struct Csv {
@@ -283,7 +289,10 @@ TEST(ExportRun, ReportOnStandardInput) {
                                    read_file(e2e::kCasesDir / "three-bus" / "expected.stdout"));
   EXPECT_EQ(piped.status, 0);
   EXPECT_EQ(piped.out, from_file.out);
-  EXPECT_EQ(piped.err.rfind("loadflow-export: standard input: check: bus 3 (a load bus)", 0), 0u)
+  EXPECT_EQ(piped.err.rfind("loadflow-export: standard input: the answer meets the data's powers "
+                            "to 1.70 MW and 0.37 Mvar (buses 2 and 3)",
+                            0),
+            0u)
       << piped.err;
   const Outcome empty = run_export(scratch, scratch.run(), {"-", "--format", "json"});
   EXPECT_EQ(empty.status, 2);
@@ -356,7 +365,8 @@ TEST(ExportRun, OutputFile) {
   const Outcome onto_case =
       run_export(scratch, scratch.run(), {"--case", "five.m", "--format", "json", "-o", "link.m"});
   EXPECT_EQ(onto_case.status, 2);
-  EXPECT_EQ(onto_case.err, "loadflow-export: the output link.m is the case file five.m\n");
+  EXPECT_EQ(onto_case.err,
+            kFiveBusResidual + "loadflow-export: the output link.m is the case file five.m\n");
   EXPECT_EQ(read_file(scratch.run() / "five.m"), read_file(five));
   // Nor over the case file read from standard input.
   e2e::RunOptions piped;
@@ -365,8 +375,9 @@ TEST(ExportRun, OutputFile) {
   piped.args = {"--case", "-", "--format", "json", "-o", "link.m"};
   const Outcome onto_piped_case = e2e::run_program(scratch, scratch.run(), piped);
   EXPECT_EQ(onto_piped_case.status, 2);
-  EXPECT_EQ(onto_piped_case.err,
-            "loadflow-export: the output link.m is the case file on standard input\n");
+  EXPECT_EQ(
+      onto_piped_case.err,
+      kFiveBusResidual + "loadflow-export: the output link.m is the case file on standard input\n");
   EXPECT_EQ(read_file(scratch.run() / "five.m"), read_file(five));
 }
 
@@ -470,7 +481,10 @@ TEST(ExportRun, RegulatedBusesBeyondTheirReactiveLimits) {
             "in the case; reactive limits are not enforced\n"
             "loadflow-export: dbarnode.res: check: bus 3 (case bus 30, a regulated bus): the flows "
             "imply a reactive generation of -10.8607 Mvar, below the -5 Mvar of its generators' "
-            "Qmin in the case; reactive limits are not enforced\n");
+            "Qmin in the case; reactive limits are not enforced\n"
+            "loadflow-export: dbarnode.res: the answer meets the data's powers to 0.0018 MW and "
+            "0.0005 Mvar (buses 7 and 4); the tolerance bounds the change of the voltages in the "
+            "last sweep, not the powers\n");
   json doc = json::parse(o.out);
   EXPECT_EQ(doc["buses"][0]["reactive_limits"],
             json::parse(R"({"qmin_mvar": -300.0, "qmax_mvar": null, "outside": null})"));
@@ -486,7 +500,7 @@ TEST(ExportRun, RegulatedBusesBeyondTheirReactiveLimits) {
 
   o = run_export(scratch, scratch.run(), {"--case", "within.m", "--format", "json"});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err.find("check:"), std::string::npos) << o.err;
   doc = json::parse(o.out);
   EXPECT_EQ(doc["buses"][1]["reactive_limits"]["outside"], false);
   EXPECT_EQ(doc["buses"][2]["reactive_limits"]["outside"], false);
@@ -543,7 +557,7 @@ TEST(ExportRun, FiveBusChain) {
   const Outcome o = run_export(scratch, scratch.run(),
                                {"--case", five.string(), "--format", "json", "-o", "five.json"});
   ASSERT_EQ(o.status, 0) << o.err;
-  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.err, kFiveBusResidual);
   const json doc = json::parse(read_file(scratch.run() / "five.json"));
   ASSERT_EQ(doc["buses"].size(), 5u);
   ASSERT_EQ(doc["lines"].size(), 7u);
@@ -556,6 +570,27 @@ TEST(ExportRun, FiveBusChain) {
   EXPECT_EQ(doc["buses"][0]["generation"]["q_mvar"], -7.4217);
   EXPECT_EQ(doc["buses"][1]["generation"]["p_mw"], 40.0006);
   EXPECT_EQ(doc["lines"][6]["loss"]["p_mw"], 0.0307);
+  // The residual by hand from the flow table, the data's generation less the flows' sum and the
+  // load (all five are load buses but the slack bus 1):
+  //   bus 2: 40 - (-87.4512 + 24.6938 + 27.9355 + 54.8225 + 20) = -0.0006 MW,
+  //          30 - (6.1489 + 3.5464 + 2.9618 + 7.3430 + 10) = -0.0001 Mvar
+  //   bus 3: 0 - (-39.5301 - 24.3423 + 18.8733 + 45) = -0.0009, 0 - (-3.0139 - 6.7840 - 5.2029 +
+  //   15)
+  //          = 0.0008
+  //   bus 4: 0 - (-27.4942 - 18.8377 + 6.3333 + 40) = -0.0014, 0 - (-5.9275 + 3.2131 - 2.2846 + 5)
+  //          = -0.0010
+  //   bus 5: 0 - (-53.6973 - 6.3026 + 60) = -0.0001, 0 - (-7.1673 - 2.8329 + 10) = 0.0002
+  const double p_mismatch[] = {-0.0006, -0.0009, -0.0014, -0.0001};
+  const double q_mismatch[] = {-0.0001, 0.0008, -0.0010, 0.0002};
+  EXPECT_EQ(doc["buses"][0]["mismatch"]["p_mw"], nullptr);
+  EXPECT_EQ(doc["buses"][0]["mismatch"]["q_mvar"], nullptr);
+  for (std::size_t bus = 1; bus < 5; ++bus) {
+    SCOPED_TRACE(bus + 1);
+    EXPECT_EQ(doc["buses"][bus]["mismatch"]["p_mw"], p_mismatch[bus - 1]);
+    EXPECT_EQ(doc["buses"][bus]["mismatch"]["q_mvar"], q_mismatch[bus - 1]);
+  }
+  EXPECT_EQ(doc["run"]["largest_mismatch"],
+            json::parse(R"({"p_mw": 0.0014, "p_bus": 4, "q_mvar": 0.001, "q_bus": 4})"));
   const Outcome svg = run_export(scratch, scratch.run(),
                                  {"--case", five.string(), "--format", "svg", "-o", "five.svg"});
   EXPECT_EQ(svg.status, 0) << svg.err;

@@ -162,7 +162,15 @@ TEST(ExportSvg, WithoutGraphvizThePictureAsksForItsPackage) {
                  << "): " << o.err;
   ASSERT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(read_file(scratch.run() / "status"), "svg 4\ncsv 0\ndot 0\n");
-  EXPECT_EQ(o.err, "loadflow-export: the picture needs Graphviz: install the package libgvc6\n");
+  // Each export says the residual of the feeder's answer; the picture alone fails.
+  const std::string residual =
+      "loadflow-export: dbarnode.res: the answer meets the data's powers to 0.0048 MW and 0.0012 "
+      "Mvar (buses 7 and 6); the tolerance bounds the change of the voltages in the last sweep, "
+      "not the powers\n";
+  EXPECT_EQ(o.err,
+            residual +
+                "loadflow-export: the picture needs Graphviz: install the package libgvc6\n" +
+                residual + residual);
   EXPECT_FALSE(e2e::fs::exists(scratch.run() / "pic.svg"));
   EXPECT_EQ(read_file(scratch.run() / "lines.csv").substr(0, 5), "line,");
   EXPECT_EQ(read_file(scratch.run() / "pic.dot").substr(0, 17), "digraph network {");

@@ -134,3 +134,44 @@ test(
           picture.stdout,
           native('loadflow-export', folder, ['expected.res', '--format', 'svg']).stdout);
     });
+
+// Newton's answer in the module (Eigen built for WebAssembly), from the data file beside the
+// report and from the echo alone: the native document, every figure of Newton's method within
+// 1e-12 of the native one (the two builds may sum in other orders), the rest byte for byte.
+test('the exporter\'s Newton answer as natively', {skip: nativeSkip}, async () => {
+  const near = (got, want, where) => {
+    if (typeof want === 'number') {
+      assert.ok(Math.abs(got - want) <= 1e-12 * Math.max(1, Math.abs(want)), `${where}: ${got}`);
+    } else if (want !== null && typeof want === 'object') {
+      assert.deepEqual(Object.keys(got), Object.keys(want), where);
+      for (const key of Object.keys(want))
+        near(got[key], want[key], `${where}.${key}`);
+    } else {
+      assert.equal(got, want, where);
+    }
+  };
+  for (const name of ['three-bus', 'feeder15', 'double-circuit']) {
+    const folder = path.join(ROOT, 'tests/cases', name);
+    const report = await readFile(path.join(folder, 'expected.res'));
+    const data = await readFile(path.join(folder, 'ddidaMOX.dat'));
+    const beside = {'dbarnode.res': report, 'ddidaMOX.dat': data};
+    for (const files of [beside, {'dbarnode.res': report}]) {
+      const got = await wasm('loadflow-export', files, ['--reference', '--format', 'json']);
+      const args = ['-', '--reference', '--format', 'json'];
+      if (files['ddidaMOX.dat'])
+        args.push('--data', 'ddidaMOX.dat');
+      const want = native('loadflow-export', folder, args, report);
+      assert.equal(got.status, 0, got.stderr);
+      assert.equal(want.status, 0, want.stderr);
+      const doc = JSON.parse(decode(got.stdout));
+      const wantDoc = JSON.parse(want.stdout.toString());
+      assert.equal(doc.reference.converged, true, `${name}: ${doc.reference.failure}`);
+      // Natively the report came on standard input, which has no data file beside it.
+      if (!files['ddidaMOX.dat']) {
+        assert.match(doc.reference.why_echo, /^no ddidaMOX\.dat beside it: /);
+        wantDoc.reference.why_echo = doc.reference.why_echo;
+      }
+      near(doc, wantDoc, name);
+    }
+  }
+});
