@@ -7,27 +7,82 @@
 //
 // Kept in memory while the sweeps run and written once the iteration has ended: a sweep then
 // costs the program a copy of its floats, not a formatting or a system call.
+//
+// The terms of one sweep, when the page asks for them in the file terms.req (the text "K I":
+// sweep K from 1, bus I or 0 for every swept bus): the file terms.bin, written with sweeps.bin,
+// the values as the sweep formed them (int32 and float, complex values re before im):
+//
+//   k, n (int32), tol (float), made (int32: 1 when sweep k was made), buses (int32)
+//   per bus wanted, in increasing order:
+//     i, itip(i) (int32); vo(i), sg(i), sc(i), pot (complex)
+//     per other bus j, increasing: j (int32); ybus(i,j)/ybus(i,i), vo(j), their product p,
+//       s so far (complex)
+//     ybus(i,i), w = ybus(i,i) * conj(vo(i)), u = pot / w, v(i) = u - s (complex)
+//     at a regulated bus (itip 2) only: qrk(i) (float), the new sg(i) (complex), va, m (float),
+//       the scaled v(i) (complex)
+//   when made: swept buses (int32), then per swept bus: i (int32), v(i) - vo(i), er so far
+//     (complex); then er (complex) and err (float)
+//
+// Only that sweep is recorded: the others run as they do without a record.
 
 #include <vector>
 
+#include "network/complex.h"
 #include "solver/gauss.h"
 
 namespace lf {
 
 inline constexpr const char* kSweepLogFile = "sweeps.bin";
+inline constexpr const char* kTermsRequestFile = "terms.req";
+inline constexpr const char* kTermsFile = "terms.bin";
+
+/// The record of one sweep's terms that update and measure tell (see iterate in gauss.h).
+class SweepTerms {
+ public:
+  static constexpr bool kRecords = true;
+  /// From kTermsRequestFile; none asked when it is absent or not two such numbers.
+  SweepTerms(integer n, real tol);
+  /// The sweep asked for, or 0.
+  [[nodiscard]] integer sweep() const { return sweep_; }
+  [[nodiscard]] bool wants(integer i) const { return bus_ == 0 || bus_ == i; }
+
+  void bus(integer i, Complex pot);
+  void weighted(integer j, Complex q, Complex vo, Complex p, Complex s);
+  void diagonal(Complex w, Complex u, Complex v);
+  void regulated(real qrk, Complex sg, real va, real m, Complex v);
+  void change(integer i, Complex d, Complex er);
+  void measure(Complex er, real err);
+  /// Writes kTermsFile when a sweep was asked for.
+  void write() const;
+
+ private:
+  integer n_;
+  real tol_;
+  integer sweep_ = 0;
+  integer bus_ = 0;
+  integer current_ = 0;  // the bus being told of
+  integer buses_ = 0;
+  integer changes_ = 0;
+  bool made_ = false;
+  std::vector<unsigned char> bus_bytes_;
+  std::vector<unsigned char> change_bytes_;
+};
 
 class SweepLog {
  public:
   SweepLog(integer n, real tol);
   /// After sweep k, with v holding its new voltages.
   void operator()(integer k, real err);
-  /// Writes the file; one that cannot be written is left out: the drawing is not worth a
+  /// Before sweep k: the record of its terms when the page asked for them.
+  SweepTerms* terms(integer k) { return k == terms_.sweep() ? &terms_ : nullptr; }
+  /// Writes the files; one that cannot be written is left out: the drawing is not worth a
   /// failed run.
   void write() const;
 
  private:
   integer n_;
   std::vector<unsigned char> bytes_;
+  SweepTerms terms_;
 };
 
 }  // namespace lf
