@@ -441,5 +441,5 @@ test('the server is asked for the page\'s own files only', {skip: missing ?? fal
   for (const file of files)
     assert.match(
         file,
-        /^\/(index\.html|style\.css|(app|loadflow|convergence|tools|wasi)\.js|examples\.json|loadflow(-import|-export)?\.wasm|graphviz\/index\.js)?$/);
+        /^\/(index\.html|(style|sweep_terms)\.css|(app|loadflow|convergence|tools|wasi|sweep_terms|sweep_terms_view|answer_view)\.js|examples\.json|loadflow(-import|-export)?\.wasm|graphviz\/index\.js)?$/);
 });
