@@ -214,7 +214,10 @@ const last = new WeakMap();  // the #residual element -> what the run before the
 // again at a tolerance a hundred times smaller.
 export function showAnswerCheck(residual, reference, json, {data = null, tol = null, onRerun = null} = {}) {
   if (!json) {
-    residual.replaceChildren(make('p', {text: 'The residual shows once a run has reached the voltages.'}));
+    residual.replaceChildren(make('p', {
+      text: 'The residual and Newton\'s answer show once the exporter takes the run\'s report: ' +
+          'a run that goes on past its pauses.'
+    }));
     reference.replaceChildren();
     return;
   }

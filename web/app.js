@@ -343,7 +343,7 @@ async function showSolution(results, data) {
   // [answer-check hook] the residual and Newton's answer; the control runs the data again
   showAnswerCheck($('residual'), $('reference'), JSON.parse(decode(exports.json)), {
     data, tol: page.sweeps?.tol ?? null,
-    onRerun: (bytes) => (setData(bytes, exampleOf(bytes)), run(['go', 'go', 'go', 'go'])),
+    onRerun: runTighter,
   });
   setDownload(downloads.json, exports.json, 'application/json');
   setDownload(downloads.buses, exports.buses, 'text/csv');
@@ -382,6 +382,12 @@ async function showSolution(results, data) {
     performance.mark('picture-drawn');
   }
   count('pictures');
+}
+
+// [answer-check hook] the control's run: the data at the smaller tolerance, every pause answered
+function runTighter(bytes) {
+  setData(bytes, exampleOf(bytes));
+  run(['go', 'go', 'go', 'go']);
 }
 
 function answer(text) {
