@@ -256,4 +256,5 @@ export function showAnswerCheck(residual, reference, json, {data = null, tol = n
     }
   }
   referencePart(reference, json);
+  performance.mark('answer-checked');  // for the benchmark
 }

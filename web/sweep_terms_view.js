@@ -177,6 +177,7 @@ async function show(state, sweep, bus, {fromUser = false} = {}) {
   if (fromUser)
     history.replaceState(null, '', fragmentWithStep(location.hash, sweep, bus));
   state.container.dataset.step = `${sweep},${bus}`;
+  performance.mark('terms-shown');  // for the benchmark
   count('terms');
 }
 
