@@ -25,7 +25,8 @@ export const small = (x) => {
   if (!isNumber(x))
     return '—';
   const a = Math.abs(x);
-  return minus(a !== 0 && (a < 1e-3 || a >= 1e5) ? x.toExponential(2) : String(Number(x.toPrecision(3))));
+  return minus(
+      a !== 0 && (a < 1e-3 || a >= 1e5) ? x.toExponential(2) : String(Number(x.toPrecision(3))));
 };
 
 // The residual of each bus: [{bus, type, p, q}] with null where the bus type fixes nothing (or
@@ -33,15 +34,16 @@ export const small = (x) => {
 export function residuals(json) {
   const buses = Array.isArray(json?.buses) ? json.buses : [];
   const rows = buses.map((b) => ({
-                      bus: b.bus,
-                      caseBus: b.case_bus ?? null,
-                      type: b.type ?? '',
-                      present: b.mismatch !== undefined,
-                      p: isNumber(b.mismatch?.p_mw) ? b.mismatch.p_mw : null,
-                      q: isNumber(b.mismatch?.q_mvar) ? b.mismatch.q_mvar : null,
-                    }));
+                           bus: b.bus,
+                           caseBus: b.case_bus ?? null,
+                           type: b.type ?? '',
+                           present: b.mismatch !== undefined,
+                           p: isNumber(b.mismatch?.p_mw) ? b.mismatch.p_mw : null,
+                           q: isNumber(b.mismatch?.q_mvar) ? b.mismatch.q_mvar : null,
+                         }));
   const largest = (key) => rows.reduce(
-      (best, r) => (r[key] !== null && (best === null || Math.abs(r[key]) > Math.abs(best[key])) ? r : best),
+      (best, r) =>
+          (r[key] !== null && (best === null || Math.abs(r[key]) > Math.abs(best[key])) ? r : best),
       null);
   return {rows, known: rows.some((r) => r.present), p: largest('p'), q: largest('q')};
 }
@@ -88,7 +90,9 @@ function residualPart(element, json) {
   const body = table.createTBody();
   for (const r of rows) {
     const row = body.insertRow();
-    row.append(make('th', {scope: 'row', text: r.caseBus === null ? String(r.bus) : `${r.bus} (${r.caseBus})`}));
+    row.append(make(
+        'th',
+        {scope: 'row', text: r.caseBus === null ? String(r.bus) : `${r.bus} (${r.caseBus})`}));
     row.insertCell().textContent = r.type;
     for (const key of ['p', 'q']) {
       const cell = row.insertCell();
@@ -114,9 +118,12 @@ function residualPart(element, json) {
       `The answer meets its data's powers to ${parts.join(' and ')}. The tolerance bounds the ` +
           'change of the voltages in the last sweep, not the powers.' :
       'No bus has a power that its data fix.';
-  element.replaceChildren(make('h3', {text: 'The residual'}), summary,
-                          make('div', {class: 'table-box', role: 'region', tabindex: 0,
-                                       'aria-label': 'The residual per bus'}, table));
+  element.replaceChildren(
+      make('h3', {text: 'The residual'}), summary,
+      make(
+          'div',
+          {class: 'table-box', role: 'region', tabindex: 0, 'aria-label': 'The residual per bus'},
+          table));
   return {p, q};
 }
 
@@ -140,15 +147,21 @@ function referencePart(element, json) {
   const ref = json?.reference;
   const heading = make('h3', {text: 'Newton\'s answer of the same network'});
   if (!ref || typeof ref !== 'object') {
-    element.replaceChildren(heading, make('p', {
-      text: 'No reference answer came with this export: the exporter gives none here.'
-    }));
+    element.replaceChildren(
+        heading, make('p', {
+          text: 'No reference answer came with this export: the exporter gives none here.'
+        }));
     return;
   }
   const method = typeof ref.method === 'string' ? ref.method : 'Newton-Raphson';
   const steps = (Array.isArray(ref.iterations) ? ref.iterations : ref.mismatches ?? [])
-                    .map((x) => (isNumber(x) ? x : [x?.largest_mismatch_pu, x?.largest_mismatch,
-                                                    x?.mismatch_pu, x?.mismatch].find(isNumber)))
+                    .map(
+                        (x) =>
+                            (isNumber(x) ? x :
+                                           [
+                                             x?.largest_mismatch_pu, x?.largest_mismatch,
+                                             x?.mismatch_pu, x?.mismatch
+                                           ].find(isNumber)))
                     .filter(isNumber);
   const buses = Array.isArray(ref.buses) ? ref.buses : [];
   const failed = ref.converged === false || (ref.converged === undefined && buses.length === 0);
@@ -158,16 +171,18 @@ function referencePart(element, json) {
     parts.push(make('p', {
       class: 'reference-failed',
       text: `${method} did not converge${
-          steps.length ? ` in ${steps.length} iterations` : ''}: it gives no answer.` +
+                steps.length ? ` in ${steps.length} iterations` : ''}: it gives no answer.` +
           (typeof ref.message === 'string' ? ` ${ref.message}` : '')
     }));
   } else {
     parts.push(make('p', {
       id: 'reference-summary',
-      text: `${method}, in double precision${typeof from === 'string' ? `, the network read from ${from}` : ''}: ` +
-          (steps.length ? `${steps.length} iteration${steps.length === 1 ? '' : 's'}, the largest ` +
-                              `mismatch going ${steps.map((x) => small(x)).join(', ')} pu.` :
-                          'its iterations are not given.')
+      text: `${method}, in double precision${
+                typeof from === 'string' ? `, the network read from ${from}` : ''}: ` +
+          (steps.length ?
+               `${steps.length} iteration${steps.length === 1 ? '' : 's'}, the largest ` +
+                   `mismatch going ${steps.map((x) => small(x)).join(', ')} pu.` :
+               'its iterations are not given.')
     }));
     const vm = largestDifference(ref.differences ?? ref.difference ?? ref.gauss_difference, 'vm');
     const va = largestDifference(ref.differences ?? ref.difference ?? ref.gauss_difference, 'va');
@@ -186,7 +201,9 @@ function referencePart(element, json) {
       const table = make('table', {class: 'reference'});
       table.append(make('caption', {text: 'The two answers, bus by bus'}));
       const head = table.createTHead().insertRow();
-      for (const name of ['bus', '|V| Newton (pu)', 'angle Newton (°)', '|V| Gauss (pu)', 'angle Gauss (°)'])
+      for (const name
+               of ['bus', '|V| Newton (pu)', 'angle Newton (°)', '|V| Gauss (pu)',
+                   'angle Gauss (°)'])
         head.append(make('th', {scope: 'col', text: name}));
       const body = table.createTBody();
       for (const b of buses) {
@@ -199,8 +216,14 @@ function referencePart(element, json) {
           cell.textContent = isNumber(x) ? minus(x.toFixed(digits)) : '—';
         }
       }
-      parts.push(make('div', {class: 'table-box', role: 'region', tabindex: 0,
-                              'aria-label': 'Newton\'s answer and the Gauss answer'}, table));
+      parts.push(make(
+          'div', {
+            class: 'table-box',
+            role: 'region',
+            tabindex: 0,
+            'aria-label': 'Newton\'s answer and the Gauss answer'
+          },
+          table));
     }
   }
   element.replaceChildren(...parts);
@@ -212,7 +235,8 @@ const last = new WeakMap();  // the #residual element -> what the run before the
 // run whose report holds no voltages: both then say so). `data` the data file's bytes and `tol`
 // the tolerance the run read (sweeps.bin's): with `onRerun(bytes)` given, a button runs the data
 // again at a tolerance a hundred times smaller.
-export function showAnswerCheck(residual, reference, json, {data = null, tol = null, onRerun = null} = {}) {
+export function showAnswerCheck(
+    residual, reference, json, {data = null, tol = null, onRerun = null} = {}) {
   if (!json) {
     residual.replaceChildren(make('p', {
       text: 'The residual and Newton\'s answer show once the exporter takes the run\'s report: ' +
@@ -226,8 +250,12 @@ export function showAnswerCheck(residual, reference, json, {data = null, tol = n
   const before = last.get(residual);
   last.delete(residual);
   if (before && found) {
-    const now = [found.p ? `${mw(Math.abs(found.p.p))} MW` : null,
-                 found.q ? `${mw(Math.abs(found.q.q))} Mvar` : null].filter(Boolean).join(' and ');
+    const now =
+        [
+          found.p ? `${mw(Math.abs(found.p.p))} MW` : null,
+          found.q ? `${mw(Math.abs(found.q.q))} Mvar` : null
+        ].filter(Boolean)
+            .join(' and ');
     residual.append(make('p', {
       id: 'residual-compared',
       text: `At the tolerance ${before.tol}: ${before.sweeps} sweeps, the powers met to ${
@@ -237,22 +265,32 @@ export function showAnswerCheck(residual, reference, json, {data = null, tol = n
   if (data && tol !== null && onRerun) {
     const tighter = tighterTolerance(data, tol);
     if (tighter) {
-      const button = make('button', {type: 'button', id: 'tighter',
-                                     text: `Run again at the tolerance ${tighter.tol} (a hundred times smaller)`});
+      const button = make('button', {
+        type: 'button',
+        id: 'tighter',
+        text: `Run again at the tolerance ${tighter.tol} (a hundred times smaller)`
+      });
       button.addEventListener('click', () => {
         last.set(residual, {
           tol: tighter.was,
           smaller: tighter.tol,
           sweeps,
-          now: [found?.p ? `${mw(Math.abs(found.p.p))} MW` : null,
-                found?.q ? `${mw(Math.abs(found.q.q))} Mvar` : null].filter(Boolean).join(' and ') || 'no fixed power',
+          now: [
+            found?.p ? `${mw(Math.abs(found.p.p))} MW` : null,
+            found?.q ? `${mw(Math.abs(found.q.q))} Mvar` : null
+          ].filter(Boolean)
+                   .join(' and ') ||
+              'no fixed power',
         });
         onRerun(tighter.bytes);
       });
       residual.append(make('p', {class: 'row'}, button));
     } else {
-      residual.append(make('p', {class: 'hint', text: 'The tolerance is not written plainly enough in the ' +
-                                     'data file\'s first record to change it here: edit it in the editor.'}));
+      residual.append(make('p', {
+        class: 'hint',
+        text: 'The tolerance is not written plainly enough in the ' +
+            'data file\'s first record to change it here: edit it in the editor.'
+      }));
     }
   }
   referencePart(reference, json);

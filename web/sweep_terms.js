@@ -98,7 +98,8 @@ export function sig7(x) {
     return 'NaN';
   if (!Number.isFinite(x))
     return x > 0 ? '∞' : '−∞';
-  const text = Math.abs(x).toPrecision(7).replace(/e([+-])(\d+)$/, (_, sign, e) => `e${sign === '-' ? '−' : '+'}${e}`);
+  const text = Math.abs(x).toPrecision(7).replace(
+      /e([+-])(\d+)$/, (_, sign, e) => `e${sign === '-' ? '−' : '+'}${e}`);
   return (x < 0 || Object.is(x, -0) ? '−' : '') + text;
 }
 
@@ -171,8 +172,7 @@ export function busSteps(record, bus) {
     });
   }
   steps.push(
-      {key: 'ybus', what: 'diagonal admittance', formula: `Y_{${i},${i}}`, value: bus.ybus},
-      {
+      {key: 'ybus', what: 'diagonal admittance', formula: `Y_{${i},${i}}`, value: bus.ybus}, {
         key: 'w',
         what: 'diagonal product',
         formula: `Y_{${i},${i}} V_{${i}}${before}*`,
@@ -187,7 +187,8 @@ export function busSteps(record, bus) {
       {
         key: 'v',
         what: bus.regulated ? 'new voltage, before it is scaled' : 'new voltage',
-        formula: `V_{${i}}${after} = (P_{${i}} − jQ_{${i}}) / (Y_{${i},${i}} V_{${i}}${before}*) − s`,
+        formula:
+            `V_{${i}}${after} = (P_{${i}} − jQ_{${i}}) / (Y_{${i},${i}} V_{${i}}${before}*) − s`,
         value: bus.v
       });
   const r = bus.regulated;
@@ -205,8 +206,7 @@ export function busSteps(record, bus) {
           formula: `S_{G${i}} = P_{G${i}} + j(Q_{${i}} + Q_{L${i}})`,
           value: r.sg
         },
-        {key: 'va', what: 'magnitude held', formula: `|V_{${i}}${before}|`, value: r.va},
-        {
+        {key: 'va', what: 'magnitude held', formula: `|V_{${i}}${before}|`, value: r.va}, {
           key: 'm',
           what: 'scale factor',
           formula: `m = | |V_{${i}}${before}| / V_{${i}}${after} |`,
@@ -273,7 +273,8 @@ export function termsCsv(record) {
   const rows = [['sweep', 'bus', 'type', 'quantity', 'other_bus', 'formula', 're', 'im']];
   const row = (bus, type, step) => {
     const value = step.value;
-    const parts = typeof value === 'number' ? [exact(value), ''] : [exact(value.re), exact(value.im)];
+    const parts =
+        typeof value === 'number' ? [exact(value), ''] : [exact(value.re), exact(value.im)];
     rows.push([
       String(record.sweep), bus, type, step.key, step.j === undefined ? '' : String(step.j),
       plainFormula(step.formula), ...parts

@@ -22,7 +22,8 @@ export function stepFromFragment(hash) {
 
 // The fragment with the step set in it, the rest kept as it is.
 export function fragmentWithStep(hash, sweep, bus) {
-  const kept = hash.replace(/^#/, '').split('&').filter((p) => p !== '' && !/^(sweep|bus)=/.test(p));
+  const kept =
+      hash.replace(/^#/, '').split('&').filter((p) => p !== '' && !/^(sweep|bus)=/.test(p));
   return '#' + [...kept, `sweep=${sweep}`, `bus=${bus}`].join('&');
 }
 
@@ -84,25 +85,33 @@ function skeleton(container) {
     heading: make('h3', {id: 'terms-heading', text: 'Every term of a sweep'}),
     note: make('p', {class: 'hint', id: 'terms-note'}),
     controls: make('div', {class: 'terms-controls row'}),
-    sweep: make('input', {id: 'terms-sweep', type: 'number', min: 1, step: 1, inputmode: 'numeric'}),
+    sweep:
+        make('input', {id: 'terms-sweep', type: 'number', min: 1, step: 1, inputmode: 'numeric'}),
     of: make('span', {id: 'terms-of'}),
-    previous: make('button', {type: 'button', id: 'terms-previous', 'aria-label': 'previous sweep', text: '←'}),
+    previous: make(
+        'button',
+        {type: 'button', id: 'terms-previous', 'aria-label': 'previous sweep', text: '←'}),
     next: make('button', {type: 'button', id: 'terms-next', 'aria-label': 'next sweep', text: '→'}),
     bus: make('select', {id: 'terms-bus'}),
     csv: make('a', {id: 'terms-csv', class: 'download'}),
     link: make('a', {id: 'terms-link', text: 'link to this step'}),
     status: make('p', {id: 'terms-status', class: 'terms-status', 'aria-live': 'polite'}),
-    tables: make('div', {id: 'terms-tables', class: 'terms-tables', tabindex: 0, role: 'region',
-                         'aria-labelledby': 'terms-status'}),
+    tables: make('div', {
+      id: 'terms-tables',
+      class: 'terms-tables',
+      tabindex: 0,
+      role: 'region',
+      'aria-labelledby': 'terms-status'
+    }),
     keys: make('p', {class: 'hint', id: 'terms-keys'}),
   };
-  ui.controls.append(
-      make('label', {for: 'terms-sweep', text: 'Sweep'}), ui.sweep, ui.of, ui.previous, ui.next,
-      make('label', {for: 'terms-bus', text: 'Bus'}), ui.bus, ui.csv, ui.link);
-  ui.keys.append('Keys: ', make('kbd', {text: '←'}), ' ', make('kbd', {text: '→'}),
-                 ' the sweep, ', make('kbd', {text: '↑'}), ' ', make('kbd', {text: '↓'}),
-                 ' the bus, ', make('kbd', {text: 'Home'}), ' ', make('kbd', {text: 'End'}),
-                 ' the first and last sweep.');
+  ui.controls.append(make('label', {for: 'terms-sweep', text: 'Sweep'
+                     }), ui.sweep, ui.of, ui.previous, ui.next, make('label', {for: 'terms-bus', text: 'Bus'
+                     }), ui.bus, ui.csv, ui.link);
+  ui.keys.append(
+      'Keys: ', make('kbd', {text: '←'}), ' ', make('kbd', {text: '→'}), ' the sweep, ',
+      make('kbd', {text: '↑'}), ' ', make('kbd', {text: '↓'}), ' the bus, ',
+      make('kbd', {text: 'Home'}), ' ', make('kbd', {text: 'End'}), ' the first and last sweep.');
   container.append(ui.heading, ui.note, ui.controls, ui.status, ui.tables, ui.keys);
   container.setAttribute('aria-labelledby', 'terms-heading');
   return ui;
@@ -157,8 +166,7 @@ async function show(state, sweep, bus, {fromUser = false} = {}) {
   ui.csv.href = state.csvUrl;
   ui.csv.download = `sweep-${sweep}.csv`;
   ui.csv.textContent = `sweep-${sweep}.csv`;
-  ui.link.href = fragmentWithStep(
-      `#data=${toBase64Url(state.data)}&answers=go,go`, sweep, bus);
+  ui.link.href = fragmentWithStep(`#data=${toBase64Url(state.data)}&answers=go,go`, sweep, bus);
 
   const regulated = entry.regulated !== null;
   ui.status.textContent = `Sweep ${sweep} of ${state.sweeps}, bus ${bus} (${
@@ -166,13 +174,14 @@ async function show(state, sweep, bus, {fromUser = false} = {}) {
       sweep === 1 ? 'the initial voltages' : `the voltages after sweep ${sweep - 1}`}.`;
   const verdict = make('p', {class: 'terms-verdict', id: 'terms-verdict'});
   verdict.append(
-      ...formulaNodes(`ε = ${sig7(record.err)} ${goesOn(record) ? '>' : '≤'} tol = ${sig7(record.tol)}`),
-      goesOn(record) ? ': the sweeps go on.' :
-                       Number.isNaN(record.err) ? ': not a number, so the iteration ends here.' :
-                                                  ': the iteration ends after this sweep.');
+      ...formulaNodes(
+          `ε = ${sig7(record.err)} ${goesOn(record) ? '>' : '≤'} tol = ${sig7(record.tol)}`),
+      goesOn(record)               ? ': the sweeps go on.' :
+          Number.isNaN(record.err) ? ': not a number, so the iteration ends here.' :
+                                     ': the iteration ends after this sweep.');
   ui.tables.replaceChildren(
-      stepsTable(`Bus ${bus}, sweep ${sweep}`, busSteps(record, entry),
-                 regulated ? ['v-scaled'] : ['v']),
+      stepsTable(
+          `Bus ${bus}, sweep ${sweep}`, busSteps(record, entry), regulated ? ['v-scaled'] : ['v']),
       stepsTable(`The measure of sweep ${sweep}`, measureSteps(record), ['err']), verdict);
   if (fromUser)
     history.replaceState(null, '', fragmentWithStep(location.hash, sweep, bus));
@@ -228,8 +237,16 @@ function wire(state) {
 export async function showSweepTerms(element, {program, data, sweeps}) {
   let state = states.get(element);
   if (!state) {
-    state = {container: element, ui: skeleton(element), token: 0, records: new Map(), sweep: 1,
-             bus: 0, csvUrl: null, fromAddress: true};
+    state = {
+      container: element,
+      ui: skeleton(element),
+      token: 0,
+      records: new Map(),
+      sweep: 1,
+      bus: 0,
+      csvUrl: null,
+      fromAddress: true
+    };
     states.set(element, state);
     wire(state);
   }

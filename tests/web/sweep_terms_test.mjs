@@ -37,8 +37,9 @@ function figure(x, text, label) {
     return;
   }
   const decimals = (text.split('.')[1] ?? '').length;
-  assert.ok(Math.abs(x - Number(text)) <= 0.5 * 10 ** -decimals * (1 + 1e-6),
-            `${label}: ${x} is not ${text}`);
+  assert.ok(
+      Math.abs(x - Number(text)) <= 0.5 * 10 ** -decimals * (1 + 1e-6),
+      `${label}: ${x} is not ${text}`);
 }
 const complexFigure = (z, [re, im], label) => {
   figure(z.re, re, `${label}.re`);
@@ -50,41 +51,59 @@ test('the two-bus iterations worked by hand: each sweep\'s terms', {skip}, async
   const regulated = await data('gauss-two-bus-regulated');
   // [data, sweep, check]: the figures of the hand calculation, bus 2 of two.
   const cases = [
-    [load, 1, (r, b) => {
-      complexFigure(b.pot, ['-0.5', '0.2'], 'pot');
-      assert.equal(b.terms.length, 1);
-      assert.equal(b.terms[0].j, 1);
-      complexFigure(b.terms[0].s, ['-1', '0'], 's');
-      complexFigure(b.v, ['0.945', '-0.065'], 'v');
-      assert.equal(b.regulated, null);
-      figure(r.err, '0.0851469', 'err');
-    }],
-    [load, 2, (r, b) => {
-      complexFigure(b.v, ['0.9373642', '-0.0644748'], 'v');
-      figure(r.err, '0.0076539', 'err');
-    }],
-    [load, 4, (r) => {
-      figure(r.err, '0.0000707', 'err');
-      assert.ok(!(r.err > r.tol), 'the fourth sweep ends the iteration');
-    }],
-    [regulated, 1, (r, b) => {
-      complexFigure(b.pot, ['-0.2', '0.2'], 'pot');  // from the data's generation
-      complexFigure(b.v, ['0.96', '-0.02'], 'v before it is scaled');
-      figure(b.regulated.qrk, '-0', 'qrk: both buses at (1, 0)');
-      complexFigure(b.regulated.sg, ['0.3', '0.2'], 'new sg');
-      figure(b.regulated.va, '1', 'va');
-      complexFigure(b.regulated.v, ['0.9997831', '-0.0208288'], 'scaled v');
-      figure(r.err, '0.0208299', 'err');
-    }],
-    [regulated, 2, (r, b) => {
-      // The first sweep's generation enters the second: pot from the new sg.
-      complexFigure(b.pot, ['-0.2', '-0'], 'pot');
-      complexFigure(b.sg, ['0.3', '0.2'], 'sg');
-    }],
-    [regulated, 7, (r, b) => {
-      figure(b.regulated.sg.im, '0.2703230', 'the last reactive generation');
-      assert.ok(!(r.err > r.tol), 'the seventh sweep ends the iteration');
-    }],
+    [
+      load, 1,
+      (r, b) => {
+        complexFigure(b.pot, ['-0.5', '0.2'], 'pot');
+        assert.equal(b.terms.length, 1);
+        assert.equal(b.terms[0].j, 1);
+        complexFigure(b.terms[0].s, ['-1', '0'], 's');
+        complexFigure(b.v, ['0.945', '-0.065'], 'v');
+        assert.equal(b.regulated, null);
+        figure(r.err, '0.0851469', 'err');
+      }
+    ],
+    [
+      load, 2,
+      (r, b) => {
+        complexFigure(b.v, ['0.9373642', '-0.0644748'], 'v');
+        figure(r.err, '0.0076539', 'err');
+      }
+    ],
+    [
+      load, 4,
+      (r) => {
+        figure(r.err, '0.0000707', 'err');
+        assert.ok(!(r.err > r.tol), 'the fourth sweep ends the iteration');
+      }
+    ],
+    [
+      regulated, 1,
+      (r, b) => {
+        complexFigure(b.pot, ['-0.2', '0.2'], 'pot');  // from the data's generation
+        complexFigure(b.v, ['0.96', '-0.02'], 'v before it is scaled');
+        figure(b.regulated.qrk, '-0', 'qrk: both buses at (1, 0)');
+        complexFigure(b.regulated.sg, ['0.3', '0.2'], 'new sg');
+        figure(b.regulated.va, '1', 'va');
+        complexFigure(b.regulated.v, ['0.9997831', '-0.0208288'], 'scaled v');
+        figure(r.err, '0.0208299', 'err');
+      }
+    ],
+    [
+      regulated, 2,
+      (r, b) => {
+        // The first sweep's generation enters the second: pot from the new sg.
+        complexFigure(b.pot, ['-0.2', '-0'], 'pot');
+        complexFigure(b.sg, ['0.3', '0.2'], 'sg');
+      }
+    ],
+    [
+      regulated, 7,
+      (r, b) => {
+        figure(b.regulated.sg.im, '0.2703230', 'the last reactive generation');
+        assert.ok(!(r.err > r.tol), 'the seventh sweep ends the iteration');
+      }
+    ],
   ];
   for (const [bytes, sweep, check] of cases) {
     const record = await runTerms(await program(), bytes, sweep);
@@ -108,55 +127,62 @@ async function run(bytes, extra = {}) {
   return out;
 }
 
-test('the recorded voltages and measure are those the sweep leaves, and asking changes no byte of the run',
-     {skip}, async () => {
-       for (const name of ['three-bus', 'feeder15', 'double-circuit']) {
-         const bytes = await data(name);
-         const plain = await run(bytes);
-         assert.equal(plain.files[TERMS_FILE], undefined, 'no record unless asked');
-         const sweeps = parseSweeps(plain.files['sweeps.bin']);
-         const last = sweeps.k.length;
-         for (const k of new Set([1, 2, Math.ceil(last / 2), last])) {
-           const asked = await run(bytes, {[TERMS_REQUEST]: termsRequest(k, 0)});
-           for (const file of ['sweeps.bin', 'dbarnode.res'])
-             assert.deepEqual(asked.files[file], plain.files[file], `${name} ${file}`);
-           assert.deepEqual(asked.stdout, plain.stdout);
-           assert.deepEqual(asked.stderr, plain.stderr);
-           const record = parseTerms(asked.files[TERMS_FILE]);
-           assert.ok(record?.made, `${name} sweep ${k}`);
-           assert.equal(record.err, sweeps.err[k - 1], `${name} sweep ${k}: err`);
-           const v = sweeps.v[k - 1];
-           assert.ok(record.buses.length > 0);
-           for (const b of record.buses) {
-             const last = b.regulated ? b.regulated.v : b.v;
-             assert.deepEqual([last.re, last.im], [v[2 * b.bus - 2], v[2 * b.bus - 1]],
-                              `${name} sweep ${k} bus ${b.bus}`);
-             // The voltages the sweep started from are the last sweep's.
-             const from = k === 1 ? null : sweeps.v[k - 2];
-             if (from)
-               assert.deepEqual([b.vo.re, b.vo.im], [from[2 * b.bus - 2], from[2 * b.bus - 1]]);
-             assert.equal(b.terms.length, record.n - 1);
-             assert.deepEqual(b.terms.map((t) => t.j),
-                              [...Array(record.n).keys()].map((j) => j + 1).filter((j) => j !== b.bus));
-           }
-           assert.deepEqual(record.changes.at(-1).er, record.er);
-         }
-       }
-     });
+test(
+    'the recorded voltages and measure are those the sweep leaves, and asking changes no byte of the run',
+    {skip}, async () => {
+      for (const name of ['three-bus', 'feeder15', 'double-circuit']) {
+        const bytes = await data(name);
+        const plain = await run(bytes);
+        assert.equal(plain.files[TERMS_FILE], undefined, 'no record unless asked');
+        const sweeps = parseSweeps(plain.files['sweeps.bin']);
+        const last = sweeps.k.length;
+        for (const k of new Set([1, 2, Math.ceil(last / 2), last])) {
+          const asked = await run(bytes, {[TERMS_REQUEST]: termsRequest(k, 0)});
+          for (const file of ['sweeps.bin', 'dbarnode.res'])
+            assert.deepEqual(asked.files[file], plain.files[file], `${name} ${file}`);
+          assert.deepEqual(asked.stdout, plain.stdout);
+          assert.deepEqual(asked.stderr, plain.stderr);
+          const record = parseTerms(asked.files[TERMS_FILE]);
+          assert.ok(record?.made, `${name} sweep ${k}`);
+          assert.equal(record.err, sweeps.err[k - 1], `${name} sweep ${k}: err`);
+          const v = sweeps.v[k - 1];
+          assert.ok(record.buses.length > 0);
+          for (const b of record.buses) {
+            const last = b.regulated ? b.regulated.v : b.v;
+            assert.deepEqual(
+                [last.re, last.im], [v[2 * b.bus - 2], v[2 * b.bus - 1]],
+                `${name} sweep ${k} bus ${b.bus}`);
+            // The voltages the sweep started from are the last sweep's.
+            const from = k === 1 ? null : sweeps.v[k - 2];
+            if (from)
+              assert.deepEqual([b.vo.re, b.vo.im], [from[2 * b.bus - 2], from[2 * b.bus - 1]]);
+            assert.equal(b.terms.length, record.n - 1);
+            assert.deepEqual(
+                b.terms.map((t) => t.j),
+                [...Array(record.n).keys()].map((j) => j + 1).filter((j) => j !== b.bus));
+          }
+          assert.deepEqual(record.changes.at(-1).er, record.er);
+        }
+      }
+    });
 
 test('a request names one bus, or a sweep not made, or is not understood', {skip}, async () => {
   const bytes = await data('three-bus');
-  const one = parseTerms((await run(bytes, {[TERMS_REQUEST]: termsRequest(3, 3)})).files[TERMS_FILE]);
+  const one =
+      parseTerms((await run(bytes, {[TERMS_REQUEST]: termsRequest(3, 3)})).files[TERMS_FILE]);
   assert.deepEqual(one.buses.map((b) => b.bus), [3]);
   assert.deepEqual(one.changes.map((c) => c.bus), [2, 3], 'the measure is the whole sweep\'s');
-  const slack = parseTerms((await run(bytes, {[TERMS_REQUEST]: termsRequest(3, 1)})).files[TERMS_FILE]);
+  const slack =
+      parseTerms((await run(bytes, {[TERMS_REQUEST]: termsRequest(3, 1)})).files[TERMS_FILE]);
   assert.deepEqual(slack.buses, [], 'the slack bus is not swept');
-  const beyond = parseTerms((await run(bytes, {[TERMS_REQUEST]: termsRequest(13, 0)})).files[TERMS_FILE]);
+  const beyond =
+      parseTerms((await run(bytes, {[TERMS_REQUEST]: termsRequest(13, 0)})).files[TERMS_FILE]);
   assert.equal(beyond.made, false, 'the three-bus iteration ends after 12 sweeps');
   assert.deepEqual([beyond.buses, beyond.changes, beyond.err], [[], [], null]);
   for (const text of ['', 'x', '3', '0 0', '1 -1', '1 16', '100001 0', ' 2,1'])
-    assert.equal((await run(bytes, {[TERMS_REQUEST]: new TextEncoder().encode(text)})).files[TERMS_FILE],
-                 undefined, JSON.stringify(text));
+    assert.equal(
+        (await run(bytes, {[TERMS_REQUEST]: new TextEncoder().encode(text)})).files[TERMS_FILE],
+        undefined, JSON.stringify(text));
   // A run stopped before the sweeps makes no record.
   const stopped = await runWasi(await program(), {
     files: {'ddidaMOX.dat': bytes, [TERMS_REQUEST]: termsRequest(1)},
@@ -181,8 +207,8 @@ function recordBytes({sweep = 1, n = 2, tol = 1e-4, buses = [], changes = null})
     for (const z of [b.ybus, b.w, b.u, b.v])
       complex(z);
     if (b.type === 2 && b.regulated)
-      float(b.regulated.qrk), complex(b.regulated.sg), float(b.regulated.va),
-          float(b.regulated.m), complex(b.regulated.v);
+      float(b.regulated.qrk), complex(b.regulated.sg), float(b.regulated.va), float(b.regulated.m),
+          complex(b.regulated.v);
   }
   if (changes) {
     int(changes.list.length);
@@ -191,8 +217,9 @@ function recordBytes({sweep = 1, n = 2, tol = 1e-4, buses = [], changes = null})
     complex(changes.er), float(changes.err);
   }
   const view = new DataView(new ArrayBuffer(4 * words.length));
-  words.forEach(([kind, x], at) => (kind === 'i' ? view.setInt32(4 * at, x, true) :
-                                                   view.setFloat32(4 * at, x, true)));
+  words.forEach(
+      ([kind, x], at) =>
+          (kind === 'i' ? view.setInt32(4 * at, x, true) : view.setFloat32(4 * at, x, true)));
   return new Uint8Array(view.buffer);
 }
 
@@ -226,15 +253,21 @@ test('the record\'s reader', () => {
   assert.equal(regulated.changes[0].bus, 2);
   // A load bus has no regulated part; any other type code is a load bus too.
   for (const type of [1, 3, -1])
-    assert.equal(parseTerms(recordBytes({buses: [busFixture(type)], changes: changesFixture}))
-                     .buses[0].regulated, null);
+    assert.equal(
+        parseTerms(recordBytes({buses: [busFixture(type)], changes: changesFixture}))
+            .buses[0]
+            .regulated,
+        null);
   const whole = recordBytes({buses: [busFixture(2)], changes: changesFixture});
   const wrong = [
     ['nothing', null],
     ['a header cut short', whole.subarray(0, 16)],
     ['a record cut short', whole.subarray(0, whole.length - 4)],
     ['a byte more', Uint8Array.from([...whole, 0])],
-    ['a regulated bus read as a load bus', recordBytes({buses: [{...busFixture(1), type: 2, regulated: null}]})],
+    [
+      'a regulated bus read as a load bus',
+      recordBytes({buses: [{...busFixture(1), type: 2, regulated: null}]})
+    ],
     ['no bus', recordBytes({n: 0})],
     ['sixteen buses', recordBytes({n: 16})],
     ['more buses than the network', recordBytes({n: 1, buses: [busFixture(1), busFixture(1)]})],
@@ -249,8 +282,16 @@ test('the record\'s reader', () => {
     assert.equal(parsed, null, label);
   }
   // A sweep not made: the header alone.
-  assert.deepEqual(parseTerms(recordBytes({sweep: 13})),
-                   {sweep: 13, n: 2, tol: Math.fround(1e-4), made: false, buses: [], changes: [], er: null, err: null});
+  assert.deepEqual(parseTerms(recordBytes({sweep: 13})), {
+    sweep: 13,
+    n: 2,
+    tol: Math.fround(1e-4),
+    made: false,
+    buses: [],
+    changes: [],
+    er: null,
+    err: null
+  });
 });
 
 test('seven significant digits, a true minus, the sign of zero; the CSV\'s exact floats', () => {
@@ -267,7 +308,8 @@ test('seven significant digits, a true minus, the sign of zero; the CSV\'s exact
            [-Infinity, '−∞'],
   ])
     assert.equal(sig7(x), text, String(x));
-  assert.equal(complex7({re: Math.fround(0.945), im: Math.fround(-0.065)}), '0.9450000 − j0.06500000');
+  assert.equal(
+      complex7({re: Math.fround(0.945), im: Math.fround(-0.065)}), '0.9450000 − j0.06500000');
   assert.equal(complex7({re: -0.2, im: -0}), '−0.2000000 − j0.000000');
   assert.equal(complex7({re: 1, im: 0}), '1.000000 + j0.000000');
   for (const [x, text] of [
@@ -299,13 +341,15 @@ test('the CSV of a sweep: a row per value, the formulas quoted where they hold c
   assert.ok(lines.includes('1,,,err,,ε = |Σ_i ΔV_i|,0.0208299,'));
   // The steps name the textbook's quantities in the program's order; a load bus has no
   // regulated ones.
-  assert.deepEqual(busSteps(record, record.buses[0]).map((s) => s.key),
-                   ['vo', 'sg', 'sc', 'pot', 'q', 'weighted', 's', 'ybus', 'w', 'u', 'v', 'qrk',
-                    'sg-new', 'va', 'm', 'v-scaled']);
+  assert.deepEqual(busSteps(record, record.buses[0]).map((s) => s.key), [
+    'vo', 'sg', 'sc', 'pot', 'q', 'weighted', 's', 'ybus', 'w', 'u', 'v', 'qrk', 'sg-new', 'va',
+    'm', 'v-scaled'
+  ]);
   const load = parseTerms(recordBytes({buses: [busFixture(1)], changes: changesFixture}));
   assert.equal(busSteps(load, load.buses[0]).at(-1).key, 'v');
-  assert.equal(termsCsv(load).split('\n').filter((l) => l.includes(',load,')).length,
-               busSteps(load, load.buses[0]).length);
+  assert.equal(
+      termsCsv(load).split('\n').filter((l) => l.includes(',load,')).length,
+      busSteps(load, load.buses[0]).length);
 });
 
 test('the address names a step; the rest of it is kept', () => {
@@ -317,49 +361,58 @@ test('the address names a step; the rest of it is kept', () => {
            ['#bus=12', {sweep: null, bus: 12}],
   ])
     assert.deepEqual(stepFromFragment(hash), step, hash);
-  assert.equal(fragmentWithStep('#data=A-_b&answers=go,go&sweep=1&bus=2', 4, 3),
-               '#data=A-_b&answers=go,go&sweep=4&bus=3');
+  assert.equal(
+      fragmentWithStep('#data=A-_b&answers=go,go&sweep=1&bus=2', 4, 3),
+      '#data=A-_b&answers=go,go&sweep=4&bus=3');
   assert.equal(fragmentWithStep('', 1, 2), '#sweep=1&bus=2');
 });
 
-test('the residual from the exporter\'s JSON, and the data at a tolerance a hundred times smaller', () => {
-  const json = {
-    buses: [
-      {bus: 1, type: 'slack', mismatch: null},
-      {bus: 2, type: 'regulated', mismatch: {p_mw: -1.7, q_mvar: null}},
-      {bus: 3, type: 'load', mismatch: {p_mw: 1.2889, q_mvar: -0.3707}},
-    ]
-  };
-  const r = residuals(json);
-  assert.equal(r.known, true);
-  assert.deepEqual([r.p.bus, r.q.bus], [2, 3], 'the largest in magnitude');
-  assert.deepEqual(r.rows.map((x) => [x.p, x.q]), [[null, null], [-1.7, null], [1.2889, -0.3707]]);
-  assert.equal(residuals({buses: [{bus: 1}]}).known, false, 'an exporter without the residual');
-  assert.equal(residuals(null).rows.length, 0);
-  assert.deepEqual([mw(-1.7), mw(null), small(2.5e-5), small(0.0123), small(-0.5)],
-                   ['−1.7000', '—', '2.50e-5', '0.0123', '−0.5']);
+test(
+    'the residual from the exporter\'s JSON, and the data at a tolerance a hundred times smaller',
+    () => {
+      const json = {
+        buses: [
+          {bus: 1, type: 'slack', mismatch: null},
+          {bus: 2, type: 'regulated', mismatch: {p_mw: -1.7, q_mvar: null}},
+          {bus: 3, type: 'load', mismatch: {p_mw: 1.2889, q_mvar: -0.3707}},
+        ]
+      };
+      const r = residuals(json);
+      assert.equal(r.known, true);
+      assert.deepEqual([r.p.bus, r.q.bus], [2, 3], 'the largest in magnitude');
+      assert.deepEqual(
+          r.rows.map((x) => [x.p, x.q]), [[null, null], [-1.7, null], [1.2889, -0.3707]]);
+      assert.equal(residuals({buses: [{bus: 1}]}).known, false, 'an exporter without the residual');
+      assert.equal(residuals(null).rows.length, 0);
+      assert.deepEqual(
+          [mw(-1.7), mw(null), small(2.5e-5), small(0.0123), small(-0.5)],
+          ['−1.7000', '—', '2.50e-5', '0.0123', '−0.5']);
 
-  const f = Math.fround;
-  const three = new TextEncoder().encode('3 2 0.0001 100 1\n1 2 (0.02,0.06) (0.0,0.03)\n');
-  const tighter = tighterTolerance(three, f(1e-4));
-  assert.equal(new TextDecoder().decode(tighter.bytes), '3 2 0.000001 100 1\n1 2 (0.02,0.06) (0.0,0.03)\n');
-  for (const [text, tol, want] of [
-           ['15 14 1e-05 100 1\n', f(1e-5), '15 14 1e-7 100 1\n'],
-           ['2, 1,\n 0.0001 100 1\r\n', f(1e-4), '2, 1,\n 0.000001 100 1\r\n'],
-           ['3\t2\t.5 100 1\n', f(0.5), '3\t2\t0.005 100 1\n'],
-           ['2*3 0.0001 100 1\n', f(1e-4), null],  // a repeat count
-           ['3,,0.0001 100 1\n', f(1e-4), null],   // a null value
-           ['3 2 / 0.0001\n', f(1e-4), null],      // a slash ends the record
-           ['3 2 1.5-3 100 1\n', f(1.5e-3), null], // the exponent without its letter
-           ['3 2 1d-4 100 1\n', f(1e-4), null],
-           ['3 2 0.0001 100 1\n', f(1e-5), null],  // not the tolerance the run read
-           ['3 2 -0.0001 100 1\n', f(-1e-4), null],
-           ['3 2\n', f(1e-4), null],
-  ]) {
-    const out = tighterTolerance(new TextEncoder().encode(text), tol);
-    assert.equal(out === null ? null : new TextDecoder().decode(out.bytes), want, JSON.stringify(text));
-  }
-  // Bytes that are not text go back as they came.
-  const latin = Uint8Array.from([...new TextEncoder().encode('3 2 0.0001 100 1 '), 0xe9, 0x80, 10]);
-  assert.deepEqual([...tighterTolerance(latin, f(1e-4)).bytes.slice(-3)], [0xe9, 0x80, 10]);
-});
+      const f = Math.fround;
+      const three = new TextEncoder().encode('3 2 0.0001 100 1\n1 2 (0.02,0.06) (0.0,0.03)\n');
+      const tighter = tighterTolerance(three, f(1e-4));
+      assert.equal(
+          new TextDecoder().decode(tighter.bytes),
+          '3 2 0.000001 100 1\n1 2 (0.02,0.06) (0.0,0.03)\n');
+      for (const [text, tol, want] of [
+               ['15 14 1e-05 100 1\n', f(1e-5), '15 14 1e-7 100 1\n'],
+               ['2, 1,\n 0.0001 100 1\r\n', f(1e-4), '2, 1,\n 0.000001 100 1\r\n'],
+               ['3\t2\t.5 100 1\n', f(0.5), '3\t2\t0.005 100 1\n'],
+               ['2*3 0.0001 100 1\n', f(1e-4), null],   // a repeat count
+               ['3,,0.0001 100 1\n', f(1e-4), null],    // a null value
+               ['3 2 / 0.0001\n', f(1e-4), null],       // a slash ends the record
+               ['3 2 1.5-3 100 1\n', f(1.5e-3), null],  // the exponent without its letter
+               ['3 2 1d-4 100 1\n', f(1e-4), null],
+               ['3 2 0.0001 100 1\n', f(1e-5), null],  // not the tolerance the run read
+               ['3 2 -0.0001 100 1\n', f(-1e-4), null],
+               ['3 2\n', f(1e-4), null],
+      ]) {
+        const out = tighterTolerance(new TextEncoder().encode(text), tol);
+        assert.equal(
+            out === null ? null : new TextDecoder().decode(out.bytes), want, JSON.stringify(text));
+      }
+      // Bytes that are not text go back as they came.
+      const latin =
+          Uint8Array.from([...new TextEncoder().encode('3 2 0.0001 100 1 '), 0xe9, 0x80, 10]);
+      assert.deepEqual([...tighterTolerance(latin, f(1e-4)).bytes.slice(-3)], [0xe9, 0x80, 10]);
+    });
