@@ -20,7 +20,8 @@ export function termsRequest(sweep, bus = 0) {
 // The record's bytes as
 //   { sweep, n, tol, made, buses: [bus], changes: [{bus, d, er}], er, err }
 // with each bus { bus, type, vo, sg, sc, pot, terms: [{j, q, vo, p, s}], ybus, w, u, v,
-// regulated: null or {qrk, sg, va, m, v} } and complex values as {re, im}; null when the bytes
+// regulated: null or {injected: [{j, ybus, vo, t, pq}], qrk, sg, va, m, v} } and complex
+// values as {re, im}; null when the bytes
 // are not such a record.
 export function parseTerms(bytes) {
   if (!bytes || bytes.length < 20)
@@ -55,9 +56,14 @@ export function parseTerms(bytes) {
       for (let t = 1; t < record.n; t++)
         bus.terms.push({j: int(), q: complex(), vo: complex(), p: complex(), s: complex()});
       Object.assign(bus, {ybus: complex(), w: complex(), u: complex(), v: complex()});
-      bus.regulated = bus.type === 2 ?
-          {qrk: float(), sg: complex(), va: float(), m: float(), v: complex()} :
-          null;
+      bus.regulated = null;
+      if (bus.type === 2) {
+        const injected = [];
+        for (let k = 1; k <= record.n; k++)
+          injected.push({j: int(), ybus: complex(), vo: complex(), t: complex(), pq: complex()});
+        bus.regulated =
+            {injected, qrk: float(), sg: complex(), va: float(), m: float(), v: complex()};
+      }
       record.buses.push(bus);
     }
     record.changes = [];
@@ -193,11 +199,28 @@ export function busSteps(record, bus) {
       });
   const r = bus.regulated;
   if (r) {
+    for (const t of r.injected) {
+      steps.push(
+          {
+            key: 'fq-term',
+            j: t.j,
+            what: `power term of bus ${t.j}`,
+            formula: `(Y_{${i},${t.j}} V_{${t.j}}${before}) V_{${i}}${before}*`,
+            value: t.t
+          },
+          {
+            key: 'fq-sum',
+            j: t.j,
+            what: `their sum, to bus ${t.j}`,
+            formula: `Σ_{j≤${t.j}} (Y_{${i},j} V_{j}${before}) V_{${i}}${before}*`,
+            value: t.pq
+          });
+    }
     steps.push(
         {
           key: 'qrk',
           what: 'reactive power injected (from the voltages before the sweep)',
-          formula: `Q_{${i}} = −Im[V_{${i}}${before}* Σ_{j} Y_{${i},j} V_{j}${before}]`,
+          formula: `Q_{${i}} = −Im Σ_{j} (Y_{${i},j} V_{j}${before}) V_{${i}}${before}*`,
           value: r.qrk
         },
         {

@@ -10,6 +10,7 @@
 #if defined(__wasi__)
 #include "solver/sweep_log.h"
 #endif
+#include "solver/sweep_terms.h"
 #include "solver/voltage_report.h"
 
 namespace lf {
@@ -32,42 +33,6 @@ inline Complex add_weighted(Complex s, const Complex* q, integer first, integer 
   }
   return s;
 }
-
-#if defined(__wasi__)
-// The WebAssembly build tells the terms of the sweep the page asks for to its record (see
-// iterate in gauss.h); loadflow has no record, and no code for one in its sweeps.
-constexpr bool kTellsTerms = true;
-
-// The record of the sweep whose terms the page asked for, while that sweep runs; else null.
-SweepTerms* g_told = nullptr;
-
-// The record to tell bus i's terms to, or null.
-inline SweepTerms* told(integer i) {
-  return g_told != nullptr && g_told->wants(i) ? g_told : nullptr;
-}
-inline SweepTerms* told_measure() {
-  return g_told;
-}
-#else
-constexpr bool kTellsTerms = false;
-
-// What the record's uses below see in loadflow, where each of them is discarded.
-struct SweepTerms {
-  static void bus(integer /*i*/, Complex /*pot*/) {}
-  static void weighted(integer /*j*/, Complex /*q*/, Complex /*vo*/, Complex /*p*/, Complex /*s*/) {
-  }
-  static void diagonal(Complex /*w*/, Complex /*u*/, Complex /*v*/) {}
-  static void regulated(real /*qrk*/, Complex /*sg*/, real /*va*/, real /*m*/, Complex /*v*/) {}
-  static void change(integer /*i*/, Complex /*d*/, Complex /*er*/) {}
-  static void measure(Complex /*er*/, real /*err*/) {}
-};
-constexpr SweepTerms* told(integer /*i*/) {
-  return nullptr;
-}
-constexpr SweepTerms* told_measure() {
-  return nullptr;
-}
-#endif
 
 // add_weighted with each term told to `terms`: the same products and sums in the same order.
 inline Complex add_weighted_told(Complex s, const Complex* q, integer first, integer last,
@@ -102,7 +67,7 @@ void update_bus(integer i, integer n) {
   // pot was formed before sg(i) changed, so the new generation enters the next sweep.
   // The quotients come from form_quotients. Where a record of the page's terms wants this bus,
   // each value is told to it as it is formed.
-  [[maybe_unused]] SweepTerms* const terms = told(i);
+  [[maybe_unused]] SweepTerms* const terms = SweepTerms::told(i);
   auto& vo = c5.vo;
   auto& v = c6.v;
   const Complex pot = conj(c4.sg(i) - c4.sc(i));
@@ -146,7 +111,7 @@ void update_bus(integer i, integer n) {
 }
 
 real sweep_measure(integer n) {
-  [[maybe_unused]] SweepTerms* const terms = told_measure();
+  [[maybe_unused]] SweepTerms* const terms = SweepTerms::told_measure();
   Complex er{};
   for (integer i = 1; i <= n; ++i) {
     if (c12.itip(i) == 0)
@@ -207,9 +172,9 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps, Obse
     }
 #if defined(__wasi__)
     if constexpr (requires { observe.terms(out.k + 1); }) {
-      g_told = observe.terms(out.k + 1);
+      SweepTerms::tell(observe.terms(out.k + 1));
       out.err = gauss_sweep(n);
-      g_told = nullptr;
+      SweepTerms::tell(nullptr);
     } else {
       out.err = gauss_sweep(n);
     }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "network/storage.h"
+#include "solver/gauss.h"
 
 namespace lf {
 
@@ -86,6 +87,14 @@ void SweepTerms::diagonal(Complex w, Complex u, Complex v) {
   put(bus_bytes_, w);
   put(bus_bytes_, u);
   put(bus_bytes_, v);
+}
+
+void SweepTerms::injected(integer k, Complex yb, Complex vk, Complex t, Complex pq) {
+  put(bus_bytes_, k);
+  put(bus_bytes_, yb);
+  put(bus_bytes_, vk);
+  put(bus_bytes_, t);
+  put(bus_bytes_, pq);
 }
 
 void SweepTerms::regulated(real qrk, Complex sg, real va, real m, Complex v) {

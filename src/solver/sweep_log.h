@@ -18,8 +18,9 @@
 //     per other bus j, increasing: j (int32); ybus(i,j)/ybus(i,i), vo(j), their product p,
 //       s so far (complex)
 //     ybus(i,i), w = ybus(i,i) * conj(vo(i)), u = pot / w, v(i) = u - s (complex)
-//     at a regulated bus (itip 2) only: qrk(i) (float), the new sg(i) (complex), va, m (float),
-//       the scaled v(i) (complex)
+//     at a regulated bus (itip 2) only: per bus k from 1 to n: k (int32); ybus(i,k), vo(k),
+//       the term (ybus(i,k) * vo(k)) * conj(vo(i)), pq so far (complex); then qrk(i) (float), the
+//       new sg(i) (complex), va, m (float), the scaled v(i) (complex)
 //   when made: swept buses (int32), then per swept bus: i (int32), v(i) - vo(i), er so far
 //     (complex); then er (complex) and err (float)
 //
@@ -27,46 +28,12 @@
 
 #include <vector>
 
-#include "network/complex.h"
-#include "solver/gauss.h"
+#include "network/numeric.h"
+#include "solver/sweep_terms.h"
 
 namespace lf {
 
 inline constexpr const char* kSweepLogFile = "sweeps.bin";
-inline constexpr const char* kTermsRequestFile = "terms.req";
-inline constexpr const char* kTermsFile = "terms.bin";
-
-/// The record of one sweep's terms that update and measure tell (see iterate in gauss.h).
-class SweepTerms {
- public:
-  static constexpr bool kRecords = true;
-  /// From kTermsRequestFile; none asked when it is absent or not two such numbers.
-  SweepTerms(integer n, real tol);
-  /// The sweep asked for, or 0.
-  [[nodiscard]] integer sweep() const { return sweep_; }
-  [[nodiscard]] bool wants(integer i) const { return bus_ == 0 || bus_ == i; }
-
-  void bus(integer i, Complex pot);
-  void weighted(integer j, Complex q, Complex vo, Complex p, Complex s);
-  void diagonal(Complex w, Complex u, Complex v);
-  void regulated(real qrk, Complex sg, real va, real m, Complex v);
-  void change(integer i, Complex d, Complex er);
-  void measure(Complex er, real err);
-  /// Writes kTermsFile when a sweep was asked for.
-  void write() const;
-
- private:
-  integer n_;
-  real tol_;
-  integer sweep_ = 0;
-  integer bus_ = 0;
-  integer current_ = 0;  // the bus being told of
-  integer buses_ = 0;
-  integer changes_ = 0;
-  bool made_ = false;
-  std::vector<unsigned char> bus_bytes_;
-  std::vector<unsigned char> change_bytes_;
-};
 
 class SweepLog {
  public:

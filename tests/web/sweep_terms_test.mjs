@@ -82,7 +82,11 @@ test('the two-bus iterations worked by hand: each sweep\'s terms', {skip}, async
       (r, b) => {
         complexFigure(b.pot, ['-0.2', '0.2'], 'pot');  // from the data's generation
         complexFigure(b.v, ['0.96', '-0.02'], 'v before it is scaled');
-        figure(b.regulated.qrk, '-0', 'qrk: both buses at (1, 0)');
+        // Both buses at (1, 0): the two power terms cancel, and qrk is a negative zero.
+        complexFigure(b.regulated.injected[0].t, ['-2', '6'], 'the term of bus 1');
+        complexFigure(b.regulated.injected[1].t, ['2', '-6'], 'the term of bus 2');
+        assert.deepEqual(b.regulated.injected[1].pq, {re: 0, im: 0});
+        figure(b.regulated.qrk, '-0', 'qrk');
         complexFigure(b.regulated.sg, ['0.3', '0.2'], 'new sg');
         figure(b.regulated.va, '1', 'va');
         complexFigure(b.regulated.v, ['0.9997831', '-0.0208288'], 'scaled v');
@@ -105,6 +109,19 @@ test('the two-bus iterations worked by hand: each sweep\'s terms', {skip}, async
       }
     ],
   ];
+  // The reactive power's own worked figures: bus 2 regulated, starting at (1, -0.1).
+  const injection = new TextEncoder().encode(
+      '2 1 0.0001 100 1\n1 2 (0.05,0.15) (0,0)\n(0,0) (0,0) (1,0) 0\n(30,0) (50,20) (1,-0.1) 2\n');
+  cases.push([
+    injection, 1,
+    (r, b) => {
+      const [one, two] = b.regulated.injected;
+      complexFigure(one.t, ['-2.6', '5.8'], 'the term of bus 1');
+      complexFigure(two.t, ['2.02', '-6.06'], 'the term of bus 2');
+      complexFigure(two.pq, ['-0.58', '-0.26'], 'pq');
+      figure(b.regulated.qrk, '0.2599998', 'qrk after the 32-bit operations');
+    }
+  ]);
   for (const [bytes, sweep, check] of cases) {
     const record = await runTerms(await program(), bytes, sweep);
     assert.ok(record?.made, `sweep ${sweep}`);
@@ -157,6 +174,17 @@ test(
             if (from)
               assert.deepEqual([b.vo.re, b.vo.im], [from[2 * b.bus - 2], from[2 * b.bus - 1]]);
             assert.equal(b.terms.length, record.n - 1);
+            if (b.regulated) {
+              // fq's terms over every bus, the bus itself included, and qrk = -Im pq.
+              assert.deepEqual(
+                  b.regulated.injected.map((t) => t.j),
+                  [...Array(record.n).keys()].map((j) => j + 1));
+              assert.ok(Object.is(b.regulated.qrk, -b.regulated.injected.at(-1).pq.im));
+              if (from)
+                assert.deepEqual(
+                    b.regulated.injected.map((t) => [t.vo.re, t.vo.im]),
+                    [...Array(record.n).keys()].map((j) => [from[2 * j], from[2 * j + 1]]));
+            }
             assert.deepEqual(
                 b.terms.map((t) => t.j),
                 [...Array(record.n).keys()].map((j) => j + 1).filter((j) => j !== b.bus));
@@ -206,6 +234,10 @@ function recordBytes({sweep = 1, n = 2, tol = 1e-4, buses = [], changes = null})
       int(t.j), complex(t.q), complex(t.vo), complex(t.p), complex(t.s);
     for (const z of [b.ybus, b.w, b.u, b.v])
       complex(z);
+    if (b.type === 2 && b.regulated) {
+      for (const t of b.regulated.injected)
+        int(t.j), complex(t.ybus), complex(t.vo), complex(t.t), complex(t.pq);
+    }
     if (b.type === 2 && b.regulated)
       float(b.regulated.qrk), complex(b.regulated.sg), float(b.regulated.va), float(b.regulated.m),
           complex(b.regulated.v);
@@ -235,7 +267,17 @@ const busFixture = (type) => ({
   w: [2, -6],
   u: [-0.04, -0.02],
   v: [0.96, -0.02],
-  regulated: {qrk: -0, sg: [0.3, 0.2], va: 1, m: 1.0414407, v: [0.9997831, -0.0208288]},
+  regulated: {
+    injected: [
+      {j: 1, ybus: [-2, 6], vo: [1, 0], t: [-2, 6], pq: [-2, 6]},
+      {j: 2, ybus: [2, -6], vo: [1, 0], t: [2, -6], pq: [0, 0]},
+    ],
+    qrk: -0,
+    sg: [0.3, 0.2],
+    va: 1,
+    m: 1.0414407,
+    v: [0.9997831, -0.0208288]
+  },
 });
 const changesFixture = {
   list: [{bus: 2, d: [-0.0002169, -0.0208288], er: [-0.0002169, -0.0208288]}],
@@ -342,8 +384,8 @@ test('the CSV of a sweep: a row per value, the formulas quoted where they hold c
   // The steps name the textbook's quantities in the program's order; a load bus has no
   // regulated ones.
   assert.deepEqual(busSteps(record, record.buses[0]).map((s) => s.key), [
-    'vo', 'sg', 'sc', 'pot', 'q', 'weighted', 's', 'ybus', 'w', 'u', 'v', 'qrk', 'sg-new', 'va',
-    'm', 'v-scaled'
+    'vo', 'sg',      'sc',     'pot',     'q',      'weighted', 's',      'ybus', 'w', 'u',
+    'v',  'fq-term', 'fq-sum', 'fq-term', 'fq-sum', 'qrk',      'sg-new', 'va',   'm', 'v-scaled'
   ]);
   const load = parseTerms(recordBytes({buses: [busFixture(1)], changes: changesFixture}));
   assert.equal(busSteps(load, load.buses[0]).at(-1).key, 'v');
