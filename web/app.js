@@ -5,6 +5,9 @@
 import {drawConvergence, greatest, least, magnitudes, parseSweeps, short} from './convergence.js';
 import {fromBase64Url, loadProgram, PAUSES, runLoadflow, toBase64Url} from './loadflow.js';
 import {drawPicture, exportResults, importCase, parseCsv} from './tools.js';
+// [answer-check hook] the panel "How good is this answer?" (re-wired at merge)
+import {showAnswerCheck} from './answer_view.js';
+import {showSweepTerms} from './sweep_terms_view.js';
 
 const $ = (id) => document.getElementById(id);
 const editor = $('data');
@@ -181,6 +184,9 @@ async function run(answers) {
   stderrPane.textContent = decode(outcome.stderr);
   showResults(outcome.results);
   showConvergence(outcome.trap === null ? outcome.sweeps : null);
+  // [answer-check hook] every term of a sweep, once the sweeps are made
+  $('answer-check').hidden = page.sweeps === null;
+  showSweepTerms($('sweep-terms'), {program: page.program, data, sweeps: page.sweeps});
   performance.mark('run-ended');  // for the benchmark, as the marks below
   showSolution(outcome.results, data);
   consolePane.scrollTop = consolePane.scrollHeight;
@@ -323,6 +329,7 @@ async function showSolution(results, data) {
   if (!current())
     return;
   if (exports.status !== 0) {
+    showAnswerCheck($('residual'), $('reference'), null);  // [answer-check hook]
     solution.hidden = true;
     document.body.dataset.solution = 'none';
     count('exports');
@@ -333,6 +340,11 @@ async function showSolution(results, data) {
     $(id).replaceChildren();
   fillTable($('buses-table'), exports.buses);
   fillTable($('lines-table'), exports.lines);
+  // [answer-check hook] the residual and Newton's answer; the control runs the data again
+  showAnswerCheck($('residual'), $('reference'), JSON.parse(decode(exports.json)), {
+    data, tol: page.sweeps?.tol ?? null,
+    onRerun: runTighter,
+  });
   setDownload(downloads.json, exports.json, 'application/json');
   setDownload(downloads.buses, exports.buses, 'text/csv');
   setDownload(downloads.lines, exports.lines, 'text/csv');
@@ -370,6 +382,12 @@ async function showSolution(results, data) {
     performance.mark('picture-drawn');
   }
   count('pictures');
+}
+
+// [answer-check hook] the control's run: the data at the smaller tolerance, every pause answered
+function runTighter(bytes) {
+  setData(bytes, exampleOf(bytes));
+  run(['go', 'go', 'go', 'go']);
 }
 
 function answer(text) {

@@ -10,6 +10,7 @@
 #if defined(__wasi__)
 #include "solver/sweep_log.h"
 #endif
+#include "solver/sweep_terms.h"
 #include "solver/voltage_report.h"
 
 namespace lf {
@@ -33,6 +34,18 @@ inline Complex add_weighted(Complex s, const Complex* q, integer first, integer 
   return s;
 }
 
+// add_weighted with each term told to `terms`: the same products and sums in the same order.
+inline Complex add_weighted_told(Complex s, const Complex* q, integer first, integer last,
+                                 SweepTerms& terms) {
+  const Complex* vo = &c5.vo(1);
+  for (integer j = first; j <= last; ++j) {
+    const Complex p = q[j - 1] * vo[j - 1];
+    s = s + p;
+    terms.weighted(j, q[j - 1], vo[j - 1], p, s);
+  }
+  return s;
+}
+
 }  // namespace
 
 void form_quotients(integer n) {
@@ -52,17 +65,35 @@ void update_bus(integer i, integer n) {
   //   qrk(i) by fq from vo;  sg(i) = (Re sg(i), Im sc(i) + qrk(i))
   //   va = |vo(i)|;  v(i) = (|(va, +0) / v(i)|, +0) * v(i)
   // pot was formed before sg(i) changed, so the new generation enters the next sweep.
-  // The quotients come from form_quotients.
+  // The quotients come from form_quotients. Where a record of the page's terms wants this bus,
+  // each value is told to it as it is formed.
+  [[maybe_unused]] SweepTerms* const terms = SweepTerms::told(i);
   auto& vo = c5.vo;
   auto& v = c6.v;
   const Complex pot = conj(c4.sg(i) - c4.sc(i));
   const Complex* q = g_quotient[i - 1];
   // Two runs around the diagonal, so the loop needs no test for j = i.
-  Complex s = add_weighted(Complex{}, q, 1, i - 1);
-  s = add_weighted(s, q, i + 1, n);
+  Complex s;
+  if constexpr (kTellsTerms) {
+    if (terms != nullptr) {
+      terms->bus(i, pot);
+      s = add_weighted_told(Complex{}, q, 1, i - 1, *terms);
+      s = add_weighted_told(s, q, i + 1, n, *terms);
+    } else {
+      s = add_weighted(Complex{}, q, 1, i - 1);
+      s = add_weighted(s, q, i + 1, n);
+    }
+  } else {
+    s = add_weighted(Complex{}, q, 1, i - 1);
+    s = add_weighted(s, q, i + 1, n);
+  }
   const Complex w = c1.ybus(i, i) * conj(vo(i));
   const Complex u = pot / w;
   v(i) = u - s;
+  if constexpr (kTellsTerms) {
+    if (terms != nullptr)
+      terms->diagonal(w, u, v(i));
+  }
   if (c12.itip(i) != 2)
     return;
 
@@ -73,17 +104,31 @@ void update_bus(integer i, integer n) {
   const real va = cabs(vo(i));
   const real m = cabs(as_complex(va) / v(i));
   v(i) = as_complex(m) * v(i);
+  if constexpr (kTellsTerms) {
+    if (terms != nullptr)
+      terms->regulated(cq.qrk(i), c4.sg(i), va, m, v(i));
+  }
 }
 
 real sweep_measure(integer n) {
+  [[maybe_unused]] SweepTerms* const terms = SweepTerms::told_measure();
   Complex er{};
   for (integer i = 1; i <= n; ++i) {
     if (c12.itip(i) == 0)
       continue;
     const Complex d = c6.v(i) - c5.vo(i);
     er = er + d;
+    if constexpr (kTellsTerms) {
+      if (terms != nullptr)
+        terms->change(i, d, er);
+    }
   }
-  return cabs(er);
+  const real err = cabs(er);
+  if constexpr (kTellsTerms) {
+    if (terms != nullptr)
+      terms->measure(er, err);
+  }
+  return err;
 }
 
 void copy_back(integer n) {
@@ -125,7 +170,17 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps, Obse
       out.end = GaussEnd::kSweepLimit;
       return out;
     }
+#if defined(__wasi__)
+    if constexpr (requires { observe.terms(out.k + 1); }) {
+      SweepTerms::tell(observe.terms(out.k + 1));
+      out.err = gauss_sweep(n);
+      SweepTerms::tell(nullptr);
+    } else {
+      out.err = gauss_sweep(n);
+    }
+#else
     out.err = gauss_sweep(n);
+#endif
     ++out.k;
     observe(out.k, out.err);
     // A NaN or an infinity in a new voltage would only spread: the lowest such bus is named.

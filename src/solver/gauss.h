@@ -66,6 +66,12 @@ struct NoSweepObserver {
 /// `observe` sees it, then the new voltages of the swept buses are checked: a part that is NaN or
 /// infinite ends the iteration there. Built for the two observers above (and, in the WebAssembly
 /// build, its SweepLog).
+///
+/// An observer may also have `terms(k)`, asked before sweep k: a pointer to a record of that
+/// sweep's terms, or null. Sweep k then tells the record every value it forms, as it forms them,
+/// for the buses the record wants(i), and each change and the measure (SweepTerms of the
+/// WebAssembly build); the other sweeps, and every sweep of an observer without `terms`, run as
+/// they do without it.
 template <class Observer = NoSweepObserver>
 [[nodiscard]] GaussOutcome iterate(integer n, real tol, integer icom,
                                    integer max_sweeps = kMaxSweeps, Observer&& observe = {});

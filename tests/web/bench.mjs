@@ -1,8 +1,8 @@
 // Figures of the page in headless Chromium (a benchmark, not a test): the time from the
 // navigation to a page ready to run, the bytes sent before the first run and up to the first
-// picture, the time from a run's end to its picture, and whole runs of the program inside the
-// page (instantiation, the run, its four answers) on the three-bus example and the 12-bus ring
-// of bench/network12, as medians.
+// picture, the time from a run's end to its picture and to the panel "How good is this answer?",
+// and whole runs of the program inside the page (instantiation, the run, its four answers) on the
+// three-bus example and the 12-bus ring of bench/network12, as medians.
 //
 //   scripts/web --build && node tests/web/bench.mjs [RUNS]
 
@@ -50,6 +50,8 @@ const three =
     (await readFile(path.join(root, 'examples/three-bus/ddidaMOX.dat'))).toString('base64url');
 const solved = [];
 const drawn = [];
+const answerChecked = [];  // the residual and the reference
+const termsShown = [];     // the first sweep's terms (the program run again)
 let exportBytes = 0;
 let pictureBytes = 0;
 for (let i = 0; i < 10; i++) {
@@ -59,12 +61,18 @@ for (let i = 0; i < 10; i++) {
   const requests = server.requests.length;
   await page.goto(`${server.origin}/#data=${three}&answers=go,go,go,go`);
   await page.waitForFunction(() => document.body.dataset.picture === 'drawn');
-  const [ended, exported, pictured] = await page.evaluate(() => {
+  await page.waitForFunction(() => performance.getEntriesByName('terms-shown').length > 0);
+  const [ended, exported, pictured, checked, terms] = await page.evaluate(() => {
     const at = (name) => performance.getEntriesByName(name)[0]?.startTime;
-    return [at('run-ended'), at('exports-shown'), at('picture-drawn')];
+    return [
+      at('run-ended'), at('exports-shown'), at('picture-drawn'), at('answer-checked'),
+      at('terms-shown')
+    ];
   });
   solved.push(exported - ended);
   drawn.push(pictured - ended);
+  answerChecked.push(checked - ended);
+  termsShown.push(terms - ended);
   pictureBytes = server.sent.bytes - before;
   exportBytes = pictureBytes - (await readFile(path.join(WEB, 'graphviz/index.js'))).length;
   if (!server.requests.slice(requests).includes('/graphviz/index.js'))
@@ -77,6 +85,8 @@ console.log(`bytes sent with the tables (exporter included): ${exportBytes}`);
 console.log(`bytes sent with the picture (Graphviz included): ${pictureBytes}`);
 console.log(`from a run's end to its tables: ${ms(solved)}; to its picture, Graphviz fetched: ${
     ms(drawn)}`);
+console.log(`from a run's end to the residual and the reference: ${
+    ms(answerChecked)}; to the first sweep's terms: ${ms(termsShown)}`);
 
 const {page} = await openPage(browser, server.origin);
 await page.goto(`${server.origin}/`);

@@ -441,5 +441,159 @@ test('the server is asked for the page\'s own files only', {skip: missing ?? fal
   for (const file of files)
     assert.match(
         file,
-        /^\/(index\.html|style\.css|(app|loadflow|convergence|tools|wasi)\.js|examples\.json|loadflow(-import|-export)?\.wasm|graphviz\/index\.js)?$/);
+        /^\/(index\.html|(style|sweep_terms)\.css|(app|loadflow|convergence|tools|wasi|sweep_terms|sweep_terms_view|answer_view)\.js|examples\.json|loadflow(-import|-export)?\.wasm|graphviz\/index\.js)?$/);
 });
+
+// The values the panel shows for step (sweep, bus): [key, text] per row of its two tables.
+const shownTerms = (page) => page.$$eval(
+    '#sweep-terms tr[data-key]', (rows) => rows.map((r) => [r.dataset.key, r.lastChild.textContent]));
+
+test(
+    'every term of a sweep: the hand-worked figures, the address\'s step, the keyboard, the CSV',
+    {skip: missing ?? false}, async () => {
+      const {busSteps, complex7, measureSteps, runTerms, sig7, termsCsv} =
+          await import('../../web/sweep_terms.js');
+      const program =
+          await WebAssembly.compile(await readFile(path.join(CASES, '../../build/web/loadflow.wasm')));
+      const expected = async (data, sweep, bus) => {
+        const record = await runTerms(program, data, sweep);
+        const text = (v) => (typeof v === 'number' ? sig7(v) : complex7(v));
+        return {
+          record,
+          rows: [...busSteps(record, record.buses.find((b) => b.bus === bus)), ...measureSteps(record)]
+                    .map((s) => [s.key, text(s.value)])
+        };
+      };
+
+      // The regulated bus of two, first sweep: the figures worked by hand, to seven digits.
+      const regulated = await readFile(path.join(CASES, 'gauss-two-bus-regulated', 'ddidaMOX.dat'));
+      let {page, faults} = await openPage(browser, server.origin);
+      await until(page, 'terms', () => page.goto(
+          `${server.origin}/#data=${toBase64Url(regulated)}&answers=go,go`));
+      assert.equal(await page.$eval('#sweep-terms', (e) => e.dataset.step), '1,2');
+      const rows = new Map(await shownTerms(page));
+      assert.equal(rows.get('pot'), '−0.2000000 + j0.2000000');
+      assert.equal(rows.get('v'), '0.9600000 − j0.02000000');
+      assert.equal(rows.get('qrk'), '−0.000000');
+      assert.equal(rows.get('sg-new'), '0.3000000 + j0.2000000');
+      assert.equal(rows.get('va'), '1.000000');
+      assert.equal(rows.get('v-scaled'), '0.9997831 − j0.02082881');
+      assert.equal(rows.get('err'), '0.02082994');
+      assert.deepEqual(await shownTerms(page), (await expected(regulated, 1, 2)).rows);
+      assert.match(await text(page, 'terms-verdict'), /> tol = 0\.0001000000: the sweeps go on\./);
+      await page.close();
+
+      // A teacher's link to one step of one bus, then the keyboard from there.
+      const three = await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat'));
+      ({page, faults} = await openPage(browser, server.origin));
+      await until(page, 'terms', () => page.goto(
+          `${server.origin}/#data=${toBase64Url(three)}&answers=go,go&sweep=5&bus=3`));
+      assert.equal(await page.$eval('#answer-check', (e) => e.hidden), false);
+      assert.equal(await page.$eval('#sweep-terms', (e) => e.dataset.step), '5,3');
+      assert.deepEqual(await shownTerms(page), (await expected(three, 5, 3)).rows);
+      assert.equal(await page.$eval('#terms-bus', (e) => e.value), '3');
+      assert.equal(await page.$eval('#terms-sweep', (e) => e.value), '5');
+      await page.focus('#terms-tables');
+      for (const [key, step] of [['ArrowRight', '6,3'], ['ArrowUp', '6,2'], ['ArrowUp', '6,2'],
+                                 ['End', '12,2'], ['ArrowRight', '12,2'], ['ArrowDown', '12,3'],
+                                 ['Home', '1,3'], ['ArrowLeft', '1,3']]) {
+        await until(page, 'terms', () => page.keyboard.press(key));
+        assert.equal(await page.$eval('#sweep-terms', (e) => e.dataset.step), step, key);
+      }
+      assert.deepEqual(await shownTerms(page), (await expected(three, 1, 3)).rows);
+      // The address holds the step for a link; the data and answers stay in it.
+      const hash = await page.evaluate(() => location.hash);
+      assert.ok(hash.startsWith(`#data=${toBase64Url(three)}&answers=go,go&`), hash);
+      assert.ok(hash.endsWith('&sweep=1&bus=3'), hash);
+      // The sweep typed in its field, the bus chosen in its menu.
+      await until(page, 'terms', async () => {
+        await page.$eval('#terms-sweep', (e) => (e.value = ''));
+        await page.type('#terms-sweep', '7');
+        await page.keyboard.press('Enter');
+      });
+      await until(page, 'terms', () => page.select('#terms-bus', '2'));
+      assert.equal(await page.$eval('#sweep-terms', (e) => e.dataset.step), '7,2');
+      const {record} = await expected(three, 7, 2);
+      assert.equal((await linkBytes(page, 'terms-csv')).toString(), termsCsv(record));
+      assert.equal(await page.$eval('#terms-csv', (e) => e.download), 'sweep-7.csv');
+      assert.equal(await page.$eval('#terms-link', (e) => new URL(e.href).hash),
+                   `#data=${toBase64Url(three)}&answers=go,go&sweep=7&bus=2`);
+      // A run that stops before the sweeps has no panel.
+      await untilRun(page, () => page.click('#run'));
+      await untilRun(page, () => page.click('#stop'));
+      assert.equal(await page.$eval('#answer-check', (e) => e.hidden), true);
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
+test(
+    'how good is this answer: the residual and Newton\'s answer as the exporter gives them, and a run at a tolerance a hundred times smaller',
+    {skip: missing ?? false}, async () => {
+      const three = await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat'));
+      const {page, faults} = await openPage(browser, server.origin);
+      await until(page, 'exports', () => page.goto(
+          `${server.origin}/#data=${toBase64Url(three)}&answers=go,go,go,go`));
+      // Whatever this exporter gives, the two parts say something.
+      assert.notEqual((await text(page, 'residual')).trim(), '');
+      assert.notEqual((await text(page, 'reference')).trim(), '');
+      // The renderer on the exporter's fields, and on what may be missing from them.
+      const shown = await page.evaluate(async () => {
+        const {showAnswerCheck} = await import('./answer_view.js');
+        const residual = document.createElement('div');
+        const reference = document.createElement('div');
+        const buses = [
+          {bus: 1, type: 'slack', vm_pu: 1.06, va_deg: 0, mismatch: null},
+          {bus: 2, type: 'regulated', vm_pu: 1, va_deg: 0.158, mismatch: {p_mw: -1.7007, q_mvar: null}},
+          {bus: 3, type: 'load', vm_pu: 0.99003, va_deg: -0.777, mismatch: {p_mw: 1.2889, q_mvar: -0.3707}},
+        ];
+        const out = [];
+        const json = {
+          run: {sweeps: 12},
+          buses,
+          reference: {
+            method: 'Newton-Raphson',
+            iterations: [0.95, 0.031, 2.1e-5, 9e-12],
+            buses: [{bus: 1, vm_pu: 1.06, va_deg: 0}, {bus: 2, vm_pu: 1, va_deg: 0.1504},
+                    {bus: 3, vm_pu: 0.990151, va_deg: -0.7884}],
+            differences: {vm_pu: 1.21e-4, vm_bus: 3, va_deg: 0.0114, va_bus: 3},
+          },
+        };
+        showAnswerCheck(residual, reference, json);
+        out.push({
+          bold: [...residual.querySelectorAll('strong')].map((e) => e.textContent),
+          cells: [...residual.querySelectorAll('tbody tr')].map(
+              (r) => [...r.cells].slice(-2).map((c) => c.textContent)),
+          summary: residual.querySelector('#residual-summary').textContent,
+          reference: reference.querySelector('#reference-summary').textContent,
+          differences: reference.querySelector('#reference-differences').textContent,
+          rows: reference.querySelectorAll('tbody tr').length,
+        });
+        showAnswerCheck(residual, reference, {buses, reference: {method: 'Newton-Raphson', converged: false, iterations: Array(30).fill(1)}});
+        out.push(reference.textContent);
+        showAnswerCheck(residual, reference, {buses: [{bus: 1}]});
+        out.push(residual.textContent, reference.textContent);
+        return out;
+      });
+      assert.deepEqual(shown[0].bold, ['−1.7007', '−0.3707']);
+      assert.deepEqual(shown[0].cells, [['—', '—'], ['−1.7007', '—'], ['1.2889', '−0.3707']]);
+      assert.match(shown[0].summary, /to 1\.7007 MW \(bus 2\) and 0\.3707 Mvar \(bus 3\)\./);
+      assert.match(shown[0].reference, /^Newton-Raphson, in double precision: 4 iterations/);
+      assert.match(shown[0].differences, /1\.21e-4 pu in magnitude \(bus 3\) and 0\.0114° in angle \(bus 3\)/);
+      assert.equal(shown[0].rows, 3);
+      assert.match(shown[1], /Newton-Raphson did not converge in 30 iterations: it gives no answer\./);
+      assert.match(shown[2], /gives no residual/);
+      assert.match(shown[3], /No reference answer came with this export/);
+
+      // The control: the same data at a tolerance a hundred times smaller, run at once.
+      const sweeps = async () =>
+          Number(/Los Voltajes en la iteracion k=\s*(\d+)/.exec(await text(page, 'console'))[1]);
+      assert.equal(await sweeps(), 12);
+      assert.match(await text(page, 'tighter'), /tolerance 0\.000001 \(a hundred times smaller\)/);
+      await until(page, 'exports', () => page.click('#tighter'));
+      await page.waitForFunction(() => document.body.dataset.state === 'ended');
+      assert.equal((await page.$eval('#data', (e) => e.value)).split('\n')[0], '3 2 0.000001 100 1');
+      assert.ok(await sweeps() > 12, 'more sweeps at the smaller tolerance');
+      assert.equal(await text(page, 'status'), '0');
+      assert.deepEqual(faults, []);
+      await page.close();
+    });

@@ -1,8 +1,8 @@
 // Pictures of the page to look at (not a test): the three-bus run with its solution, a failure
 // report, the phone width at a pause and solved, the convergence plots (phone width, the 15-bus
 // feeder, the 12-bus ring of bench/network12), the 15-bus feeder's picture, the five-bus case
-// file's import and a refused case at a phone's width, and the dark scheme, as PNG files in
-// build/web-shots/.
+// file's import and a refused case at a phone's width, the terms of a sweep, and the dark scheme,
+// as PNG files in build/web-shots/.
 //
 //   scripts/web --build && node tests/web/screenshots.mjs
 
@@ -22,8 +22,9 @@ const server = await serve();
 const browser = await launch();
 const data = async (name) => toBase64Url(await readFile(path.join(CASES, name, 'ddidaMOX.dat')));
 
-// `picture`: wait for the solution's picture too; `example`: then choose this entry of the
-// examples menu, or `upload`: open this file with the picker, and wait for its import.
+// `picture`: wait for the solution's picture too, `terms` for the terms of a sweep; `example`:
+// then choose this entry of the examples menu, or `upload`: open this file with the picker, and
+// wait for its import.
 async function shot(file, hash, {
   width = 1280,
   height = 1000,
@@ -31,7 +32,8 @@ async function shot(file, hash, {
   state = 'ended',
   picture = false,
   example = null,
-  upload = null
+  upload = null,
+  terms = false
 } = {}) {
   const {page, faults} = await openPage(browser, server.origin, {width, height});
   if (dark)
@@ -40,6 +42,8 @@ async function shot(file, hash, {
   await page.waitForFunction((s) => document.body.dataset.state === s, {}, state);
   if (picture)
     await page.waitForFunction(() => document.body.dataset.picture === 'drawn');
+  if (terms)
+    await page.waitForFunction(() => document.getElementById('sweep-terms').dataset.step);
   if (example || upload) {
     if (example)
       await page.select('#example', example);
@@ -83,6 +87,12 @@ await shot(
     'convergence-feeder15.png', `#data=${await data('feeder15')}&answers=go,go`, {state: 'paused'});
 const ring = toBase64Url(await readFile(path.resolve(CASES, '../../bench/network12/ddidaMOX.dat')));
 await shot('convergence-ring12.png', `#data=${ring}&answers=go,go`, {state: 'paused'});
+// A teacher's link to one step: the terms of sweep 2 at the regulated bus, and at a phone's width.
+await shot('sweep-terms.png', `#data=${await data('three-bus')}&answers=go,go&sweep=2&bus=2`,
+           {state: 'paused', terms: true});
+await shot(
+    'sweep-terms-phone.png', `#data=${await data('gauss-two-bus-regulated')}&answers=go,go`,
+    {width: 390, height: 844, state: 'paused', terms: true});
 await shot('dark.png', `#data=${await data('no-convergence')}&answers=go,go`, {dark: true});
 await shot('dark-solved.png', `#data=${await data('feeder15')}${all}`, {dark: true, picture: true});
 await browser.close();
