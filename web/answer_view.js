@@ -127,20 +127,12 @@ function residualPart(element, json) {
   return {p, q};
 }
 
-// The largest difference of one kind from the reference's differences object, as {value, bus}
-// or null; the exporter may give {vm_pu, vm_bus}, or {vm_pu: {value, bus}}.
+// The largest difference of one kind ('vm' in pu, 'va' in degrees) of the Gauss answer from
+// Newton's, as {value, bus}, from the exporter's {vm: {pu, bus}, va: {deg, bus}}; null if absent.
 function largestDifference(diff, kind) {
-  if (!diff || typeof diff !== 'object')
-    return null;
-  const unit = kind === 'vm' ? 'vm_pu' : 'va_deg';
-  const entry = diff[unit] ?? diff[kind];
-  if (isNumber(entry))
-    return {value: entry, bus: diff[`${kind}_bus`] ?? diff[`${unit}_bus`] ?? diff.bus ?? null};
-  if (entry && typeof entry === 'object') {
-    const value = [entry.value, entry.difference, entry[unit], entry.max].find(isNumber);
-    return value === undefined ? null : {value, bus: entry.bus ?? null};
-  }
-  return null;
+  const entry = diff?.[kind];
+  const value = entry?.[kind === 'vm' ? 'pu' : 'deg'];
+  return isNumber(value) ? {value, bus: entry.bus ?? null} : null;
 }
 
 function referencePart(element, json) {
@@ -153,39 +145,33 @@ function referencePart(element, json) {
         }));
     return;
   }
-  const method = typeof ref.method === 'string' ? ref.method : 'Newton-Raphson';
-  const steps = (Array.isArray(ref.iterations) ? ref.iterations : ref.mismatches ?? [])
-                    .map(
-                        (x) =>
-                            (isNumber(x) ? x :
-                                           [
-                                             x?.largest_mismatch_pu, x?.largest_mismatch,
-                                             x?.mismatch_pu, x?.mismatch
-                                           ].find(isNumber)))
-                    .filter(isNumber);
+  const method = typeof ref.method === 'string' ? ref.method : 'Newton-Raphson, double precision';
+  // The largest mismatch before each iteration and after the last.
+  const steps = (Array.isArray(ref.largest_mismatch_pu) ? ref.largest_mismatch_pu : []).filter(isNumber);
   const buses = Array.isArray(ref.buses) ? ref.buses : [];
-  const failed = ref.converged === false || (ref.converged === undefined && buses.length === 0);
+  const failed = ref.converged !== true;
   const parts = [heading];
-  const from = ref.network_from ?? ref.source ?? ref.network ?? null;
+  const from = ref.network_from === 'data file' ?
+      `the data file${typeof ref.data_file === 'string' ? ` ${ref.data_file}` : ''}` :
+      ref.network_from === 'report echo' ? 'the report\'s echo, at its printed digits' : null;
   if (failed) {
     parts.push(make('p', {
       class: 'reference-failed',
-      text: `${method} did not converge${
-                steps.length ? ` in ${steps.length} iterations` : ''}: it gives no answer.` +
-          (typeof ref.message === 'string' ? ` ${ref.message}` : '')
+      text: `Newton's method did not converge${
+                isNumber(ref.iterations) ? ` in ${ref.iterations} iterations` : ''}: it gives no answer.` +
+          (typeof ref.failure === 'string' ? ` ${ref.failure}` : '')
     }));
   } else {
     parts.push(make('p', {
       id: 'reference-summary',
-      text: `${method}, in double precision${
-                typeof from === 'string' ? `, the network read from ${from}` : ''}: ` +
-          (steps.length ?
-               `${steps.length} iteration${steps.length === 1 ? '' : 's'}, the largest ` +
+      text: `${method}${from === null ? '' : `, the network read from ${from}`}: ` +
+          (isNumber(ref.iterations) ?
+               `${ref.iterations} iteration${ref.iterations === 1 ? '' : 's'}, the largest ` +
                    `mismatch going ${steps.map((x) => small(x)).join(', ')} pu.` :
                'its iterations are not given.')
     }));
-    const vm = largestDifference(ref.differences ?? ref.difference ?? ref.gauss_difference, 'vm');
-    const va = largestDifference(ref.differences ?? ref.difference ?? ref.gauss_difference, 'va');
+    const vm = largestDifference(ref.difference, 'vm');
+    const va = largestDifference(ref.difference, 'va');
     const said = [];
     if (vm)
       said.push(`${small(vm.value)} pu in magnitude${vm.bus === null ? '' : ` (bus ${vm.bus})`}`);

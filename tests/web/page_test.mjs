@@ -551,11 +551,15 @@ test(
           run: {sweeps: 12},
           buses,
           reference: {
-            method: 'Newton-Raphson',
-            iterations: [0.95, 0.031, 2.1e-5, 9e-12],
+            method: 'Newton-Raphson, double precision',
+            network_from: 'data file',
+            data_file: 'ddidaMOX.dat',
+            converged: true,
+            iterations: 3,
+            largest_mismatch_pu: [0.95, 0.031, 2.1e-5, 9e-12],
             buses: [{bus: 1, vm_pu: 1.06, va_deg: 0}, {bus: 2, vm_pu: 1, va_deg: 0.1504},
                     {bus: 3, vm_pu: 0.990151, va_deg: -0.7884}],
-            differences: {vm_pu: 1.21e-4, vm_bus: 3, va_deg: 0.0114, va_bus: 3},
+            difference: {vm: {pu: 1.21e-4, bus: 3}, va: {deg: 0.0114, bus: 3}},
           },
         };
         showAnswerCheck(residual, reference, json);
@@ -568,7 +572,7 @@ test(
           differences: reference.querySelector('#reference-differences').textContent,
           rows: reference.querySelectorAll('tbody tr').length,
         });
-        showAnswerCheck(residual, reference, {buses, reference: {method: 'Newton-Raphson', converged: false, iterations: Array(30).fill(1)}});
+        showAnswerCheck(residual, reference, {buses, reference: {method: 'Newton-Raphson', converged: false, iterations: 30, largest_mismatch_pu: Array(31).fill(1), failure: 'the mismatch did not fall below 1e-10 pu.'}});
         out.push(reference.textContent);
         showAnswerCheck(residual, reference, {buses: [{bus: 1}]});
         out.push(residual.textContent, reference.textContent);
@@ -577,10 +581,10 @@ test(
       assert.deepEqual(shown[0].bold, ['−1.7007', '−0.3707']);
       assert.deepEqual(shown[0].cells, [['—', '—'], ['−1.7007', '—'], ['1.2889', '−0.3707']]);
       assert.match(shown[0].summary, /to 1\.7007 MW \(bus 2\) and 0\.3707 Mvar \(bus 3\)\./);
-      assert.match(shown[0].reference, /^Newton-Raphson, in double precision: 4 iterations/);
+      assert.match(shown[0].reference, /^Newton-Raphson, double precision, the network read from the data file ddidaMOX\.dat: 3 iterations/);
       assert.match(shown[0].differences, /1\.21e-4 pu in magnitude \(bus 3\) and 0\.0114° in angle \(bus 3\)/);
       assert.equal(shown[0].rows, 3);
-      assert.match(shown[1], /Newton-Raphson did not converge in 30 iterations: it gives no answer\./);
+      assert.match(shown[1], /Newton's method did not converge in 30 iterations: it gives no answer\./);
       assert.match(shown[2], /gives no residual/);
       assert.match(shown[3], /No reference answer came with this export/);
 
