@@ -108,21 +108,23 @@ int resolve(const std::string& path, Target& target) {
   }
 }
 
-// The refusal when `output` (the file behind PATH) is one of the inputs.
-std::optional<std::string> input_refusal(const std::string& path, const struct stat& output,
+// The refusal when `output` (the file behind the output `named`, "the output X" or "standard
+// output") is one of the inputs.
+std::optional<std::string> input_refusal(const std::string& named, const struct stat& output,
                                          const std::vector<InputFile>& inputs) {
   for (const InputFile& input : inputs) {
     const bool standard = input.path == "-";
     struct stat read {};
     if ((standard ? ::fstat(STDIN_FILENO, &read) : ::stat(input.path.c_str(), &read)) != 0)
       continue;
-    // Two nodes of one disk are one disk.
-    const bool same =
-        S_ISBLK(read.st_mode)
-            ? S_ISBLK(output.st_mode) && read.st_rdev == output.st_rdev
-            : S_ISREG(read.st_mode) && read.st_dev == output.st_dev && read.st_ino == output.st_ino;
+    // Two nodes of one disk are one disk. A pipe or FIFO that was read is one too: its read
+    // end takes no bytes, and through its name they would go to its next reader, not back.
+    const bool same = S_ISBLK(read.st_mode)
+                          ? S_ISBLK(output.st_mode) && read.st_rdev == output.st_rdev
+                          : (S_ISREG(read.st_mode) || S_ISFIFO(read.st_mode)) &&
+                                read.st_dev == output.st_dev && read.st_ino == output.st_ino;
     if (same) {
-      return "the output " + shown(path) + " is the " + input.kind + " " +
+      return named + " is the " + input.kind + " " +
              (standard ? std::string("on standard input") : shown(input.path));
     }
   }
@@ -429,6 +431,12 @@ OutputWrite replace(const std::string& path, const Target& target, std::string_v
 OutputWrite write_output_file(const std::string& path, std::string_view text,
                               const std::vector<InputFile>& inputs) {
   if (path == "-") {
+    // As for a named output: `tool case.m >> case.m` would grow the case by its own data.
+    struct stat output {};
+    if (::fstat(STDOUT_FILENO, &output) == 0) {
+      if (std::optional<std::string> refusal = input_refusal("standard output", output, inputs))
+        return failed(std::move(*refusal));
+    }
     if (const int error = write_through(STDOUT_FILENO, text))
       return failed(std::string("cannot write standard output: ") + std::strerror(error));
     return {};
@@ -440,7 +448,8 @@ OutputWrite write_output_file(const std::string& path, std::string_view text,
   const bool exists = target.descriptor >= 0 ? ::fstat(target.descriptor, &output) == 0
                                              : ::stat(path.c_str(), &output) == 0;
   if (exists) {
-    if (std::optional<std::string> refusal = input_refusal(path, output, inputs))
+    if (std::optional<std::string> refusal =
+            input_refusal("the output " + shown(path), output, inputs))
       return failed(std::move(*refusal));
   }
   if (target.descriptor >= 0) {

@@ -31,8 +31,9 @@ struct OutputWrite {
 /// size limit ("File too large") is a failure to report, not a signal to die of.
 /// - PATH "-" is standard output.
 /// - PATH naming one of `inputs` by any name or link, hard or symbolic, or through a descriptor
-///   (same device and inode), is refused and nothing is changed. Only a regular file or a disk
-///   is kept so: a terminal or a pipe that is both read and written holds nothing to lose.
+///   (same device and inode), is refused and nothing is changed; so is standard output ("-")
+///   open on one ("standard output is the case file c.m"). A regular file, a disk, and a pipe
+///   or FIFO that was read are kept so: a terminal both read and written holds nothing to lose.
 /// - PATH naming one of the process's open descriptors (/dev/stdout, /dev/stderr, /dev/fd/N,
 ///   /proc/self/fd/N, or a link leading to one) is written through that descriptor, whatever
 ///   it is open on, as a shell redirection would: at its position, or at the end when it was

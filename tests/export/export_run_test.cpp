@@ -393,6 +393,36 @@ TEST(ExportRun, OutputToAnAppendedStandardStream) {
   }
 }
 
+// Standard output open on an input is that input: the report is not replaced by its JSON,
+// nor the case file grown by it.
+TEST(ExportRun, StandardOutputOnAnInputIsRefused) {
+  ScratchDir scratch;
+  const e2e::fs::path dir = scratch.run();
+  import_and_solve(scratch, dir, kImportCases / "five-bus.m");
+  e2e::fs::copy_file(kImportCases / "five-bus.m", dir / "five.m");
+  const std::string report = read_file(dir / "dbarnode.res");
+  const std::pair<const char*, const char*> rows[] = {
+      {"\"$0\" dbarnode.res --format json -o - 1<> dbarnode.res",
+       "loadflow-export: standard output is the report dbarnode.res\n"},
+      {"\"$0\" --format json >> dbarnode.res",
+       "loadflow-export: standard output is the report "
+       "dbarnode.res\n"},
+      {"\"$0\" --case five.m --format buses.csv >> five.m",
+       "loadflow-export: standard output is the case file five.m\n"},
+  };
+  e2e::RunOptions shell;
+  shell.program = "/bin/sh";
+  for (const auto& [script, said] : rows) {
+    SCOPED_TRACE(script);
+    shell.args = {"-c", script, kExportProgram.string()};
+    const Outcome o = e2e::run_program(scratch, dir, shell);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(o.err.ends_with(said)) << o.err;
+    EXPECT_EQ(read_file(dir / "dbarnode.res"), report);
+    EXPECT_EQ(read_file(dir / "five.m"), read_file(kImportCases / "five-bus.m"));
+  }
+}
+
 // The nine-bus case numbers its buses 10, 20, ..., 90: imported, solved and exported with
 // --case, every bus and line end goes by the case's number, and the base power is the case's.
 TEST(ExportRun, CaseNumbersOfARenumberedCase) {

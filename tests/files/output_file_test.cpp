@@ -381,6 +381,40 @@ std::vector<Row> rows() {
        .result = "the output /dev/stdout is the case file case.m",
        .after = {kCaseEntry},
        .before = [] { on_descriptor("case.m", O_WRONLY | O_APPEND, STDOUT_FILENO); }},
+      // `tool case.m >> case.m` and `tool case.m 1<> case.m`: standard output is the input.
+      {.name = "StandardOutputAppendingToTheInput",
+       .output = "-",
+       .make = [] {},
+       .result = "standard output is the case file case.m",
+       .after = {kCaseEntry},
+       .before = [] { on_descriptor("case.m", O_WRONLY | O_APPEND, STDOUT_FILENO); }},
+      {.name = "StandardOutputOpenOnTheInputToReadAndWrite",
+       .output = "-",
+       .make = [] {},
+       .result = "standard output is the case file case.m",
+       .after = {kCaseEntry},
+       .before = [] { on_descriptor("case.m", O_RDWR, STDOUT_FILENO); }},
+      // `cat case.m | tool - -o /dev/stdin`: the pipe's read end, which was the input.
+      {.name = "PipeOnStandardInputNamedByDevStdin",
+       .output = "/dev/stdin",
+       .make = [] {},
+       .result = "the output /dev/stdin is the case file on standard input",
+       .after = {kCaseEntry},
+       .input = "-",
+       .before =
+           [] {
+             int ends[2];
+             if (::pipe(ends) != 0 || ::dup2(ends[0], STDIN_FILENO) < 0)
+               ::_exit(5);
+             ::close(ends[0]);
+             ::close(ends[1]);
+           }},
+      {.name = "FifoNamedAsInputAndOutput",
+       .output = "fifo",
+       .make = [] { ASSERT_EQ(::mkfifo("fifo", 0644), 0); },
+       .result = "the output fifo is the case file fifo",
+       .after = {kCaseEntry, "fifo: fifo"},
+       .input = "fifo"},
       // "-" is standard input only: a file of that name is no input.
       {.name = "FileNamedDashIsNotTheInput",
        .output = "./-",
