@@ -405,8 +405,7 @@ TEST(ExportRun, StandardOutputOnAnInputIsRefused) {
       {"\"$0\" dbarnode.res --format json -o - 1<> dbarnode.res",
        "loadflow-export: standard output is the report dbarnode.res\n"},
       {"\"$0\" --format json >> dbarnode.res",
-       "loadflow-export: standard output is the report "
-       "dbarnode.res\n"},
+       "loadflow-export: standard output is the report dbarnode.res\n"},
       {"\"$0\" --case five.m --format buses.csv >> five.m",
        "loadflow-export: standard output is the case file five.m\n"},
   };
