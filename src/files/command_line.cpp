@@ -72,7 +72,7 @@ std::optional<std::string> parse_command_line(const ToolSpec& tool, int argc, ch
         return std::string(name) + " needs a value";
       value = argv[++i];
     }
-    if (option->takes_value && line.has(option->name))
+    if (line.has(option->name))
       return std::string(name) + " given twice";
     if (option->takes_value && value->empty())
       return std::string(name) + " needs a value";

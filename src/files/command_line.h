@@ -3,8 +3,8 @@
 //   --opt VALUE and --opt=VALUE alike (a short option takes only the first: -o FILE);
 //   "-" and anything after "--" are operands ("-" the standard stream);
 //   --help (-h) and --version end the parse at once, whatever follows;
-//   an unknown option is quoted whole ("--pretty=x"), a value option given twice or without
-//   a value is refused, and so is a second operand.
+//   an unknown option is quoted whole ("--pretty=x"), any option given twice (a flag too) or
+//   a value option without a value is refused, and so is a second operand.
 
 #include <optional>
 #include <span>

@@ -27,9 +27,13 @@ std::string row_name(const char* matrix, const Matrix& m, std::size_t r) {
          std::to_string(m.rows[r].line) + ")";
 }
 
-// A bus number as the case writes it: a positive whole number.
+// The largest bus number read: 2^53, up to which a double holds every whole number, so that
+// two numbers written apart are never one bus.
+constexpr double kLargestBusNumber = 9007199254740992.0;
+
+// A bus number as the case writes it: a positive whole number, at most kLargestBusNumber.
 std::optional<long long> bus_number(const Number& n) {
-  if (!(n.value >= 1 && n.value <= 1e15) || n.value != std::floor(n.value))
+  if (!(n.value >= 1 && n.value <= kLargestBusNumber) || n.value != std::floor(n.value))
     return std::nullopt;
   return static_cast<long long>(n.value);
 }
@@ -259,8 +263,12 @@ class Mapper {
       // would name a bus no other row can reach.
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
+        const double value = cell(bus, r, kBusI).value;
         refuse("bus number",
-               name + ": bus number " + said(bus, r, kBusI) + " is not a positive whole number");
+               name + ": bus number " + said(bus, r, kBusI) +
+                   (value > kLargestBusNumber && value == std::floor(value)
+                        ? " is beyond 9007199254740992 (2^53), the largest the importer reads"
+                        : " is not a positive whole number"));
         continue;
       }
       const auto [it, fresh] = index_.emplace(*number, r);

@@ -317,6 +317,16 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
        [](CaseText& c) { c.bus[2] = "3.5 1 1 1 0 0 1 1 0 230 1 1.1 0.9"; },
        {"mpc.bus row 3 (line 7): bus number 3.5 is not a positive whole number",
         "mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold"}},
+      // Every whole number a double holds exactly is a bus number; past 2^53 the bound is named.
+      {"largest bus number",
+       [](CaseText& c) { c.bus[2] = "9007199254740992 1 1 1 0 0 1 1 0 230 1 1.1 0.9"; },
+       {"mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold",
+        "mpc.bus row 3 (line 7): bus 9007199254740992 is not connected to the reference bus"}},
+      {"bus number past 2^53",
+       [](CaseText& c) { c.bus[2] = "1e300 1 1 1 0 0 1 1 0 230 1 1.1 0.9"; },
+       {"mpc.bus row 3 (line 7): bus number 1e300 is beyond 9007199254740992 (2^53), the largest "
+        "the importer reads",
+        "mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold"}},
       {"zero base",
        [](CaseText& c) { c.base = "0"; },
        {"mpc.baseMVA (line 3): the base power 0 is not a positive number within single precision"}},
