@@ -31,8 +31,10 @@
 
 namespace lf::importer {
 
-/// Reads the whole text of a case file: what it keeps of it, or the first fault.
+/// Reads the whole text of a case file: what it keeps of it, or the first fault. The numbers'
+/// texts are views of `text`, which must outlive what is read (a temporary is refused).
 Result<CaseData> read_case(std::string_view text);
+Result<CaseData> read_case(std::string&& text) = delete;
 
 /// The column names the case format gives each matrix ("Pd", "r"), or "column N".
 std::string column_name(const std::string& matrix, int column);
