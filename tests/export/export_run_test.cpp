@@ -128,7 +128,8 @@ TEST(ExportRun, ThreeBusGraphAsDot) {
   EXPECT_EQ(composed.out, run_export(scratch, scratch.run(), {"--format", "svg"}).out);
 }
 
-// A diagram that is not Graphviz's SVG is refused, naming it; --diagram is the picture's only.
+// A diagram that is not Graphviz's SVG, or not well-formed, or that holds a script, is refused,
+// naming it; --diagram is the picture's only.
 TEST(ExportRun, DiagramRefused) {
   ScratchDir scratch;
   ASSERT_EQ(export_golden(scratch, "three-bus", {"--format", "dot"}).status, 0);
@@ -142,6 +143,22 @@ TEST(ExportRun, DiagramRefused) {
       "\nloadflow-export: diagram.svg: not an SVG document as Graphviz writes it (it opens "
       "<svg width=\"Wpt\" height=\"Hpt\")\n"))
       << o.err;
+  // Read by an XML parser: a cut or scripted diagram is refused at its line, nothing written.
+  const std::string opening = "<svg width=\"10pt\" height=\"10pt\">\n<g>\n";
+  const std::pair<std::string, std::string> parsed[] = {
+      {opening + "<title>bus", "diagram.svg:3: not well-formed XML: no element found"},
+      {opening + "<script>alert(1)</script></g></svg>\n",
+       "diagram.svg:3: the diagram holds a script (<script>), which the picture does not carry"},
+  };
+  for (const auto& [text, said] : parsed) {
+    SCOPED_TRACE(said);
+    write_file(scratch.run() / "diagram.svg", text);
+    const Outcome refused = run_export(
+        scratch, scratch.run(), {"--format", "svg", "--diagram", "diagram.svg", "-o", "pic.svg"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.ends_with("\nloadflow-export: " + said + "\n")) << refused.err;
+    EXPECT_FALSE(e2e::fs::exists(scratch.run() / "pic.svg"));
+  }
   const Outcome json =
       run_export(scratch, scratch.run(), {"--format", "json", "--diagram", "diagram.svg"});
   EXPECT_EQ(json.status, 2);
