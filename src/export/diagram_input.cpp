@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "files/command_line.h"
 #include "files/shown.h"
 
 namespace lf::exporter {
@@ -190,7 +191,7 @@ Result<std::string_view, Failure> diagram_root(std::string_view svg) {
   // Read as UTF-8 whatever it declares: the picture that carries its bytes is UTF-8.
   const Parser parser(x);
   if (!parser.get())
-    return Failure{{0, "not enough memory to read the diagram"}};
+    memory_exhausted();
   Reading r;
   r.x = &x;
   r.parser = parser.get();
@@ -209,7 +210,7 @@ Result<std::string_view, Failure> diagram_root(std::string_view svg) {
         return Failure{*r.refusal};
       const XML_Error error = x.GetErrorCode(parser.get());
       if (error == XML_ERROR_NO_MEMORY)
-        return Failure{{0, "not enough memory to read the diagram"}};
+        memory_exhausted();
       return Failure{{static_cast<int>(x.GetCurrentLineNumber(parser.get())),
                       std::string("not well-formed XML: ") + x.ErrorString(error)}};
     }

@@ -128,6 +128,7 @@ Result<Solution, Failure> read_solution(const std::string& name, const std::stri
 
 // The case's bus numbers and base power given to the solution; a failure names the case file.
 std::optional<int> name_buses(const CommandLine& cl, Solution& s) {
+  on_memory_exhausted(kTool, input_name(*cl.case_path));
   std::string text;
   if (!read_input(kTool, *cl.case_path, "case file", text))
     return kExportBadInput;
@@ -165,6 +166,8 @@ int export_main(int argc, char** argv) {
   CommandLine cl;
   if (const std::optional<bool> ended = read_command_line(kTool, argc, argv, settings, cl))
     return *ended ? kExportOk : kExportBadInput;
+  // Whatever runs short of memory names the input read, or the one the output is made of.
+  on_memory_exhausted(kTool, input_name(cl.report));
   std::string text;
   if (!read_input(kTool, cl.report, "report", text))
     return kExportBadInput;
@@ -175,6 +178,8 @@ int export_main(int argc, char** argv) {
     if (const std::optional<int> status = name_buses(cl, s.value()))
       return *status;
   }
+  // The output is the report's, or the picture around the diagram.
+  on_memory_exhausted(kTool, input_name(cl.diagram_path.value_or(cl.report)));
   std::optional<std::string> diagram;
   if (cl.diagram_path && !read_input(kTool, *cl.diagram_path, "diagram", diagram.emplace()))
     return kExportBadInput;

@@ -65,6 +65,16 @@ struct ToolCommandLine {
 [[nodiscard]] bool write_output(const ToolSpec& tool, const std::string& path,
                                 std::string_view text, const std::vector<InputFile>& inputs);
 
+/// From now on a memory request that is refused, anywhere in the tool, ends it at once:
+/// "PROGRAM: not enough memory to read NAME" on standard error (NAME as input_name() gives it,
+/// the input being read or what is made of it), the -o writer's temporary file removed, exit
+/// status 2. Called again as the tool goes from one input to the next.
+void on_memory_exhausted(const ToolSpec& tool, std::string_view name);
+
+/// Ends the tool as a refused memory request does (on_memory_exhausted), for a library that
+/// reports one instead of throwing.
+[[noreturn]] void memory_exhausted();
+
 /// "PROGRAM: TEXT" and a line end on standard error, best effort: there is nowhere left to
 /// report a refused message. Unbuffered, so each message is out before the exit status.
 void say(const ToolSpec& tool, std::string_view text);

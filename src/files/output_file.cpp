@@ -428,6 +428,12 @@ OutputWrite replace(const std::string& path, const Target& target, std::string_v
 
 }  // namespace
 
+void remove_temporary_output() {
+  if (g_temp_exists != 0)
+    static_cast<void>(::unlink(g_temp_name));
+  g_temp_exists = 0;
+}
+
 OutputWrite write_output_file(const std::string& path, std::string_view text,
                               const std::vector<InputFile>& inputs) {
   if (path == "-") {

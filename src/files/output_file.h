@@ -61,4 +61,8 @@ struct OutputWrite {
 [[nodiscard]] OutputWrite write_output_file(const std::string& path, std::string_view text,
                                             const std::vector<InputFile>& inputs);
 
+/// Removes the writer's temporary file, when one exists: for a process that must end at once
+/// (memory refused). Calls only what a signal handler may call.
+void remove_temporary_output();
+
 }  // namespace lf

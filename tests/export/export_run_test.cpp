@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -437,6 +438,42 @@ TEST(ExportRun, StandardOutputOnAnInputIsRefused) {
     EXPECT_EQ(read_file(dir / "dbarnode.res"), report);
     EXPECT_EQ(read_file(dir / "five.m"), read_file(kImportCases / "five-bus.m"));
   }
+}
+
+// Short of memory (ulimit -v, through a shell), the tool names the input it was reading and
+// ends with status 2: the old picture whole, no temporary file left.
+TEST(ExportRun, OutOfMemoryEndsWithStatusTwoAndTheOldFileWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory is far beyond any ulimit -v";
+#endif
+  ScratchDir scratch;
+  const e2e::fs::path dir = scratch.run();
+  e2e::fs::copy_file(e2e::kCasesDir / "three-bus" / "expected.res", dir / "dbarnode.res");
+  const std::string opening = "<svg width=\"10pt\" height=\"10pt\"><title>";
+  write_file(dir / "small.svg", opening + "x</title></svg>\n");
+  write_file(dir / "big.svg", opening + std::string(30'000'000, 't') + "</title></svg>\n");
+  e2e::RunOptions shell;
+  shell.program = "/bin/sh";
+  const auto limited = [&](const char* diagram) {
+    shell.args = {"-c",
+                  std::string("ulimit -v 40000; exec \"$0\" --format svg --diagram ") + diagram +
+                      " -o pic.svg",
+                  kExportProgram.string()};
+    return e2e::run_program(scratch, dir, shell);
+  };
+  const Outcome small = limited("small.svg");
+  if (small.status != 0)
+    GTEST_SKIP() << "the exporter does not run within ulimit -v 40000 here: " << small.err;
+  const std::string picture = read_file(dir / "pic.svg");
+  const Outcome o = limited("big.svg");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(o.err.ends_with("\nloadflow-export: not enough memory to read big.svg\n")) << o.err;
+  EXPECT_EQ(read_file(dir / "pic.svg"), picture);
+  std::vector<std::string> names;
+  for (const auto& entry : e2e::fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.svg", "dbarnode.res", "pic.svg", "small.svg"}));
 }
 
 // The nine-bus case numbers its buses 10, 20, ..., 90: imported, solved and exported with
