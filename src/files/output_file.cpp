@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -341,15 +342,72 @@ bool refused(int error) {
   return error == EPERM || error == EACCES;
 }
 
+// The file attributes (chattr) that bind the writer: an append-only file may be neither
+// truncated nor replaced, an immutable one not written at all, and an append-only folder takes
+// a new file but lets none be removed or renamed, the temporary file included. None where the
+// file system has no such attributes.
+struct FileAttributes {
+  bool append_only = false, immutable = false;
+};
+
+FileAttributes file_attributes(const std::string& name) {
+  struct statx x {};
+  if (::statx(AT_FDCWD, name.empty() ? "." : name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &x) !=
+      0)
+    return {};
+  const auto has = [&](std::uint64_t attribute) {
+    return (x.stx_attributes_mask & attribute) != 0 && (x.stx_attributes & attribute) != 0;
+  };
+  return {has(STATX_ATTR_APPEND), has(STATX_ATTR_IMMUTABLE)};
+}
+
+// Creates a file that does not exist yet and writes it, in a folder where a temporary file
+// could be made but never renamed or removed. A failure leaves it partly written.
+OutputWrite write_new_in_place(const std::string& path, const Target& target, std::string_view text,
+                               std::string_view why) {
+  OutputWrite result;
+  result.notice =
+      shown(path) + " " + std::string(why) + ": written directly, not through a temporary file";
+  const int fd =
+      ::open(target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    result.failure = cannot_write(path, std::strerror(errno));
+    return result;
+  }
+  int error = write_all(fd, text.data(), text.size());
+  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
+    error = errno;
+  if (::close(fd) != 0 && error == 0 && errno != EINTR)
+    error = errno;
+  if (error != 0)
+    result.failure = cannot_write(path, std::strerror(error));
+  return result;
+}
+
 // Replaces (or creates) a regular file through a temporary file beside it, so that the file
 // holds either its old bytes or the whole text, on disk, whatever fails when; or writes it in
 // place where a new file could not be what the old one is.
 OutputWrite replace(const std::string& path, const Target& target, std::string_view text) {
+  if (target.exists) {
+    const FileAttributes own = file_attributes(target.name);
+    if (own.immutable)
+      return failed(shown(path) + " is immutable: it may not be written");
+    if (own.append_only)
+      return failed(shown(path) + " is append-only: it may be neither replaced nor truncated");
+  }
   if (target.exists && ::access(target.name.c_str(), W_OK) != 0)
     return failed(cannot_write(path, std::strerror(errno)));  // rename would ignore the mode
   if (target.exists && target.info.st_nlink > 1)
     return write_in_place(path, target, text, "has other hard links");
   const std::string folder = folder_of(target.name);
+  // Known before a temporary file is made there, which could then not be taken away.
+  const FileAttributes room = file_attributes(folder);
+  if (room.immutable && target.exists)
+    return write_in_place(path, target, text, "is in an immutable folder");
+  if (room.append_only) {
+    return target.exists ? write_in_place(path, target, text, "is in an append-only folder")
+                         : write_new_in_place(path, target, text, "is in an append-only folder");
+  }
   // Kept short enough that the temporary name fits where the target's name does.
   const std::string base = target.name.substr(folder.size()).substr(0, 200);
   TemporaryFile temp;
