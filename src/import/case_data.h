@@ -32,7 +32,8 @@ class TextStore {
 
 /// A number of the case with its decimal text exactly as written (e.g. "1.0e+02", "-.5"), a
 /// view of the case file's text where it lies (a number of 100 MB is not copied), or, for a
-/// value the reader computed, the shortest text that reads back to it, in CaseData::texts.
+/// value the reader computed, the shortest text that reads back to it, in CaseData::texts
+/// (while the case is read, a computed value's text is null: it is written at the end).
 struct Number {
   double value = 0;
   std::string_view text;

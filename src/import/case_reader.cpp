@@ -445,7 +445,7 @@ class Parser : public Scope {
       if (plain_number(text)) {
         v.number.text = text;
       } else {
-        v.number.text = data_.texts.keep(shortest_text(e.x));
+        v.number.text = {};  // computed: its text is written once the read is done
         ++data_.evaluated.statements;
       }
     }
@@ -573,7 +573,7 @@ class Parser : public Scope {
           if (plain_number(text)) {
             row.cells.push_back(Number{v.x, text});
           } else {
-            row.cells.push_back(Number{v.x, data_.texts.keep(shortest_text(v.x))});
+            row.cells.push_back(Number{v.x, {}});
             ++data_.evaluated.computed_cells;
           }
         }
@@ -732,8 +732,7 @@ class Parser : public Scope {
     for (std::size_t r = 0; r < m->rows.size(); ++r) {
       for (std::size_t k = 0; k < columns.size(); ++k) {
         const double x = v.at(r * columns.size() + k);
-        m->rows[r].cells[static_cast<std::size_t>(columns[k])] =
-            Number{x, data_.texts.keep(shortest_text(x))};
+        m->rows[r].cells[static_cast<std::size_t>(columns[k])] = Number{x, {}};
       }
     }
     ++data_.evaluated.statements;
@@ -779,6 +778,19 @@ class Parser : public Scope {
       return fault_at(0, "no " + clipped(var_) + ".gen matrix");
     if (!has_branch_)
       return fault_at(0, "no " + clipped(var_) + ".branch matrix");
+    // The texts of computed values, written once for what is kept: a column updated a million
+    // times keeps one text per cell, not one per update.
+    const auto write_text = [this](Number& n) {
+      if (n.text.data() == nullptr)
+        n.text = data_.texts.keep(shortest_text(n.value));
+    };
+    write_text(data_.base_mva);
+    for (Matrix* m : {&data_.bus, &data_.gen, &data_.branch, &data_.dcline}) {
+      for (Row& row : m->rows) {
+        for (Number& n : row.cells)
+          write_text(n);
+      }
+    }
     return std::move(data_);
   }
 };
