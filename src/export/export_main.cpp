@@ -23,6 +23,7 @@
 #include "files/command_line.h"
 #include "files/output_file.h"
 #include "files/shown.h"
+#include "import/case_reader.h"
 
 namespace lf::exporter {
 
@@ -132,6 +133,7 @@ std::optional<int> name_buses(const CommandLine& cl, Solution& s) {
   std::string text;
   if (!read_input(kTool, *cl.case_path, "case file", text))
     return kExportBadInput;
+  importer::end_lone_crs(text);
   Result<CaseMatch, Failure> match = match_case(text, s.report);
   if (!match.ok())
     return fail(input_name(*cl.case_path), match.fault());

@@ -810,6 +810,13 @@ std::string column_name(const std::string& matrix, int column) {
   return "column " + std::to_string(column + 1);
 }
 
+void end_lone_crs(std::string& text) {
+  for (std::size_t k = text.find('\r'); k != std::string::npos; k = text.find('\r', k + 1)) {
+    if (k + 1 == text.size() || text[k + 1] != '\n')
+      text[k] = '\n';
+  }
+}
+
 Result<CaseData> read_case(std::string_view text) {
   // A byte-order mark is what some editors put before UTF-8 text; it is no part of the case.
   if (text.substr(0, 3) == "\xEF\xBB\xBF")
@@ -821,10 +828,7 @@ Result<CaseData> read_case(std::string_view text) {
        at = text.find('\r', at + 1)) {
     if (at + 1 == text.size() || text[at + 1] != '\n') {
       std::string lf_text(text);
-      for (std::size_t k = 0; k < lf_text.size(); ++k) {
-        if (lf_text[k] == '\r' && (k + 1 == lf_text.size() || lf_text[k + 1] != '\n'))
-          lf_text[k] = '\n';
-      }
+      end_lone_crs(lf_text);
       // Kept with what is read of it: the numbers' texts are views of it.
       text = texts.keep(std::move(lf_text));
       break;

@@ -98,6 +98,7 @@ int import_main(int argc, char** argv) {
   std::string text;
   if (!read_input(kTool, cl.case_path, "case file", text))
     return kImportBadInput;
+  end_lone_crs(text);
   const Result<CaseData> read = read_case(text);
   if (!read.ok()) {
     // A missing matrix belongs to no line.
