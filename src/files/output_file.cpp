@@ -173,12 +173,18 @@ std::optional<std::string> write_into(const std::string& path, const std::string
 }
 
 // Writes over the existing regular file as a shell's `>` does, keeping its inode and with it
-// its links, owner and attributes; `why` is the notice's reason.
+// its links, owner and attributes; `why` is the notice's reason. With `fresh`, creates the file,
+// which does not exist yet, and writes it: where a temporary file could be made but never
+// renamed or removed (an append-only folder). A failure leaves the file partly written.
 OutputWrite write_in_place(const std::string& path, const Target& target, std::string_view text,
-                           std::string_view why) {
+                           std::string_view why, bool fresh = false) {
   OutputWrite result;
-  result.notice = shown(path) + " " + std::string(why) + ": written in place, not replaced";
-  const int fd = ::open(target.name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  result.notice = shown(path) + " " + std::string(why) +
+                  (fresh ? ": written directly, not through a temporary file"
+                         : ": written in place, not replaced");
+  const int fd =
+      ::open(target.name.c_str(),
+             O_WRONLY | (fresh ? O_CREAT | O_EXCL : O_TRUNC) | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     result.failure = cannot_write(path, std::strerror(errno));
     return result;
@@ -361,29 +367,6 @@ FileAttributes file_attributes(const std::string& name) {
   return {has(STATX_ATTR_APPEND), has(STATX_ATTR_IMMUTABLE)};
 }
 
-// Creates a file that does not exist yet and writes it, in a folder where a temporary file
-// could be made but never renamed or removed. A failure leaves it partly written.
-OutputWrite write_new_in_place(const std::string& path, const Target& target, std::string_view text,
-                               std::string_view why) {
-  OutputWrite result;
-  result.notice =
-      shown(path) + " " + std::string(why) + ": written directly, not through a temporary file";
-  const int fd =
-      ::open(target.name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    result.failure = cannot_write(path, std::strerror(errno));
-    return result;
-  }
-  int error = write_all(fd, text.data(), text.size());
-  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL)
-    error = errno;
-  if (::close(fd) != 0 && error == 0 && errno != EINTR)
-    error = errno;
-  if (error != 0)
-    result.failure = cannot_write(path, std::strerror(error));
-  return result;
-}
-
 // Replaces (or creates) a regular file through a temporary file beside it, so that the file
 // holds either its old bytes or the whole text, on disk, whatever fails when; or writes it in
 // place where a new file could not be what the old one is.
@@ -406,7 +389,7 @@ OutputWrite replace(const std::string& path, const Target& target, std::string_v
     return write_in_place(path, target, text, "is in an immutable folder");
   if (room.append_only) {
     return target.exists ? write_in_place(path, target, text, "is in an append-only folder")
-                         : write_new_in_place(path, target, text, "is in an append-only folder");
+                         : write_in_place(path, target, text, "is in an append-only folder", true);
   }
   // Kept short enough that the temporary name fits where the target's name does.
   const std::string base = target.name.substr(folder.size()).substr(0, 200);
