@@ -65,10 +65,8 @@ double literal_value(std::string_view text) {
   long long e = 0;
   for (const char c : exponent)
     e = e < kFar ? e * 10 + (c - '0') : e;
-  const long long scale = std::clamp(point + (negative ? -e : e), -kFar, kFar);
-  return decimal_double("0." + digits + "e" +
-                        std::to_string(std::clamp(scale, -100000LL, 100000LL)))
-      .value_or(0.0);
+  const long long scale = std::clamp(point + (negative ? -e : e), -100000LL, 100000LL);
+  return decimal_double("0." + digits + "e" + std::to_string(scale)).value_or(0.0);
 }
 
 double number_text_value(std::string_view text) {
