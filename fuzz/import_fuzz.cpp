@@ -38,7 +38,7 @@ void check(bool ok, const char* what) {
   std::abort();
 }
 
-bool same(lf::real read, const std::string& text) {
+bool same(lf::real read, std::string_view text) {
   const std::optional<lf::real> expected = lf::parse_real_text(text);
   check(expected.has_value(), "the importer wrote a real the program cannot read");
   return std::bit_cast<std::uint32_t>(read) == std::bit_cast<std::uint32_t>(*expected);

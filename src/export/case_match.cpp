@@ -13,6 +13,7 @@
 #include "import/case_reader.h"
 #include "import/convert.h"
 #include "import/shortest_text.h"
+#include "import/token.h"
 
 namespace lf::exporter {
 
@@ -20,10 +21,10 @@ namespace {
 
 // Whether a printed value shows the case's decimal text: the program holds it as a 32-bit float
 // (a relative error of 2^-24) and prints it to `decimals` places.
-bool shows(const Value& printed, const std::string& text, int decimals) {
+bool shows(const Value& printed, std::string_view text, int decimals) {
   if (!printed)
     return true;  // asterisks tell nothing either way
-  const double value = std::strtod(text.c_str(), nullptr);
+  const double value = importer::number_text_value(text);
   const double slack = 0.5 * std::pow(10.0, -decimals) * (1 + 1e-9) + std::abs(value) * 1.2e-7;
   return std::abs(*printed - value) <= slack;
 }
@@ -47,7 +48,7 @@ std::optional<std::string> difference(const Report& r, const importer::DataNetwo
              " in the case";
     const struct {
       const Value& printed;
-      const std::string& text;
+      std::string_view text;
       const char* what;
     } values[] = {
         {e.r, c.r, "resistance"}, {e.x, c.x, "reactance"}, {e.b, c.b_half, "shunt susceptance"}};
@@ -70,7 +71,7 @@ std::optional<std::string> difference(const Report& r, const importer::DataNetwo
              std::to_string(c.itip) + " in the case";
     const struct {
       const Value& printed;
-      const std::string& text;
+      std::string_view text;
       int decimals;
       const char* what;
     } values[] = {{e.pg, c.pg, kPowerDecimals, "active generation"},
@@ -117,11 +118,11 @@ Result<CaseMatch, Failure> match_case(std::string_view case_text, const Report& 
   const importer::DataNetwork& made = flat.network.buses.empty() ? plain.network : flat.network;
   for (const importer::DataBus& bus : made.buses) {
     match.case_bus.push_back(bus.case_bus);
-    match.buses.push_back({std::strtod(bus.vre.c_str(), nullptr),
-                           std::strtod(bus.vim.c_str(), nullptr), bus.generators, bus.qmin,
-                           bus.qmax, std::nullopt});
+    match.buses.push_back({importer::number_text_value(bus.vre),
+                           importer::number_text_value(bus.vim), bus.generators, bus.qmin, bus.qmax,
+                           std::nullopt});
   }
-  match.base_mva = std::strtod(plain.network.pbase.c_str(), nullptr);
+  match.base_mva = importer::number_text_value(plain.network.pbase);
   return match;
 }
 

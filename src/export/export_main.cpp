@@ -28,6 +28,7 @@
 #include "files/shown.h"
 #include "files/whole_file.h"
 #include "input/lei.h"
+#include "import/case_reader.h"
 
 namespace lf::exporter {
 
@@ -144,9 +145,11 @@ Result<Solution, Failure> read_solution(const std::string& name, const std::stri
 
 // The case's bus numbers and base power given to the solution; a failure names the case file.
 std::optional<int> name_buses(const CommandLine& cl, Solution& s) {
+  on_memory_exhausted(kTool, input_name(*cl.case_path));
   std::string text;
   if (!read_input(kTool, *cl.case_path, "case file", text))
     return kExportBadInput;
+  importer::end_lone_crs(text);
   Result<CaseMatch, Failure> match = match_case(text, s.report);
   if (!match.ok())
     return fail(input_name(*cl.case_path), match.fault());
@@ -243,6 +246,8 @@ int export_main(int argc, char** argv) {
   CommandLine cl;
   if (const std::optional<bool> ended = read_command_line(kTool, argc, argv, settings, cl))
     return *ended ? kExportOk : kExportBadInput;
+  // Whatever runs short of memory names the input read, or the one the output is made of.
+  on_memory_exhausted(kTool, input_name(cl.report));
   std::string text;
   if (!read_input(kTool, cl.report, "report", text))
     return kExportBadInput;
@@ -259,6 +264,8 @@ int export_main(int argc, char** argv) {
   if (const std::optional<int> status = read_data(cl, s.value().report, data, source, beside))
     return *status;
   judge_answer(cl, data, std::move(source), s.value());
+  // The output is the report's, or the picture around the diagram.
+  on_memory_exhausted(kTool, input_name(cl.diagram_path.value_or(cl.report)));
   std::optional<std::string> diagram;
   if (cl.diagram_path && !read_input(kTool, *cl.diagram_path, "diagram", diagram.emplace()))
     return kExportBadInput;

@@ -65,6 +65,7 @@ class Reader {
   int number_ = 0;      ///< lines of the text split so far
   bool after_prompt_ = false;
   bool dialogue_ = false;          ///< whether a line of the operator dialogue was skipped
+  int pauses_ = 0, resumes_ = 0;   ///< the dialogue's PAUSE and RESUMED lines skipped
   std::optional<TextLine> ahead_;  ///< the next report line, once looked at
   int last_ = 0;                   ///< the number of the last report line split, 0 for none
   std::vector<Fault> notes_;
@@ -93,6 +94,8 @@ class Reader {
       after_prompt_ = line == kPausePrompt;
       if (line == kPauseLine || line == kPausePrompt || line == kResumedLine || answer) {
         dialogue_ = true;
+        pauses_ += line == kPauseLine;
+        resumes_ += line == kResumedLine;
         continue;
       }
       if (starts_with(line, kMessagePrefix) || starts_with(line, kFailurePrefix)) {
@@ -389,9 +392,14 @@ class Reader {
       LF_TRY(expect(kFreeForm, "the admittance matrix"));
     }
     if (at_end()) {
-      return refuse(last_line(), run_failed("the report ends at the admittance matrix: the run "
-                                            "stopped at the second pause, or did not converge "
-                                            "(the report has no voltages)"));
+      // A console copy holds the dialogue: the second pause left unanswered ends it there.
+      return refuse(last_line(),
+                    run_failed(stopped_at_pause(2)
+                                   ? "the report ends at the admittance matrix: the run stopped "
+                                     "at the second pause"
+                                   : "the report ends at the admittance matrix: the run stopped "
+                                     "at the second pause, or did not converge (the report has "
+                                     "no voltages)"));
     }
     return {};
   }
@@ -513,6 +521,9 @@ class Reader {
   }
 
   // Where the report ends, told more exactly when a console copy holds the program's message.
+  // Whether the dialogue skipped ends at pause `k`, not resumed: the copy of a run stopped there.
+  bool stopped_at_pause(int k) const { return pauses_ == k && resumes_ == k - 1; }
+
   std::string run_failed(const std::string& otherwise) const {
     if (run_end_.empty())
       return otherwise;

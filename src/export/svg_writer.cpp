@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "export/diagram_input.h"
 #include "export/fixed_text.h"
 #include "export/layout.h"
 #include "network/decimal_double.h"
@@ -176,14 +177,17 @@ constexpr const char* kFont = "Helvetica,Arial,sans-serif";
 constexpr const char* kGrey = "#888888";
 constexpr const char* kLimitRed = "#cb181d";
 
-// The SVG that Graphviz writes, without its prologue, placed at (x, y); its width and height
-// in points. Nothing when it does not open with its size in points.
-std::optional<std::string> placed(const std::string& svg, double x, double y, double& width,
-                                  double& height) {
-  const std::size_t start = svg.find("<svg");
-  if (start == std::string::npos)
-    return std::nullopt;
-  std::string body = svg.substr(start);
+// Graphviz's root element placed at (x, y): its opening written anew, then the rest of it as
+// it stands (a view: a diagram of 250 MB is not copied until the picture is made).
+struct Placed {
+  std::string opening;
+  std::string_view rest;
+};
+
+// The root element of the SVG that Graphviz writes, placed at (x, y); its width and height in
+// points. Nothing when it does not open with its size in points.
+std::optional<Placed> placed(std::string_view body, double x, double y, double& width,
+                             double& height) {
   // It opens <svg width="206pt" height="404pt"
   std::size_t at = 0;
   for (const auto& [key, value] :
@@ -194,7 +198,7 @@ std::optional<std::string> placed(const std::string& svg, double x, double y, do
     at += k.size();
     const std::size_t end = body.find_first_not_of("0123456789.", at);
     const std::optional<double> read =
-        decimal_double(std::string_view(body).substr(at, end == std::string::npos ? 0 : end - at));
+        decimal_double(body.substr(at, end == std::string_view::npos ? 0 : end - at));
     if (!read)
       return std::nullopt;
     *value = *read;
@@ -202,11 +206,10 @@ std::optional<std::string> placed(const std::string& svg, double x, double y, do
   }
   if (body.compare(at, 3, "pt\"") != 0)
     return std::nullopt;
-  body.replace(
-      0, at + 3,
+  return Placed{
       "<svg" +
-          attributes({{"x", pt(x)}, {"y", pt(y)}, {"width", pt(width)}, {"height", pt(height)}}));
-  return body;
+          attributes({{"x", pt(x)}, {"y", pt(y)}, {"width", pt(width)}, {"height", pt(height)}}),
+      body.substr(at + 3)};
 }
 
 struct Box {
@@ -602,13 +605,12 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 namespace {
 
 // The document: a title over the diagram and the profile side by side, the caption below;
-// every part `kMargin` from the edges. Nothing when the diagram is not an SVG document of the
-// form Graphviz writes.
-std::optional<std::string> composed(const Solution& s, const std::string& diagram) {
+// every part `kMargin` from the edges. Nothing when the diagram's root element (`diagram`) does
+// not open as Graphviz writes it.
+std::optional<std::string> composed(const Solution& s, std::string_view diagram) {
   constexpr double kMargin = 16, kTitleHeight = 30, kGap = 24, kLineHeight = 16;
   double gw = 0, gh = 0;
-  const std::optional<std::string> graph_svg =
-      placed(diagram, kMargin, kMargin + kTitleHeight, gw, gh);
+  const std::optional<Placed> graph_svg = placed(diagram, kMargin, kMargin + kTitleHeight, gw, gh);
   if (!graph_svg)
     return std::nullopt;
   Box chart;
@@ -641,10 +643,6 @@ std::optional<std::string> composed(const Solution& s, const std::string& diagra
            {"font-weight", "bold"}},
           "Load flow: " + plural(r.buses.size(), " bus, ", " buses, ") +
               plural(r.lines.size(), " line", " lines"));
-  std::string out = svg.text() + *graph_svg;
-  if (out.back() != '\n')
-    out += '\n';
-  out += chart_svg;
   SvgLines tail;
   double y = caption_top;
   for (const std::string& line : lines) {
@@ -654,7 +652,16 @@ std::optional<std::string> composed(const Solution& s, const std::string& diagra
     y += kLineHeight;
   }
   tail.add("</svg>");
-  return out + tail.text();
+  // Made at its size: the diagram is most of it, and may be most of the memory too.
+  const bool line_end = !graph_svg->rest.empty() && graph_svg->rest.back() == '\n';
+  std::string out;
+  out.reserve(svg.text().size() + graph_svg->opening.size() + graph_svg->rest.size() + 1 +
+              chart_svg.size() + tail.text().size());
+  out.append(svg.text()).append(graph_svg->opening).append(graph_svg->rest);
+  if (!line_end)
+    out += '\n';
+  out.append(chart_svg).append(tail.text());
+  return out;
 }
 
 }  // namespace
@@ -663,15 +670,21 @@ Result<std::string, Failure> write_svg(const Solution& s) {
   const Result<std::string, Failure> diagram = lay_out(picture_graph(s));
   if (!diagram.ok())
     return diagram.fault();
-  std::optional<std::string> svg = composed(s, diagram.value());
+  const std::size_t root = diagram.value().find("<svg");
+  std::optional<std::string> svg =
+      root == std::string::npos ? std::nullopt
+                                : composed(s, std::string_view(diagram.value()).substr(root));
   if (!svg)
     return Failure{
         {0, "cannot lay out the picture: Graphviz wrote an SVG document of an unknown form"}};
   return std::move(*svg);
 }
 
-Result<std::string, Failure> compose_svg(const Solution& s, const std::string& diagram) {
-  std::optional<std::string> svg = composed(s, diagram);
+Result<std::string, Failure> compose_svg(const Solution& s, std::string_view diagram) {
+  const Result<std::string_view, Failure> root = diagram_root(diagram);
+  if (!root.ok())
+    return root.fault();
+  std::optional<std::string> svg = composed(s, root.value());
   if (!svg)
     return Failure{{0,
                     "not an SVG document as Graphviz writes it (it opens <svg width=\"Wpt\" "

@@ -5,6 +5,7 @@
 // the sweeps and losses in a caption, and the voltage profile beside it.
 
 #include <string>
+#include <string_view>
 
 #include "export/export_status.h"
 #include "export/picture_graph.h"
@@ -24,7 +25,8 @@ Result<std::string, Failure> write_svg(const Solution& solution);
 
 /// The same document around a diagram laid out elsewhere: `diagram` is the SVG that Graphviz's
 /// dot made of dot_text(picture_graph(solution)) (the page's Graphviz, or `dot -Tsvg` after a
-/// restyle). A failure (kExportBadInput) when it is not an SVG document of Graphviz's form.
-Result<std::string, Failure> compose_svg(const Solution& solution, const std::string& diagram);
+/// restyle). A failure when diagram_root() refuses it (export/diagram_input.h), or when its root
+/// does not open as Graphviz writes it (kExportBadInput).
+Result<std::string, Failure> compose_svg(const Solution& solution, std::string_view diagram);
 
 }  // namespace lf::exporter

@@ -2,8 +2,14 @@
 
 #include "files/command_line.h"
 
-#include <cstdio>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "files/output_file.h"
 #include "files/shown.h"
 #include "files/whole_file.h"
 
@@ -72,7 +78,7 @@ std::optional<std::string> parse_command_line(const ToolSpec& tool, int argc, ch
         return std::string(name) + " needs a value";
       value = argv[++i];
     }
-    if (option->takes_value && line.has(option->name))
+    if (line.has(option->name))
       return std::string(name) + " given twice";
     if (option->takes_value && value->empty())
       return std::string(name) + " needs a value";
@@ -105,6 +111,33 @@ bool write_output(const ToolSpec& tool, const std::string& path, std::string_vie
   if (wrote.failure)
     say(tool, *wrote.failure);
   return !wrote.failure;
+}
+
+namespace {
+
+// The line a refused memory request says, made while memory was there: a shown() name is at
+// most kShownLimit characters of four bytes.
+char g_memory_line[1024];
+std::size_t g_memory_line_size = 0;
+
+[[noreturn]] void end_for_memory() {
+  (void)!::write(STDERR_FILENO, g_memory_line, g_memory_line_size);
+  remove_temporary_output();
+  ::_exit(2);
+}
+
+}  // namespace
+
+void on_memory_exhausted(const ToolSpec& tool, std::string_view name) {
+  const std::string line =
+      std::string(tool.program) + ": not enough memory to read " + std::string(name) + "\n";
+  g_memory_line_size = std::min(line.size(), sizeof g_memory_line);
+  std::memcpy(g_memory_line, line.data(), g_memory_line_size);
+  std::set_new_handler(end_for_memory);
+}
+
+void memory_exhausted() {
+  end_for_memory();
 }
 
 void say(const ToolSpec& tool, std::string_view text) {

@@ -3,8 +3,8 @@
 //   --opt VALUE and --opt=VALUE alike (a short option takes only the first: -o FILE);
 //   "-" and anything after "--" are operands ("-" the standard stream);
 //   --help (-h) and --version end the parse at once, whatever follows;
-//   an unknown option is quoted whole ("--pretty=x"), a value option given twice or without
-//   a value is refused, and so is a second operand.
+//   an unknown option is quoted whole ("--pretty=x"), any option given twice (a flag too) or
+//   a value option without a value is refused, and so is a second operand.
 
 #include <optional>
 #include <span>
@@ -64,6 +64,16 @@ struct ToolCommandLine {
 /// SIGXFSZ first), saying the writer's notice and its failure; whether every byte was written.
 [[nodiscard]] bool write_output(const ToolSpec& tool, const std::string& path,
                                 std::string_view text, const std::vector<InputFile>& inputs);
+
+/// From now on a memory request that is refused, anywhere in the tool, ends it at once:
+/// "PROGRAM: not enough memory to read NAME" on standard error (NAME as input_name() gives it,
+/// the input being read or what is made of it), the -o writer's temporary file removed, exit
+/// status 2. Called again as the tool goes from one input to the next.
+void on_memory_exhausted(const ToolSpec& tool, std::string_view name);
+
+/// Ends the tool as a refused memory request does (on_memory_exhausted), for a library that
+/// reports one instead of throwing.
+[[noreturn]] void memory_exhausted();
 
 /// "PROGRAM: TEXT" and a line end on standard error, best effort: there is nowhere left to
 /// report a refused message. Unbuffered, so each message is out before the exit status.

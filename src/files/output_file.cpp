@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -108,21 +109,23 @@ int resolve(const std::string& path, Target& target) {
   }
 }
 
-// The refusal when `output` (the file behind PATH) is one of the inputs.
-std::optional<std::string> input_refusal(const std::string& path, const struct stat& output,
+// The refusal when `output` (the file behind the output `named`, "the output X" or "standard
+// output") is one of the inputs.
+std::optional<std::string> input_refusal(const std::string& named, const struct stat& output,
                                          const std::vector<InputFile>& inputs) {
   for (const InputFile& input : inputs) {
     const bool standard = input.path == "-";
     struct stat read {};
     if ((standard ? ::fstat(STDIN_FILENO, &read) : ::stat(input.path.c_str(), &read)) != 0)
       continue;
-    // Two nodes of one disk are one disk.
-    const bool same =
-        S_ISBLK(read.st_mode)
-            ? S_ISBLK(output.st_mode) && read.st_rdev == output.st_rdev
-            : S_ISREG(read.st_mode) && read.st_dev == output.st_dev && read.st_ino == output.st_ino;
+    // Two nodes of one disk are one disk. A pipe or FIFO that was read is one too: its read
+    // end takes no bytes, and through its name they would go to its next reader, not back.
+    const bool same = S_ISBLK(read.st_mode)
+                          ? S_ISBLK(output.st_mode) && read.st_rdev == output.st_rdev
+                          : (S_ISREG(read.st_mode) || S_ISFIFO(read.st_mode)) &&
+                                read.st_dev == output.st_dev && read.st_ino == output.st_ino;
     if (same) {
-      return "the output " + shown(path) + " is the " + input.kind + " " +
+      return named + " is the " + input.kind + " " +
              (standard ? std::string("on standard input") : shown(input.path));
     }
   }
@@ -170,12 +173,18 @@ std::optional<std::string> write_into(const std::string& path, const std::string
 }
 
 // Writes over the existing regular file as a shell's `>` does, keeping its inode and with it
-// its links, owner and attributes; `why` is the notice's reason.
+// its links, owner and attributes; `why` is the notice's reason. With `fresh`, creates the file,
+// which does not exist yet, and writes it: where a temporary file could be made but never
+// renamed or removed (an append-only folder). A failure leaves the file partly written.
 OutputWrite write_in_place(const std::string& path, const Target& target, std::string_view text,
-                           std::string_view why) {
+                           std::string_view why, bool fresh = false) {
   OutputWrite result;
-  result.notice = shown(path) + " " + std::string(why) + ": written in place, not replaced";
-  const int fd = ::open(target.name.c_str(), O_WRONLY | O_TRUNC | O_NOCTTY | O_CLOEXEC);
+  result.notice = shown(path) + " " + std::string(why) +
+                  (fresh ? ": written directly, not through a temporary file"
+                         : ": written in place, not replaced");
+  const int fd =
+      ::open(target.name.c_str(),
+             O_WRONLY | (fresh ? O_CREAT | O_EXCL : O_TRUNC) | O_NOCTTY | O_CLOEXEC, 0666);
   if (fd < 0) {
     result.failure = cannot_write(path, std::strerror(errno));
     return result;
@@ -339,15 +348,49 @@ bool refused(int error) {
   return error == EPERM || error == EACCES;
 }
 
+// The file attributes (chattr) that bind the writer: an append-only file may be neither
+// truncated nor replaced, an immutable one not written at all, and an append-only folder takes
+// a new file but lets none be removed or renamed, the temporary file included. None where the
+// file system has no such attributes.
+struct FileAttributes {
+  bool append_only = false, immutable = false;
+};
+
+FileAttributes file_attributes(const std::string& name) {
+  struct statx x {};
+  if (::statx(AT_FDCWD, name.empty() ? "." : name.c_str(), AT_SYMLINK_NOFOLLOW, STATX_TYPE, &x) !=
+      0)
+    return {};
+  const auto has = [&](std::uint64_t attribute) {
+    return (x.stx_attributes_mask & attribute) != 0 && (x.stx_attributes & attribute) != 0;
+  };
+  return {has(STATX_ATTR_APPEND), has(STATX_ATTR_IMMUTABLE)};
+}
+
 // Replaces (or creates) a regular file through a temporary file beside it, so that the file
 // holds either its old bytes or the whole text, on disk, whatever fails when; or writes it in
 // place where a new file could not be what the old one is.
 OutputWrite replace(const std::string& path, const Target& target, std::string_view text) {
+  if (target.exists) {
+    const FileAttributes own = file_attributes(target.name);
+    if (own.immutable)
+      return failed(shown(path) + " is immutable: it may not be written");
+    if (own.append_only)
+      return failed(shown(path) + " is append-only: it may be neither replaced nor truncated");
+  }
   if (target.exists && ::access(target.name.c_str(), W_OK) != 0)
     return failed(cannot_write(path, std::strerror(errno)));  // rename would ignore the mode
   if (target.exists && target.info.st_nlink > 1)
     return write_in_place(path, target, text, "has other hard links");
   const std::string folder = folder_of(target.name);
+  // Known before a temporary file is made there, which could then not be taken away.
+  const FileAttributes room = file_attributes(folder);
+  if (room.immutable && target.exists)
+    return write_in_place(path, target, text, "is in an immutable folder");
+  if (room.append_only) {
+    return target.exists ? write_in_place(path, target, text, "is in an append-only folder")
+                         : write_in_place(path, target, text, "is in an append-only folder", true);
+  }
   // Kept short enough that the temporary name fits where the target's name does.
   const std::string base = target.name.substr(folder.size()).substr(0, 200);
   TemporaryFile temp;
@@ -426,9 +469,21 @@ OutputWrite replace(const std::string& path, const Target& target, std::string_v
 
 }  // namespace
 
+void remove_temporary_output() {
+  if (g_temp_exists != 0)
+    static_cast<void>(::unlink(g_temp_name));
+  g_temp_exists = 0;
+}
+
 OutputWrite write_output_file(const std::string& path, std::string_view text,
                               const std::vector<InputFile>& inputs) {
   if (path == "-") {
+    // As for a named output: `tool case.m >> case.m` would grow the case by its own data.
+    struct stat output {};
+    if (::fstat(STDOUT_FILENO, &output) == 0) {
+      if (std::optional<std::string> refusal = input_refusal("standard output", output, inputs))
+        return failed(std::move(*refusal));
+    }
     if (const int error = write_through(STDOUT_FILENO, text))
       return failed(std::string("cannot write standard output: ") + std::strerror(error));
     return {};
@@ -440,7 +495,8 @@ OutputWrite write_output_file(const std::string& path, std::string_view text,
   const bool exists = target.descriptor >= 0 ? ::fstat(target.descriptor, &output) == 0
                                              : ::stat(path.c_str(), &output) == 0;
   if (exists) {
-    if (std::optional<std::string> refusal = input_refusal(path, output, inputs))
+    if (std::optional<std::string> refusal =
+            input_refusal("the output " + shown(path), output, inputs))
       return failed(std::move(*refusal));
   }
   if (target.descriptor >= 0) {

@@ -31,8 +31,9 @@ struct OutputWrite {
 /// size limit ("File too large") is a failure to report, not a signal to die of.
 /// - PATH "-" is standard output.
 /// - PATH naming one of `inputs` by any name or link, hard or symbolic, or through a descriptor
-///   (same device and inode), is refused and nothing is changed. Only a regular file or a disk
-///   is kept so: a terminal or a pipe that is both read and written holds nothing to lose.
+///   (same device and inode), is refused and nothing is changed; so is standard output ("-")
+///   open on one ("standard output is the case file c.m"). A regular file, a disk, and a pipe
+///   or FIFO that was read are kept so: a terminal both read and written holds nothing to lose.
 /// - PATH naming one of the process's open descriptors (/dev/stdout, /dev/stderr, /dev/fd/N,
 ///   /proc/self/fd/N, or a link leading to one) is written through that descriptor, whatever
 ///   it is open on, as a shell redirection would: at its position, or at the end when it was
@@ -44,7 +45,9 @@ struct OutputWrite {
 ///   into as a shell redirection would, never replaced: opened through its links for writing
 ///   without creation or truncation. A FIFO is opened without waiting, so that one nobody reads
 ///   fails at once instead of hanging.
-/// - An existing regular file that the user may not write (access W_OK) is refused, untouched.
+/// - An existing regular file that the user may not write (access W_OK), that is immutable or
+///   append-only (chattr +i, +a: it may be neither truncated nor replaced), is refused,
+///   untouched ("out.dat is append-only: ...").
 /// - Otherwise the file is replaced atomically: the text goes to a temporary file beside it
 ///   (same folder; the old file's owner and group, permission bits and extended attributes, or
 ///   0666 less the umask for a new file), is synced, and is renamed over it; then the folder is
@@ -54,10 +57,18 @@ struct OutputWrite {
 /// - Where a new file would lose what the old one has (other hard links, an owner, group or
 ///   extended attribute that a new file cannot be given, a folder that takes no new file or
 ///   lets no other file replace it), the file is written in place as a shell's `>` does:
-///   truncated and written, keeping its inode, and `notice` says so and why. A failure then
-///   leaves the file partly written, as the shell would.
+///   truncated and written, keeping its inode, and `notice` says so and why. So it is in an
+///   append-only or immutable folder, known from the folder's attributes before a temporary
+///   file is made (one made in an append-only folder could never be removed); a new file there
+///   is created and written directly. A failure then leaves the file partly written, as the
+///   shell would. Extended attributes the user cannot read (trusted.*, seen by root alone) are
+///   not kept by a replacement.
 /// File names in the messages are shown() (escaped and cut, files/shown.h).
 [[nodiscard]] OutputWrite write_output_file(const std::string& path, std::string_view text,
                                             const std::vector<InputFile>& inputs);
+
+/// Removes the writer's temporary file, when one exists: for a process that must end at once
+/// (memory refused). Calls only what a signal handler may call.
+void remove_temporary_output();
 
 }  // namespace lf

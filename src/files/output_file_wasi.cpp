@@ -24,4 +24,6 @@ OutputWrite write_output_file(const std::string& path, std::string_view text,
   return {};
 }
 
+void remove_temporary_output() {}  // there is none
+
 }  // namespace lf

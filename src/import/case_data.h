@@ -6,16 +6,37 @@
 // refused in memory bounded by what the program could ever hold.
 
 #include <cstddef>
+#include <deque>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lf::importer {
 
-/// A number of the case with its decimal text exactly as written (e.g. "1.0e+02", "-.5"), or,
-/// for a value the reader computed, the shortest text that reads back to it.
+/// The texts of computed values, which no case file holds. A view of a text kept stays valid
+/// while the store lives, moved or not (a deque's elements never move); a store is never
+/// copied, so that no view outlives its text unseen.
+class TextStore {
+ public:
+  TextStore() = default;
+  TextStore(TextStore&&) = default;
+  TextStore& operator=(TextStore&&) = default;
+  TextStore(const TextStore&) = delete;
+  TextStore& operator=(const TextStore&) = delete;
+
+  std::string_view keep(std::string text) { return texts_.emplace_back(std::move(text)); }
+
+ private:
+  std::deque<std::string> texts_;
+};
+
+/// A number of the case with its decimal text exactly as written (e.g. "1.0e+02", "-.5"), a
+/// view of the case file's text where it lies (a number of 100 MB is not copied), or, for a
+/// value the reader computed, the shortest text that reads back to it, in CaseData::texts
+/// (while the case is read, a computed value's text is null: it is written at the end).
 struct Number {
   double value = 0;
-  std::string text;
+  std::string_view text;
 };
 
 struct Row {
@@ -63,7 +84,10 @@ struct ThreePhaseField {
 inline constexpr const char* kThreePhaseFields[] = {"bus3p",  "line3p", "xfmr3p", "shunt3p",
                                                     "load3p", "gen3p",  "buslink"};
 
+/// What the reader keeps of a case. Its numbers' texts are views of the case file's text and of
+/// `texts`: that text must outlive it.
 struct CaseData {
+  TextStore texts;  ///< the texts of computed values
   Number base_mva;
   int base_mva_line = 0;
   Matrix bus, gen, branch;

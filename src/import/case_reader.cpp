@@ -133,7 +133,8 @@ std::string brief(double value) {
 
 class Parser : public Scope {
  public:
-  explicit Parser(std::string_view text) : c_(text) {}
+  // `texts` holds `text` when the reader had to make it.
+  Parser(std::string_view text, TextStore texts) : c_(text) { data_.texts = std::move(texts); }
 
   Result<CaseData> parse() {
     bool first = true;  // a function header may only open the file
@@ -442,9 +443,9 @@ class Parser : public Scope {
       v.kind = Kind::kNumber;
       v.number.value = e.x;
       if (plain_number(text)) {
-        v.number.text = std::string(text);
+        v.number.text = text;
       } else {
-        v.number.text = shortest_text(e.x);
+        v.number.text = {};  // computed: its text is written once the read is done
         ++data_.evaluated.statements;
       }
     }
@@ -552,7 +553,7 @@ class Parser : public Scope {
             const bool negative = text.front() == '-';
             const bool sign = negative || text.front() == '+';
             const double x = literal_value(text.substr(sign ? 1 : 0));
-            row.cells.push_back(Number{negative ? -x : x, std::string(text)});
+            row.cells.push_back(Number{negative ? -x : x, text});
           }
           for (std::size_t k = 0; k < length; ++k)
             c_.take();
@@ -570,9 +571,9 @@ class Parser : public Scope {
           const std::string_view text = c_.between(start, end);
           // A plain number keeps the text the user wrote, as the data file passes it on.
           if (plain_number(text)) {
-            row.cells.push_back(Number{v.x, std::string(text)});
+            row.cells.push_back(Number{v.x, text});
           } else {
-            row.cells.push_back(Number{v.x, shortest_text(v.x)});
+            row.cells.push_back(Number{v.x, {}});
             ++data_.evaluated.computed_cells;
           }
         }
@@ -731,7 +732,7 @@ class Parser : public Scope {
     for (std::size_t r = 0; r < m->rows.size(); ++r) {
       for (std::size_t k = 0; k < columns.size(); ++k) {
         const double x = v.at(r * columns.size() + k);
-        m->rows[r].cells[static_cast<std::size_t>(columns[k])] = Number{x, shortest_text(x)};
+        m->rows[r].cells[static_cast<std::size_t>(columns[k])] = Number{x, {}};
       }
     }
     ++data_.evaluated.statements;
@@ -777,6 +778,19 @@ class Parser : public Scope {
       return fault_at(0, "no " + clipped(var_) + ".gen matrix");
     if (!has_branch_)
       return fault_at(0, "no " + clipped(var_) + ".branch matrix");
+    // The texts of computed values, written once for what is kept: a column updated a million
+    // times keeps one text per cell, not one per update.
+    const auto write_text = [this](Number& n) {
+      if (n.text.data() == nullptr)
+        n.text = data_.texts.keep(shortest_text(n.value));
+    };
+    write_text(data_.base_mva);
+    for (Matrix* m : {&data_.bus, &data_.gen, &data_.branch, &data_.dcline}) {
+      for (Row& row : m->rows) {
+        for (Number& n : row.cells)
+          write_text(n);
+      }
+    }
     return std::move(data_);
   }
 };
@@ -796,26 +810,31 @@ std::string column_name(const std::string& matrix, int column) {
   return "column " + std::to_string(column + 1);
 }
 
+void end_lone_crs(std::string& text) {
+  for (std::size_t k = text.find('\r'); k != std::string::npos; k = text.find('\r', k + 1)) {
+    if (k + 1 == text.size() || text[k + 1] != '\n')
+      text[k] = '\n';
+  }
+}
+
 Result<CaseData> read_case(std::string_view text) {
   // A byte-order mark is what some editors put before UTF-8 text; it is no part of the case.
   if (text.substr(0, 3) == "\xEF\xBB\xBF")
     text.remove_prefix(3);
   // A CR that no LF follows ends a line as the case's own tools read it: such files become LF
   // files first, CR LF ones are left as they are (their CR reads as a blank).
-  std::string lf_text;
+  TextStore texts;
   for (std::size_t at = text.find('\r'); at != std::string_view::npos;
        at = text.find('\r', at + 1)) {
     if (at + 1 == text.size() || text[at + 1] != '\n') {
-      lf_text.assign(text);
-      for (std::size_t k = 0; k < lf_text.size(); ++k) {
-        if (lf_text[k] == '\r' && (k + 1 == lf_text.size() || lf_text[k + 1] != '\n'))
-          lf_text[k] = '\n';
-      }
-      text = lf_text;
+      std::string lf_text(text);
+      end_lone_crs(lf_text);
+      // Kept with what is read of it: the numbers' texts are views of it.
+      text = texts.keep(std::move(lf_text));
       break;
     }
   }
-  return Parser(text).parse();
+  return Parser(text, std::move(texts)).parse();
 }
 
 }  // namespace lf::importer

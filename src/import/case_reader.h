@@ -31,8 +31,14 @@
 
 namespace lf::importer {
 
-/// Reads the whole text of a case file: what it keeps of it, or the first fault.
+/// Reads the whole text of a case file: what it keeps of it, or the first fault. The numbers'
+/// texts are views of `text`, which must outlive what is read (a temporary is refused).
 Result<CaseData> read_case(std::string_view text);
+Result<CaseData> read_case(std::string&& text) = delete;
+
+/// Makes every CR that no LF follows a line end (LF), as read_case() does in a copy of its own
+/// otherwise: a case file read into a string of its caller's costs no second copy then.
+void end_lone_crs(std::string& text);
 
 /// The column names the case format gives each matrix ("Pd", "r"), or "column N".
 std::string column_name(const std::string& matrix, int column);

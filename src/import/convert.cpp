@@ -27,9 +27,13 @@ std::string row_name(const char* matrix, const Matrix& m, std::size_t r) {
          std::to_string(m.rows[r].line) + ")";
 }
 
-// A bus number as the case writes it: a positive whole number.
+// The largest bus number read: 2^53, up to which a double holds every whole number, so that
+// two numbers written apart are never one bus.
+constexpr double kLargestBusNumber = 9007199254740992.0;
+
+// A bus number as the case writes it: a positive whole number, at most kLargestBusNumber.
 std::optional<long long> bus_number(const Number& n) {
-  if (!(n.value >= 1 && n.value <= 1e15) || n.value != std::floor(n.value))
+  if (!(n.value >= 1 && n.value <= kLargestBusNumber) || n.value != std::floor(n.value))
     return std::nullopt;
   return static_cast<long long>(n.value);
 }
@@ -48,7 +52,7 @@ bool representable(const Row& row, std::initializer_list<int> columns) {
 
 // Whether the program reads `text` as zero: it rounds every real to a 32-bit float, so a value
 // as small as 1e-50 is zero there and would be refused where the program needs a nonzero one.
-bool reads_as_zero(const std::string& text) {
+bool reads_as_zero(std::string_view text) {
   const std::optional<real> value = parse_real_text(text);
   return value && *value == 0;
 }
@@ -259,8 +263,12 @@ class Mapper {
       // would name a bus no other row can reach.
       const std::optional<long long> number = bus_number(cell(bus, r, kBusI));
       if (!number) {
+        const double value = cell(bus, r, kBusI).value;
         refuse("bus number",
-               name + ": bus number " + said(bus, r, kBusI) + " is not a positive whole number");
+               name + ": bus number " + said(bus, r, kBusI) +
+                   (value > kLargestBusNumber && value == std::floor(value)
+                        ? " is beyond 9007199254740992 (2^53), the largest the importer reads"
+                        : " is not a positive whole number"));
         continue;
       }
       const auto [it, fresh] = index_.emplace(*number, r);
@@ -474,7 +482,7 @@ class Mapper {
       if (reads_as_zero(v.re) && reads_as_zero(v.im)) {
         refuse("initial voltage", row_name("bus", bus, r) + ": bus " +
                                       std::to_string(*bus_number(cell(bus, r, kBusI))) +
-                                      " starts at voltage magnitude " + magnitude.text +
+                                      " starts at voltage magnitude " + clipped(magnitude.text) +
                                       "; the program needs a nonzero initial voltage");
       }
     }
@@ -498,20 +506,22 @@ class Mapper {
     return cell(data_.bus, r, kVm);
   }
 
+  // The shortest text of a value the mapping computed, kept with the network.
+  std::string_view computed(double value) { return out_.network.texts.keep(shortest_text(value)); }
+
   struct Voltage {
-    std::string re, im;
+    std::string_view re, im;
   };
   // Va is in degrees. An angle of exactly 0 keeps the magnitude's text, as at most buses of a
   // published case and at every bus under --flat.
-  Voltage initial_voltage(std::size_t r, int itip, const Number& magnitude) const {
+  Voltage initial_voltage(std::size_t r, int itip, const Number& magnitude) {
     const double angle = options_.flat ? 0 : cell(data_.bus, r, kVa).value;
     if (options_.flat && itip == 1)
       return {"1", "0"};
     if (angle == 0)
       return {magnitude.text, "0"};
     const double rad = angle * std::numbers::pi / 180.0;
-    return {shortest_text(magnitude.value * std::cos(rad)),
-            shortest_text(magnitude.value * std::sin(rad))};
+    return {computed(magnitude.value * std::cos(rad)), computed(magnitude.value * std::sin(rad))};
   }
 
   struct Generation {
@@ -532,7 +542,7 @@ class Mapper {
   // are the shortest text of their binary64 result.
   void build() {
     DataNetwork& net = out_.network;
-    net.tol = options_.tol;
+    net.tol = net.texts.keep(options_.tol);
     net.pbase = data_.base_mva.text;
     net.icom = static_cast<int>(refs_[0]) + 1;
     for (std::size_t r = 0; r < data_.bus.rows.size(); ++r)
@@ -545,7 +555,7 @@ class Mapper {
       l.r = cell(branch, r, kBrR).text;
       l.x = cell(branch, r, kBrX).text;
       // The case gives the total line charging b; the program puts ysh at each end.
-      l.b_half = shortest_text(cell(branch, r, kBrB).value / 2);
+      l.b_half = computed(cell(branch, r, kBrB).value / 2);
       net.lines.push_back(std::move(l));
     }
   }
@@ -585,8 +595,8 @@ class Mapper {
       b.qg = cell(gen, g[0], kQg).text;
     } else {
       const Generation sum = generation(r);
-      b.pg = shortest_text(sum.p);
-      b.qg = shortest_text(sum.q);
+      b.pg = computed(sum.p);
+      b.qg = computed(sum.q);
       note("summed " + which + ": generation of mpc.gen rows " + joined(g));
     }
     const Number& magnitude = held_magnitude(r, b.itip);
@@ -594,14 +604,14 @@ class Mapper {
       for (std::size_t k : g) {
         if (cell(gen, k, kVg).value != magnitude.value) {
           note(which + ": its generators set different Vg; mpc.gen row " +
-               std::to_string(g[0] + 1) + " gives " + magnitude.text);
+               std::to_string(g[0] + 1) + " gives " + clipped(magnitude.text));
           break;
         }
       }
     }
-    Voltage v = initial_voltage(r, b.itip, magnitude);
-    b.vre = std::move(v.re);
-    b.vim = std::move(v.im);
+    const Voltage v = initial_voltage(r, b.itip, magnitude);
+    b.vre = v.re;
+    b.vim = v.im;
     return b;
   }
 };

@@ -11,6 +11,7 @@
 //   itip     bus type: 0 slack, 1 load, 2 regulated
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/case_reader.h"
@@ -23,13 +24,15 @@ struct Options {
   bool flat = false;          ///< flat start: (1, 0) at load buses, (Vg, 0) at generator buses
 };
 
+// The values' texts are views: of the case file's text (a number written there is passed on as
+// it lies), of the CaseData's computed texts, or of the network's own.
 struct DataLine {
   int pl = 0, ql = 0;
-  std::string r, x, b_half;
+  std::string_view r, x, b_half;
 };
 
 struct DataBus {
-  std::string pg, qg, pd, qd, vre, vim;
+  std::string_view pg, qg, pd, qd, vre, vim;
   int itip = 1;
   long long case_bus = 0;  ///< the bus number in the case
   /// Its in-service generators and the sums of their reactive limits, Mvar (an infinite sum
@@ -40,7 +43,8 @@ struct DataBus {
 };
 
 struct DataNetwork {
-  std::string tol, pbase;
+  TextStore texts;  ///< the texts computed by the mapping, and the tolerance
+  std::string_view tol, pbase;
   int icom = 0;
   std::vector<DataLine> lines;
   std::vector<DataBus> buses;
@@ -56,7 +60,8 @@ struct Conversion {
 };
 
 /// Maps the case; refusals name the case row (matrix, row number, line of the file). When the
-/// case is beyond the program's capacity, that refusal comes first.
+/// case is beyond the program's capacity, that refusal comes first. The network's texts are
+/// views of `data` and of the case file's text: both must outlive it.
 Conversion convert(const CaseData& data, const Options& options);
 
 /// Below this magnitude (per unit) of a series impedance, the program's single precision

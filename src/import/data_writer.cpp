@@ -7,26 +7,58 @@ namespace lf::importer {
 
 namespace {
 
-// A complex value as the program reads one: "(re,im)", no blanks, so that a record is a list
-// of items the program's free-form reader splits at the blanks.
-std::string pair(const std::string& re, const std::string& im) {
-  return "(" + re + "," + im + ")";
+// The text is made in two passes, the first counting its bytes: a number of the case may be a
+// hundred megabytes, and a string grown by doubling would hold it twice at each move.
+class DataText {
+ public:
+  explicit DataText(std::string* out) : out_(out) {}
+
+  DataText& operator<<(std::string_view piece) {
+    if (out_)
+      out_->append(piece);
+    else
+      size_ += piece.size();
+    return *this;
+  }
+  DataText& operator<<(long long n) { return *this << std::string_view(std::to_string(n)); }
+  // A complex value as the program reads one: "(re,im)", no blanks, so that a record is a list
+  // of items the program's free-form reader splits at the blanks.
+  DataText& pair(std::string_view re, std::string_view im) {
+    return *this << "(" << re << "," << im << ")";
+  }
+  std::size_t size() const { return size_; }
+
+ private:
+  std::string* out_;
+  std::size_t size_ = 0;
+};
+
+void lay_out(const DataNetwork& net, DataText& text) {
+  text << static_cast<long long>(net.buses.size()) << " "
+       << static_cast<long long>(net.lines.size()) << " " << net.tol << " " << net.pbase << " "
+       << net.icom << "\n";
+  // The line records come before the bus records: the program reads them in that order.
+  for (const DataLine& l : net.lines) {
+    text << l.pl << " " << l.ql << " ";
+    text.pair(l.r, l.x) << " ";
+    text.pair("0", l.b_half) << "\n";  // the case format's lines have no shunt conductance
+  }
+  for (const DataBus& b : net.buses) {
+    text.pair(b.pg, b.qg) << " ";
+    text.pair(b.pd, b.qd) << " ";
+    text.pair(b.vre, b.vim) << " " << b.itip << "\n";
+  }
 }
 
 }  // namespace
 
 std::string write_data_file(const DataNetwork& net) {
-  std::string text = std::to_string(net.buses.size()) + " " + std::to_string(net.lines.size()) +
-                     " " + net.tol + " " + net.pbase + " " + std::to_string(net.icom) + "\n";
-  // The line records come before the bus records: the program reads them in that order.
-  for (const DataLine& l : net.lines) {
-    text += std::to_string(l.pl) + " " + std::to_string(l.ql) + " " + pair(l.r, l.x) + " " +
-            pair("0", l.b_half) + "\n";  // the case format's lines have no shunt conductance
-  }
-  for (const DataBus& b : net.buses) {
-    text += pair(b.pg, b.qg) + " " + pair(b.pd, b.qd) + " " + pair(b.vre, b.vim) + " " +
-            std::to_string(b.itip) + "\n";
-  }
+  DataText count(nullptr);
+  lay_out(net, count);
+  std::string text;
+  text.reserve(count.size());
+  DataText write(&text);
+  lay_out(net, write);
   return text;
 }
 

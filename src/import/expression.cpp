@@ -276,7 +276,8 @@ class Evaluator {
         (next.is(TokenKind::kName) || next.is(TokenKind::kNumber) ||
          next.is(TokenKind::kBadNumber) || next.is(TokenKind::kOpen) || next.first() == '_');
     if (joined) {
-      std::string written(number.text);
+      // No more of a long number than the message shows.
+      std::string written(number.text.substr(0, kShownLimit + 1));
       written.append(shown(next.first()));
       const bool imaginary = next.is(TokenKind::kName) && (next.text == "i" || next.text == "j");
       return c_.fault(std::string("'") + clipped(written) +

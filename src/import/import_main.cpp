@@ -93,9 +93,12 @@ int import_main(int argc, char** argv) {
     return *ended ? kImportOk : kImportBadInput;
   // Every message about the case names it first, as a compiler names its source.
   const std::string case_name = input_name(cl.case_path);
+  // The data file is made of the case alone: whatever runs short of memory, the case was read.
+  on_memory_exhausted(kTool, case_name);
   std::string text;
   if (!read_input(kTool, cl.case_path, "case file", text))
     return kImportBadInput;
+  end_lone_crs(text);
   const Result<CaseData> read = read_case(text);
   if (!read.ok()) {
     // A missing matrix belongs to no line.

@@ -2,6 +2,8 @@
 
 #include "import/token.h"
 
+#include <algorithm>
+#include <limits>
 #include <string>
 
 #include "network/decimal_double.h"
@@ -18,13 +20,67 @@ bool starts_number(std::string_view s) {
 
 // The value of a number's text, already checked against the number syntax; "1d0" is 1e0.
 double literal_value(std::string_view text) {
-  std::string spelled(text);
-  for (char& c : spelled) {
-    if (c == 'd' || c == 'D')
-      c = 'e';
-  }
+  const std::size_t d = text.find_first_of("dD");
   // Overflow gives an infinity and underflow zero, as the case's own program reads them.
-  return decimal_double(spelled).value_or(0.0);
+  if (d == std::string_view::npos)
+    return decimal_double(text).value_or(0.0);
+  constexpr std::size_t kKept = 800;
+  if (text.size() <= kKept) {
+    std::string spelled(text);
+    spelled[d] = 'e';
+    return decimal_double(spelled).value_or(0.0);
+  }
+  // A long one is read through a short text of the same value, 0.DIGITSeEXPONENT: its first
+  // kKept significant digits, and a 1 after them when a digit dropped is not zero. A rounding
+  // boundary of binary64 has at most 767 significant digits, so that the short text lies on
+  // the same side of every one as the long text does.
+  std::string digits;
+  long long point = 0;  // the value is 0.DIGITS times ten to this
+  bool after_point = false, leading = true, sticky = false;
+  for (const char c : text.substr(0, d)) {
+    if (c == '.') {
+      after_point = true;
+    } else if (leading && c == '0') {
+      point -= after_point ? 1 : 0;
+    } else {
+      leading = false;
+      point += after_point ? 0 : 1;
+      if (digits.size() < kKept)
+        digits += c;
+      else
+        sticky = sticky || c != '0';
+    }
+  }
+  if (digits.empty())
+    return 0.0;
+  if (sticky)
+    digits += '1';
+  std::string_view exponent = text.substr(d + 1);
+  const bool negative = !exponent.empty() && exponent.front() == '-';
+  if (!exponent.empty() && (exponent.front() == '-' || exponent.front() == '+'))
+    exponent.remove_prefix(1);
+  // Far past any double, an exponent only saturates; the point's place is at most the text's
+  // length, so that the sum cannot overflow.
+  constexpr long long kFar = 1000000000000000;
+  long long e = 0;
+  for (const char c : exponent)
+    e = e < kFar ? e * 10 + (c - '0') : e;
+  const long long scale = std::clamp(point + (negative ? -e : e), -100000LL, 100000LL);
+  return decimal_double("0." + digits + "e" + std::to_string(scale)).value_or(0.0);
+}
+
+double number_text_value(std::string_view text) {
+  const bool negative = !text.empty() && text.front() == '-';
+  if (!text.empty() && (text.front() == '-' || text.front() == '+'))
+    text.remove_prefix(1);
+  double value = 0;
+  if (text == "Inf" || text == "inf")
+    value = std::numeric_limits<double>::infinity();
+  else if (text == "NaN" || text == "nan")
+    value = std::numeric_limits<double>::quiet_NaN();
+  else
+    value = literal_value(text);
+  return negative ? -value : value;
 }
 
 NumberScan scan_number(std::string_view s) {

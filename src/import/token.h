@@ -63,8 +63,12 @@ struct NumberScan {
 NumberScan scan_number(std::string_view text);
 
 /// The value of a number's text, already scanned as one; "1d0" is 1e0. Overflow gives an
-/// infinity and underflow zero.
+/// infinity and underflow zero. Read where it lies: a number of 250 MB is not copied.
 double literal_value(std::string_view text);
+
+/// The value of a text that plain_number() accepts or shortest_text() wrote: a sign, then Inf,
+/// NaN or a number as literal_value() reads it.
+double number_text_value(std::string_view text);
 
 /// The length of the number, one sign and all, that begins `text` when it is a matrix cell
 /// alone: what follows it (',', ';', ']', a line end or a comment, or blanks and then one of

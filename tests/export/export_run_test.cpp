@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -134,7 +135,8 @@ TEST(ExportRun, ThreeBusGraphAsDot) {
   EXPECT_EQ(composed.out, run_export(scratch, scratch.run(), {"--format", "svg"}).out);
 }
 
-// A diagram that is not Graphviz's SVG is refused, naming it; --diagram is the picture's only.
+// A diagram that is not Graphviz's SVG, or not well-formed, or that holds a script, is refused,
+// naming it; --diagram is the picture's only.
 TEST(ExportRun, DiagramRefused) {
   ScratchDir scratch;
   ASSERT_EQ(export_golden(scratch, "three-bus", {"--format", "dot"}).status, 0);
@@ -148,6 +150,22 @@ TEST(ExportRun, DiagramRefused) {
       "\nloadflow-export: diagram.svg: not an SVG document as Graphviz writes it (it opens "
       "<svg width=\"Wpt\" height=\"Hpt\")\n"))
       << o.err;
+  // Read by an XML parser: a cut or scripted diagram is refused at its line, nothing written.
+  const std::string opening = "<svg width=\"10pt\" height=\"10pt\">\n<g>\n";
+  const std::pair<std::string, std::string> parsed[] = {
+      {opening + "<title>bus", "diagram.svg:3: not well-formed XML: no element found"},
+      {opening + "<script>alert(1)</script></g></svg>\n",
+       "diagram.svg:3: the diagram holds a script (<script>), which the picture does not carry"},
+  };
+  for (const auto& [text, said] : parsed) {
+    SCOPED_TRACE(said);
+    write_file(scratch.run() / "diagram.svg", text);
+    const Outcome refused = run_export(
+        scratch, scratch.run(), {"--format", "svg", "--diagram", "diagram.svg", "-o", "pic.svg"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.ends_with("\nloadflow-export: " + said + "\n")) << refused.err;
+    EXPECT_FALSE(e2e::fs::exists(scratch.run() / "pic.svg"));
+  }
   const Outcome json =
       run_export(scratch, scratch.run(), {"--format", "json", "--diagram", "diagram.svg"});
   EXPECT_EQ(json.status, 2);
@@ -402,6 +420,71 @@ TEST(ExportRun, OutputToAnAppendedStandardStream) {
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read_file(scratch.run() / "log.txt"), holds);
   }
+}
+
+// Standard output open on an input is that input: the report is not replaced by its JSON,
+// nor the case file grown by it.
+TEST(ExportRun, StandardOutputOnAnInputIsRefused) {
+  ScratchDir scratch;
+  const e2e::fs::path dir = scratch.run();
+  import_and_solve(scratch, dir, kImportCases / "five-bus.m");
+  e2e::fs::copy_file(kImportCases / "five-bus.m", dir / "five.m");
+  const std::string report = read_file(dir / "dbarnode.res");
+  const std::pair<const char*, const char*> rows[] = {
+      {"\"$0\" dbarnode.res --format json -o - 1<> dbarnode.res",
+       "loadflow-export: standard output is the report dbarnode.res\n"},
+      {"\"$0\" --format json >> dbarnode.res",
+       "loadflow-export: standard output is the report dbarnode.res\n"},
+      {"\"$0\" --case five.m --format buses.csv >> five.m",
+       "loadflow-export: standard output is the case file five.m\n"},
+  };
+  e2e::RunOptions shell;
+  shell.program = "/bin/sh";
+  for (const auto& [script, said] : rows) {
+    SCOPED_TRACE(script);
+    shell.args = {"-c", script, kExportProgram.string()};
+    const Outcome o = e2e::run_program(scratch, dir, shell);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_TRUE(o.err.ends_with(said)) << o.err;
+    EXPECT_EQ(read_file(dir / "dbarnode.res"), report);
+    EXPECT_EQ(read_file(dir / "five.m"), read_file(kImportCases / "five-bus.m"));
+  }
+}
+
+// Short of memory (ulimit -v, through a shell), the tool names the input it was reading and
+// ends with status 2: the old picture whole, no temporary file left.
+TEST(ExportRun, OutOfMemoryEndsWithStatusTwoAndTheOldFileWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory is far beyond any ulimit -v";
+#endif
+  ScratchDir scratch;
+  const e2e::fs::path dir = scratch.run();
+  e2e::fs::copy_file(e2e::kCasesDir / "three-bus" / "expected.res", dir / "dbarnode.res");
+  const std::string opening = "<svg width=\"10pt\" height=\"10pt\"><title>";
+  write_file(dir / "small.svg", opening + "x</title></svg>\n");
+  write_file(dir / "big.svg", opening + std::string(30'000'000, 't') + "</title></svg>\n");
+  e2e::RunOptions shell;
+  shell.program = "/bin/sh";
+  const auto limited = [&](const char* diagram) {
+    shell.args = {"-c",
+                  std::string("ulimit -v 40000; exec \"$0\" --format svg --diagram ") + diagram +
+                      " -o pic.svg",
+                  kExportProgram.string()};
+    return e2e::run_program(scratch, dir, shell);
+  };
+  const Outcome small = limited("small.svg");
+  if (small.status != 0)
+    GTEST_SKIP() << "the exporter does not run within ulimit -v 40000 here: " << small.err;
+  const std::string picture = read_file(dir / "pic.svg");
+  const Outcome o = limited("big.svg");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_TRUE(o.err.ends_with("\nloadflow-export: not enough memory to read big.svg\n")) << o.err;
+  EXPECT_EQ(read_file(dir / "pic.svg"), picture);
+  std::vector<std::string> names;
+  for (const auto& entry : e2e::fs::directory_iterator(dir))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"big.svg", "dbarnode.res", "pic.svg", "small.svg"}));
 }
 
 // The nine-bus case numbers its buses 10, 20, ..., 90: imported, solved and exported with

@@ -218,6 +218,10 @@ TEST(ReportReader, IncompleteAndForeignReportsAreRefused) {
       {"stopped at the second pause", first_lines(whole, 34), 34,
        "the report ends at the admittance matrix: the run stopped at the second pause, or did "
        "not converge (the report has no voltages)"},
+      // A console copy (loadflow > run.txt 2>&1) of the run answered "go", then "x".
+      {"stopped at the second pause, console with its dialogue",
+       lf::test::kPausePrompt + "RESUMED\n" + lf::test::kPausePrompt + first_lines(whole, 34), 39,
+       "the report ends at the admittance matrix: the run stopped at the second pause"},
       {"did not converge", golden("no-convergence"), 29,
        "the report ends at the admittance matrix: the run stopped at the second pause, or did "
        "not converge (the report has no voltages)"},

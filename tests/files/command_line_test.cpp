@@ -42,7 +42,6 @@ TEST(CommandLine, ReadsBothValueFormsOperandsAndFlags) {
       {{"--tol==2", "-o", "-x", "-"}, "-", "-x", "=2", false},
       // After "--" everything is an operand, an option's spelling too.
       {{"--flat", "--", "--tol"}, "--tol", std::nullopt, std::nullopt, true},
-      {{"--flat", "--flat"}, std::nullopt, std::nullopt, std::nullopt, true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.args.front());
@@ -77,6 +76,7 @@ TEST(CommandLine, NamesEveryFault) {
       {{"-o", ""}, "-o needs a value"},
       {{"-o", "a", "-o=b"}, "unknown option '-o=b'"},
       {{"--tol", "1", "--tol=2"}, "--tol given twice"},
+      {{"--flat", "c.m", "--flat"}, "--flat given twice"},
       {{"a.m", "b\a.m"}, "a second case file 'b\\x07.m'"},
   };
   for (const auto& [args, error] : rows) {

@@ -8,7 +8,9 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <linux/fs.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -182,6 +184,29 @@ void as_root_only() {
     GTEST_SKIP() << "only root can give a file to another user, as in CI";
 }
 
+// Gives `name` the file attribute `flag` (FS_APPEND_FL: chattr +a, FS_IMMUTABLE_FL: +i), or
+// clears it, through the ioctl that chattr uses. Whether it could.
+bool set_attribute(const char* name, long flag, bool on = true) {
+  const int fd = ::open(name, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  long flags = 0;
+  bool set = fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+  flags = on ? flags | flag : flags & ~flag;
+  set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  const int error = errno;
+  if (fd >= 0)
+    ::close(fd);
+  errno = error;
+  return set;
+}
+
+// A row whose file or folder must be append-only or immutable.
+void with_attribute(const char* name, long flag) {
+  if (!set_attribute(name, flag))
+    GTEST_SKIP() << "the scratch folder's file system takes no append-only or immutable "
+                    "attribute (tmpfs has none; ext4 has), or setting one needs root: "
+                 << std::strerror(errno);
+}
+
 std::string in_place(const std::string& why) {
   return why + ": written in place, not replaced";
 }
@@ -329,6 +354,59 @@ std::vector<Row> rows() {
            },
        .result = std::nullopt,
        .after = {kCaseEntry, "tagged.dat: file 0644 \"the data\\n\" user.origin=lab"}},
+      // An append-only folder takes a new file but lets none be renamed or removed: known
+      // before a temporary file is made, which would stay there for good.
+      {.name = "AppendOnlyFolderWritesInPlaceAndLeavesNothing",
+       .output = "log/keep.dat",
+       .make =
+           [] {
+             ASSERT_EQ(::mkdir("log", 0755), 0);
+             put("log/keep.dat", "old\n", 0640);
+             with_attribute("log", FS_APPEND_FL);
+           },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "log/", "log/keep.dat: file 0640 \"the data\\n\""},
+       .notice = in_place("log/keep.dat is in an append-only folder")},
+      {.name = "AppendOnlyFolderTakesANewFileDirectly",
+       .output = "log/new.dat",
+       .make =
+           [] {
+             ASSERT_EQ(::mkdir("log", 0755), 0);
+             with_attribute("log", FS_APPEND_FL);
+           },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "log/", "log/new.dat: file 0644 \"the data\\n\""},
+       .notice = "log/new.dat is in an append-only folder: written directly, not through a "
+                 "temporary file"},
+      {.name = "ImmutableFolderWritesInPlace",
+       .output = "frozen/keep.dat",
+       .make =
+           [] {
+             ASSERT_EQ(::mkdir("frozen", 0755), 0);
+             put("frozen/keep.dat", "old\n", 0640);
+             with_attribute("frozen", FS_IMMUTABLE_FL);
+           },
+       .result = std::nullopt,
+       .after = {kCaseEntry, "frozen/", "frozen/keep.dat: file 0640 \"the data\\n\""},
+       .notice = in_place("frozen/keep.dat is in an immutable folder")},
+      // Neither truncated nor replaced, an append-only file is refused untouched, and so is
+      // an immutable one, each for its own reason.
+      {"AppendOnlyFileIsRefusedUntouched",
+       "af.dat",
+       [] {
+         put("af.dat", "old\n", 0644);
+         with_attribute("af.dat", FS_APPEND_FL);
+       },
+       "af.dat is append-only: it may be neither replaced nor truncated",
+       {"af.dat: file 0644 \"old\\n\"", kCaseEntry}},
+      {"ImmutableFileIsRefusedUntouched",
+       "im.dat",
+       [] {
+         put("im.dat", "old\n", 0644);
+         with_attribute("im.dat", FS_IMMUTABLE_FL);
+       },
+       "im.dat is immutable: it may not be written",
+       {kCaseEntry, "im.dat: file 0644 \"old\\n\""}},
       {"FileSizeLimitFailsWithoutATemporaryFile",
        "big.dat",
        [] { put("big.dat", "old\n", 0644); },
@@ -381,6 +459,40 @@ std::vector<Row> rows() {
        .result = "the output /dev/stdout is the case file case.m",
        .after = {kCaseEntry},
        .before = [] { on_descriptor("case.m", O_WRONLY | O_APPEND, STDOUT_FILENO); }},
+      // `tool case.m >> case.m` and `tool case.m 1<> case.m`: standard output is the input.
+      {.name = "StandardOutputAppendingToTheInput",
+       .output = "-",
+       .make = [] {},
+       .result = "standard output is the case file case.m",
+       .after = {kCaseEntry},
+       .before = [] { on_descriptor("case.m", O_WRONLY | O_APPEND, STDOUT_FILENO); }},
+      {.name = "StandardOutputOpenOnTheInputToReadAndWrite",
+       .output = "-",
+       .make = [] {},
+       .result = "standard output is the case file case.m",
+       .after = {kCaseEntry},
+       .before = [] { on_descriptor("case.m", O_RDWR, STDOUT_FILENO); }},
+      // `cat case.m | tool - -o /dev/stdin`: the pipe's read end, which was the input.
+      {.name = "PipeOnStandardInputNamedByDevStdin",
+       .output = "/dev/stdin",
+       .make = [] {},
+       .result = "the output /dev/stdin is the case file on standard input",
+       .after = {kCaseEntry},
+       .input = "-",
+       .before =
+           [] {
+             int ends[2];
+             if (::pipe(ends) != 0 || ::dup2(ends[0], STDIN_FILENO) < 0)
+               ::_exit(5);
+             ::close(ends[0]);
+             ::close(ends[1]);
+           }},
+      {.name = "FifoNamedAsInputAndOutput",
+       .output = "fifo",
+       .make = [] { ASSERT_EQ(::mkfifo("fifo", 0644), 0); },
+       .result = "the output fifo is the case file fifo",
+       .after = {kCaseEntry, "fifo: fifo"},
+       .input = "fifo"},
       // "-" is standard input only: a file of that name is no input.
       {.name = "FileNamedDashIsNotTheInput",
        .output = "./-",
@@ -534,8 +646,12 @@ class OutputFileTest : public testing::TestWithParam<Row> {
   void TearDown() override {
     ::umask(old_umask_);
     fs::current_path(old_dir_);
-    // A folder a row made read-only would keep its files from an unprivileged remove.
+    // A folder a row made read-only would keep its files from an unprivileged remove, and
+    // an append-only or immutable file or folder from any remove.
     for (const auto& entry : fs::recursive_directory_iterator(dir_)) {
+      if (!entry.is_symlink() && (entry.is_directory() || entry.is_regular_file()))
+        static_cast<void>(
+            set_attribute(entry.path().c_str(), FS_APPEND_FL | FS_IMMUTABLE_FL, false));
       if (!entry.is_symlink() && entry.is_directory())
         static_cast<void>(::chmod(entry.path().c_str(), 0755));
     }

@@ -17,7 +17,7 @@ using test::CaseText;
 std::vector<std::string> texts(const Row& row) {
   std::vector<std::string> out;
   for (const Number& n : row.cells)
-    out.push_back(n.text);
+    out.emplace_back(n.text);
   return out;
 }
 
@@ -117,7 +117,8 @@ TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
       renamed.append("c.");
   }
   EXPECT_TRUE(read_case(renamed).ok());
-  const Result<CaseData> r = read_case("function c = t\n" + text);
+  const std::string other = "function c = t\n" + text;
+  const Result<CaseData> r = read_case(other);
   ASSERT_FALSE(r.ok());
   EXPECT_EQ(r.fault().line, 2);
   EXPECT_EQ(r.fault().text,
@@ -127,7 +128,8 @@ TEST(CaseReader, NeedsNoFunctionHeaderAndTakesItsResultName) {
 TEST(CaseReader, OverflowReadsAsInfinityAndUnderflowAsZero) {
   CaseText c;
   c.bus[2] = "3 1 1e999 -1e999 0 0 1 1 1e-999 230 1 1.1 0.9";
-  const Result<CaseData> r = read_case(c.text());
+  const std::string text = c.text();
+  const Result<CaseData> r = read_case(text);
   ASSERT_TRUE(r.ok());
   EXPECT_EQ(r.value().bus.rows[2].cells[kPd].value, std::numeric_limits<double>::infinity());
   EXPECT_EQ(r.value().bus.rows[2].cells[kQd].value, -std::numeric_limits<double>::infinity());
@@ -153,8 +155,9 @@ TEST(CaseReader, EvaluatesTheStatementsOfPublishedCases) {
       "mpc.branch(:, [BR_R, 4]) = mpc.branch(:, [BR_R, 4]) * 2;\n"
       "mpc.gen(:, VG) = 1;\n"
       "mpc.bus_name = {'a', 'b', 'c'}';\n";
-  const Result<CaseData> r = read_case(
-      replaced(c.text(), "mpc.version = '2';\n", "mpc.version = '2';\ndefine_constants;\n"));
+  const std::string text =
+      replaced(c.text(), "mpc.version = '2';\n", "mpc.version = '2';\ndefine_constants;\n");
+  const Result<CaseData> r = read_case(text);
   ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().text;
   const CaseData& d = r.value();
   EXPECT_EQ(d.base_mva.text, "16.666666666666668");
@@ -188,7 +191,8 @@ TEST(CaseReader, KeepsTheColumnsTheFormatNamesAndCountsTheRest) {
   for (std::string& row : c.gen)
     row += tail + tail;
   c.extra = "mpc.gencost = [" + tail + tail + tail + "; " + tail + tail + tail + "];\n";
-  const Result<CaseData> r = read_case(c.text());
+  const std::string text = c.text();
+  const Result<CaseData> r = read_case(text);
   ASSERT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().text;
   EXPECT_EQ(r.value().bus.columns, 30u);
   EXPECT_EQ(r.value().bus.kept_columns(), kBusFormatColumns);
@@ -198,7 +202,8 @@ TEST(CaseReader, KeepsTheColumnsTheFormatNamesAndCountsTheRest) {
   EXPECT_EQ(r.value().dropped, (std::vector<std::string>{"mpc.gencost"}));
 
   c.bus[1] += " 31";
-  const Result<CaseData> ragged = read_case(c.text());
+  const std::string ragged_text = c.text();
+  const Result<CaseData> ragged = read_case(ragged_text);
   ASSERT_FALSE(ragged.ok());
   EXPECT_EQ(ragged.fault().text, "this row has 31 values, the rows before it 30");
 }

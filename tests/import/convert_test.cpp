@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <limits>
 #include <string>
@@ -16,10 +17,19 @@ namespace {
 
 using test::CaseText;
 
+// A conversion's texts are views of the case's text and of what was read of it: both are kept
+// for the whole test program.
 Conversion convert_text(const CaseText& c, const Options& options = {}) {
-  const Result<CaseData> r = read_case(c.text());
+  static std::deque<std::string> texts;
+  static std::deque<Result<CaseData>> reads;
+  const Result<CaseData>& r = reads.emplace_back(read_case(texts.emplace_back(c.text())));
   EXPECT_TRUE(r.ok()) << r.fault().line << ": " << r.fault().text;
   return r.ok() ? convert(r.value(), options) : Conversion{};
+}
+
+// A data file's complex value as it is written, "re,im".
+std::string pair(std::string_view re, std::string_view im) {
+  return std::string(re) + "," + std::string(im);
 }
 
 //   (1) slack 1.06 ---- (2) regulated, 40 + j30 generated ---- (3) load 45 + j15
@@ -72,9 +82,9 @@ TEST(Convert, FlatStartIgnoresTheCaseVoltages) {
   const Conversion conv = convert_text(c, options);
   ASSERT_TRUE(conv.refusals.empty());
   ASSERT_EQ(conv.network.buses.size(), 3u);
-  EXPECT_EQ(conv.network.buses[0].vre + "," + conv.network.buses[0].vim, "1.06,0");  // Vg
-  EXPECT_EQ(conv.network.buses[1].vre + "," + conv.network.buses[1].vim, "1.04,0");  // Vg
-  EXPECT_EQ(conv.network.buses[2].vre + "," + conv.network.buses[2].vim, "1,0");
+  EXPECT_EQ(pair(conv.network.buses[0].vre, conv.network.buses[0].vim), "1.06,0");  // Vg
+  EXPECT_EQ(pair(conv.network.buses[1].vre, conv.network.buses[1].vim), "1.04,0");  // Vg
+  EXPECT_EQ(pair(conv.network.buses[2].vre, conv.network.buses[2].vim), "1,0");
 }
 
 TEST(Convert, RenumbersBusesInRowOrderAndShowsTheMap) {
@@ -317,6 +327,16 @@ TEST(Convert, RefusesWhatTheModelCannotExpressRowByRow) {
        [](CaseText& c) { c.bus[2] = "3.5 1 1 1 0 0 1 1 0 230 1 1.1 0.9"; },
        {"mpc.bus row 3 (line 7): bus number 3.5 is not a positive whole number",
         "mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold"}},
+      // Every whole number a double holds exactly is a bus number; past 2^53 the bound is named.
+      {"largest bus number",
+       [](CaseText& c) { c.bus[2] = "9007199254740992 1 1 1 0 0 1 1 0 230 1 1.1 0.9"; },
+       {"mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold",
+        "mpc.bus row 3 (line 7): bus 9007199254740992 is not connected to the reference bus"}},
+      {"bus number past 2^53",
+       [](CaseText& c) { c.bus[2] = "1e300 1 1 1 0 0 1 1 0 230 1 1.1 0.9"; },
+       {"mpc.bus row 3 (line 7): bus number 1e300 is beyond 9007199254740992 (2^53), the largest "
+        "the importer reads",
+        "mpc.branch row 2 (line 15), branch 2-3: an end bus that mpc.bus does not hold"}},
       {"zero base",
        [](CaseText& c) { c.base = "0"; },
        {"mpc.baseMVA (line 3): the base power 0 is not a positive number within single precision"}},
@@ -422,7 +442,7 @@ TEST(Convert, NotesWhatWasEvaluatedDroppedAndReinterpreted) {
             "voltage is not held at Vg\n");
   // The load bus gets the generator's power (5, 1) and Qd = 45 * 0.5.
   const DataBus& load = conv.network.buses.at(2);
-  EXPECT_EQ(load.pg + "," + load.qg + " " + load.pd + "," + load.qd, "5,1 45,22.5");
+  EXPECT_EQ(pair(load.pg, load.qg) + " " + pair(load.pd, load.qd), "5,1 45,22.5");
   EXPECT_EQ(load.itip, 1);
 }
 

@@ -262,6 +262,35 @@ TEST(ImportRun, AHugeCaseIsRefusedInAFewLines) {
   EXPECT_EQ(lines[21], "loadflow-import: huge.m: refused: and 1003 more: 1003 bus shunt");
 }
 
+// Short of memory (ulimit -v, through a shell), the tool says so and ends with status 2: the
+// old data file stays whole, and no temporary file is left.
+TEST(ImportRun, OutOfMemoryEndsWithStatusTwoAndTheOldFileWhole) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory is far beyond any ulimit -v";
+#endif
+  ScratchDir scratch;
+  write_file(scratch.run() / "small.m", CaseText{}.text());
+  CaseText big;
+  big.bus[2] = "3 1 45." + std::string(30'000'000, '0') + " 15 0 0 1 1 0 230 1 1.1 0.9";
+  write_file(scratch.run() / "big.m", big.text());
+  e2e::RunOptions shell;
+  shell.program = "/bin/sh";
+  const auto limited = [&](const char* input) {
+    shell.args = {"-c", std::string("ulimit -v 40000; exec \"$0\" ") + input + " -o out.dat",
+                  kImportProgram.string()};
+    return e2e::run_program(scratch, scratch.run(), shell);
+  };
+  const Outcome small = limited("small.m");
+  if (small.status != 0)
+    GTEST_SKIP() << "the importer does not run within ulimit -v 40000 here: " << small.err;
+  const std::string data = read_file(scratch.run() / "out.dat");
+  const Outcome o = limited("big.m");
+  EXPECT_EQ(o.status, 2);
+  EXPECT_EQ(o.err, "loadflow-import: not enough memory to read big.m\n");
+  EXPECT_EQ(read_file(scratch.run() / "out.dat"), data);
+  EXPECT_EQ(names_in(scratch.run()), (std::vector<std::string>{"big.m", "out.dat", "small.m"}));
+}
+
 TEST(ImportRun, UnwritableOutputFailsWithStatusTwo) {
   ScratchDir scratch;
   write_file(scratch.run() / "case.m", CaseText{}.text());

@@ -137,6 +137,24 @@ TEST(ImportOutput, StandardStreamsAreWrittenAsTheShellOpenedThem) {
   EXPECT_EQ(names_in(scratch.run()), std::vector<std::string>{"case.m"});
 }
 
+// Standard output that the shell opened on the case file, to append or to read and write, is
+// the case file all the same: refused before a byte is written, as `cat c.m >> c.m` is.
+TEST(ImportOutput, StandardOutputOnTheCaseFileIsRefused) {
+  ScratchDir scratch;
+  const std::string text = CaseText{}.text();
+  write_file(scratch.run() / "case.m", text);
+  e2e::RunOptions shell;
+  shell.program = "/bin/sh";
+  for (const char* script : {"\"$0\" case.m >> case.m", "\"$0\" case.m -o - 1<> case.m"}) {
+    SCOPED_TRACE(script);
+    shell.args = {"-c", script, kImportProgram.string()};
+    const Outcome o = e2e::run_program(scratch, scratch.run(), shell);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "loadflow-import: standard output is the case file case.m\n");
+    EXPECT_EQ(read_file(scratch.run() / "case.m"), text);
+  }
+}
+
 // A file with other names is written in place, so that they all hold the data file, and the
 // tool says so before its summary.
 TEST(ImportOutput, HardLinkedOutputIsWrittenInPlaceAndSaid) {

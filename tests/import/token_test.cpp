@@ -1,10 +1,12 @@
-// The token layer: the one number scan, and what a matrix cell that is a number alone may be
-// followed by; the tokens' kinds and the blank before each.
+// The token layer: the one number scan, a long number's value, and what a matrix cell that is a
+// number alone may be followed by; the tokens' kinds and the blank before each.
 
 #include "import/token.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -79,6 +81,35 @@ TEST(Token, KindsTextAndTheBlankBefore) {
                 "_./:" + k(K::kOp), "x:" + k(K::kName), "':" + k(K::kTranspose), "_**:" + k(K::kOp),
                 "_1:" + k(K::kNumber), "//:" + k(K::kOp), "2:" + k(K::kNumber)}));
   EXPECT_EQ(cursor.line(), 2);  // the continuation is a blank that ends the line
+}
+
+// A long number with a d exponent is read through a short text of its value: every digit that
+// can decide the rounding counts, and a far exponent only saturates.
+TEST(Token, LongNumbersWithADExponentRoundAsWritten) {
+  const std::string zeros(1000, '0');
+  const struct {
+    std::string text;
+    double value;
+  } rows[] = {
+      {"1." + zeros + "1d5", 100000},
+      // 2^53 + 1 is a tie, broken upwards by a 1 a thousand digits on.
+      {"9007199254740993." + zeros + "1d0", 9007199254740994.0},
+      {"9007199254740993." + zeros + "d0", 9007199254740992.0},
+      {"0." + zeros + "15d1001", 1.5},
+      {zeros + "25d-1", 2.5},
+      {"1d" + zeros + "5", 100000},
+      {"1." + zeros + "d-" + zeros + "999", 0},
+      {"1." + zeros + "d+" + std::string(40, '9'), std::numeric_limits<double>::infinity()},
+      {zeros + "." + zeros + "d7", 0},
+      {"1.5D2", 150},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.text.substr(0, 40));
+    EXPECT_EQ(literal_value(row.text), row.value);
+  }
+  EXPECT_EQ(number_text_value("-Inf"), -std::numeric_limits<double>::infinity());
+  EXPECT_EQ(number_text_value("+" + zeros + "12d-1"), 1.2);
+  EXPECT_TRUE(std::isnan(number_text_value("NaN")));
 }
 
 }  // namespace
