@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "control/message_value.h"
 #include "control/run_end.h"
 #include "control/run_status.h"
 
@@ -53,15 +54,15 @@ static_assert(std::string_view(kBreakdown).starts_with(kIterationPrefix));
 }  // namespace
 
 void end_negative_tolerance(float tol) {
-  end_with(kNegativeTolerance, static_cast<double>(tol));
+  end_with(kNegativeTolerance, widened_for_message(tol));
 }
 
 void end_no_convergence(int sweeps, float err, float tol) {
-  end_with(kNoConvergenceMessage, sweeps, static_cast<double>(err), static_cast<double>(tol));
+  end_with(kNoConvergenceMessage, sweeps, widened_for_message(err), widened_for_message(tol));
 }
 
 void end_nan_tolerance(float tol) {
-  end_with(kNanTolerance, static_cast<double>(tol));
+  end_with(kNanTolerance, widened_for_message(tol));
 }
 
 void end_breakdown(int sweep, int bus) {

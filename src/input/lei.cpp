@@ -9,6 +9,7 @@
 #include <string>
 #include <utility>
 
+#include "control/message_value.h"
 #include "control/pause.h"
 #include "control/run_end.h"
 #include "input/data_channel.h"
@@ -60,7 +61,7 @@ Fault header_fault(integer n, integer inte, real pbase, integer icom) {
     char text[80];
     const int length =
         std::snprintf(text, sizeof text, "Base power %.6E is not a positive finite number",
-                      static_cast<double>(pbase));
+                      widened_for_message(pbase));
     if (length < 0 || length >= static_cast<int>(sizeof text))
       return "Base power is not a positive finite number";
     return text;

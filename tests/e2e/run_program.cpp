@@ -416,6 +416,52 @@ void write_file(const fs::path& path, std::string_view bytes) {
     throw std::runtime_error("cannot write " + path.string());
 }
 
+namespace {
+
+// `word` in single quotes for /bin/sh.
+std::string shell_quoted(const std::string& word) {
+  std::string quoted(1, '\'');
+  for (const char c : word) {
+    if (c == '\'')
+      quoted.append("'\\'");  // closes the quotes, an escaped quote, opens them again
+    quoted.push_back(c);
+  }
+  quoted.push_back('\'');
+  return quoted;
+}
+
+}  // namespace
+
+bool under_emulator(const fs::path& program) {
+  return emulated(program);
+}
+
+fs::path shell_program(const ScratchDir& scratch, const fs::path& program) {
+  if (!emulated(program))
+    return program;
+  // The build machine's shell cannot start the target's program itself.
+  const fs::path script = scratch.root() / ("emulated-" + program.filename().string());
+  std::string text = "#!/bin/sh\nexec";
+  std::vector<std::string> words = kEmulator;
+  words.push_back(program.string());
+  for (const std::string& word : words) {
+    text.push_back(' ');
+    text.append(shell_quoted(word));
+  }
+  text.append(" \"$@\"\n");
+  write_file(script, text);
+  fs::permissions(script, fs::perms::owner_all, fs::perm_options::replace);
+  return script;
+}
+
+RunOptions shell_script(const ScratchDir& scratch, const std::string& script,
+                        const fs::path& program) {
+  RunOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", script, shell_program(scratch, program).string()};
+  return options;
+}
+
 std::string mask_locus_lines(std::string_view text) {
   static constexpr std::string_view kHead = "At line ";
   static constexpr std::string_view kTail = " of file";

@@ -103,6 +103,18 @@ std::string read_errors_until(const Child& child, std::string_view tail);
 /// Kills the child with `sig` and waits for it; closes the pipes.
 void kill_and_wait(Child& child, int sig);
 
+/// Whether run_program starts `program` under the emulator: a cross build's own program.
+bool under_emulator(const fs::path& program);
+
+/// What a shell started by a test runs for `program`, as run_program would start it: the
+/// program itself, or in a cross build a script in the scratch root (out of the program's
+/// sight) that runs it under the emulator.
+fs::path shell_program(const ScratchDir& scratch, const fs::path& program);
+
+/// Options that run `script` with /bin/sh -c, "$0" in it standing for shell_program(program).
+RunOptions shell_script(const ScratchDir& scratch, const std::string& script,
+                        const fs::path& program);
+
 std::string read_file(const fs::path& path);
 void write_file(const fs::path& path, std::string_view bytes);
 

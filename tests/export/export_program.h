@@ -26,6 +26,29 @@ inline e2e::Outcome run_export(const e2e::ScratchDir& scratch, const e2e::fs::pa
   return e2e::run_program(scratch, dir, options);
 }
 
+/// Whether the exporter finds a Graphviz to draw with. Natively it always does: it is built
+/// only where Graphviz is. A cross build's exporter loads the target's Graphviz, which the
+/// build machine seldom holds: one picture of the three-bus report tells.
+inline bool exporter_draws() {
+  static const bool draws = [] {
+    if (!e2e::under_emulator(kExportProgram))
+      return true;
+    e2e::ScratchDir scratch;
+    e2e::fs::copy_file(e2e::kCasesDir / "three-bus" / "expected.res",
+                       scratch.run() / "dbarnode.res");
+    return run_export(scratch, scratch.run(), {"--format", "svg"}).err.find("needs Graphviz") ==
+           std::string::npos;
+  }();
+  return draws;
+}
+
+/// The one rule for a test, or the rest of one, that needs Graphviz: left out where the
+/// exporter has none (a cross build), run everywhere else.
+#define LF_SKIP_WITHOUT_GRAPHVIZ()                                                    \
+  if (!::lf::exporter::test::exporter_draws())                                        \
+  GTEST_SKIP() << "the target's Graphviz is not installed: the picture is left to a " \
+                  "native run"
+
 /// Imports `case_file` (with the importer's `options`) into `dir`/ddidaMOX.dat and solves it
 /// there with four "go" answers: `dir`/dbarnode.res is then its report.
 inline void import_and_solve(const e2e::ScratchDir& scratch, const e2e::fs::path& dir,

@@ -129,6 +129,7 @@ TEST(ExportRun, ThreeBusGraphAsDot) {
   for (const char* text : {"<svg", ">bus 1<", ">bus 2<", ">bus 3<", "> 43.92 MW <", "</svg>"})
     EXPECT_NE(svg.out.find(text), std::string::npos) << text;
   write_file(scratch.run() / "diagram.svg", svg.out);
+  LF_SKIP_WITHOUT_GRAPHVIZ();
   const Outcome composed =
       run_export(scratch, scratch.run(), {"--format", "svg", "--diagram", "diagram.svg"});
   ASSERT_EQ(composed.status, 0) << composed.err;
@@ -411,12 +412,10 @@ TEST(ExportRun, OutputToAnAppendedStandardStream) {
       {"echo old > log.txt; \"$0\" --format buses.csv -o /dev/stderr 2>> log.txt",
        "old\n" + plain.err + plain.out},
   };
-  e2e::RunOptions shell;
-  shell.program = "/bin/sh";
   for (const auto& [script, holds] : rows) {
     SCOPED_TRACE(script);
-    shell.args = {"-c", script, kExportProgram.string()};
-    const Outcome o = e2e::run_program(scratch, scratch.run(), shell);
+    const Outcome o = e2e::run_program(scratch, scratch.run(),
+                                       e2e::shell_script(scratch, script, kExportProgram));
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read_file(scratch.run() / "log.txt"), holds);
   }
@@ -674,6 +673,7 @@ TEST(ExportRun, FiveBusChain) {
   }
   EXPECT_EQ(doc["run"]["largest_mismatch"],
             json::parse(R"({"p_mw": 0.0014, "p_bus": 4, "q_mvar": 0.001, "q_bus": 4})"));
+  LF_SKIP_WITHOUT_GRAPHVIZ();
   const Outcome svg = run_export(scratch, scratch.run(),
                                  {"--case", five.string(), "--format", "svg", "-o", "five.svg"});
   EXPECT_EQ(svg.status, 0) << svg.err;

@@ -86,6 +86,7 @@ TEST(ExportSvg, ThreeBusGraphBeforeTheLayout) {
 }
 
 TEST(ExportSvg, ThreeBusPicture) {
+  LF_SKIP_WITHOUT_GRAPHVIZ();
   ScratchDir scratch;
   e2e::fs::copy_file(e2e::kCasesDir / "three-bus" / "expected.res", scratch.run() / "dbarnode.res");
   const std::string svg = picture(scratch, {});
@@ -97,6 +98,7 @@ TEST(ExportSvg, ThreeBusPicture) {
 
 // Bus 5 of the nine-bus case is case bus 50: the picture names buses by the case.
 TEST(ExportSvg, MeshedNineBusPictureInCaseNumbers) {
+  LF_SKIP_WITHOUT_GRAPHVIZ();
   ScratchDir scratch;
   const e2e::fs::path nine = kExportDir / "cases" / "nine-bus.m";
   import_and_solve(scratch, scratch.run(), nine);
@@ -123,6 +125,7 @@ std::map<int, double> label_heights(const std::string& svg) {
 // Every line of the feeder runs from the bus nearer the slack bus to the one further away; in
 // the picture each such bus stands above the next.
 TEST(ExportSvg, RadialFeederHangsFromTheSlackBus) {
+  LF_SKIP_WITHOUT_GRAPHVIZ();
   ScratchDir scratch;
   e2e::fs::copy_file(e2e::kCasesDir / "feeder15" / "expected.res", scratch.run() / "dbarnode.res");
   const std::string svg = picture(scratch, {});
@@ -155,8 +158,9 @@ TEST(ExportSvg, WithoutGraphvizThePictureAsksForItsPackage) {
     "$1" --format svg -o pic.svg; echo "svg $?" >status
     "$1" --format lines.csv -o lines.csv; echo "csv $?" >>status
     "$1" --format dot -o pic.dot; echo "dot $?" >>status)sh";
-  const Outcome o = run_tool(scratch, "/usr/bin/unshare",
-                             {"--mount", "sh", "-c", hide, "sh", kExportProgram.string()});
+  const Outcome o = run_tool(
+      scratch, "/usr/bin/unshare",
+      {"--mount", "sh", "-c", hide, "sh", e2e::shell_program(scratch, kExportProgram).string()});
   if (o.status == 9 || o.status == 1)
     GTEST_SKIP() << "no mount namespace with both libraries hidden here (status " << o.status
                  << "): " << o.err;

@@ -120,19 +120,19 @@ TEST(ImportOutput, StandardStreamsAreWrittenAsTheShellOpenedThem) {
       {"echo old > fd.log; \"$0\" case.m -o /proc/self/fd/3 3>> fd.log 2>/dev/null", "fd.log",
        "old\n" + plain.out},
   };
-  e2e::RunOptions shell;
-  shell.program = "/bin/sh";
   for (const Row& row : rows) {
     SCOPED_TRACE(row.script);
-    shell.args = {"-c", row.script, kImportProgram.string()};
-    const Outcome o = e2e::run_program(scratch, scratch.run(), shell);
+    const Outcome o = e2e::run_program(scratch, scratch.run(),
+                                       e2e::shell_script(scratch, row.script, kImportProgram));
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(read_file(scratch.run() / row.file), row.holds);
     e2e::fs::remove(scratch.run() / row.file);
   }
-  shell.args = {"-c", "exec 3> gone.txt; rm gone.txt; \"$0\" case.m -o /dev/fd/3 2>/dev/null",
-                kImportProgram.string()};
-  const Outcome gone = e2e::run_program(scratch, scratch.run(), shell);
+  const Outcome gone = e2e::run_program(
+      scratch, scratch.run(),
+      e2e::shell_script(scratch,
+                        "exec 3> gone.txt; rm gone.txt; \"$0\" case.m -o /dev/fd/3 2>/dev/null",
+                        kImportProgram));
   EXPECT_EQ(gone.status, 0) << gone.err;
   EXPECT_EQ(names_in(scratch.run()), std::vector<std::string>{"case.m"});
 }
