@@ -437,12 +437,10 @@ TEST(ExportRun, StandardOutputOnAnInputIsRefused) {
       {"\"$0\" --case five.m --format buses.csv >> five.m",
        "loadflow-export: standard output is the case file five.m\n"},
   };
-  e2e::RunOptions shell;
-  shell.program = "/bin/sh";
   for (const auto& [script, said] : rows) {
     SCOPED_TRACE(script);
-    shell.args = {"-c", script, kExportProgram.string()};
-    const Outcome o = e2e::run_program(scratch, dir, shell);
+    const Outcome o =
+        e2e::run_program(scratch, dir, e2e::shell_script(scratch, script, kExportProgram));
     EXPECT_EQ(o.status, 2);
     EXPECT_TRUE(o.err.ends_with(said)) << o.err;
     EXPECT_EQ(read_file(dir / "dbarnode.res"), report);

@@ -143,12 +143,10 @@ TEST(ImportOutput, StandardOutputOnTheCaseFileIsRefused) {
   ScratchDir scratch;
   const std::string text = CaseText{}.text();
   write_file(scratch.run() / "case.m", text);
-  e2e::RunOptions shell;
-  shell.program = "/bin/sh";
   for (const char* script : {"\"$0\" case.m >> case.m", "\"$0\" case.m -o - 1<> case.m"}) {
     SCOPED_TRACE(script);
-    shell.args = {"-c", script, kImportProgram.string()};
-    const Outcome o = e2e::run_program(scratch, scratch.run(), shell);
+    const Outcome o = e2e::run_program(scratch, scratch.run(),
+                                       e2e::shell_script(scratch, script, kImportProgram));
     EXPECT_EQ(o.status, 2);
     EXPECT_EQ(o.err, "loadflow-import: standard output is the case file case.m\n");
     EXPECT_EQ(read_file(scratch.run() / "case.m"), text);
