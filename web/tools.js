@@ -3,6 +3,7 @@
 // run on an in-memory folder as a console run would be. Each module, and Graphviz, is fetched
 // the first time it is needed: a page that only runs the program loads none of them.
 
+import {compileModule, importModule} from './assets.js';
 import {runWasi} from './wasi.js';
 
 export const IMPORTER = 'loadflow-import.wasm';
@@ -15,11 +16,7 @@ const loaded = new Map();  // url -> Promise of the compiled module
 
 function compiled(url) {
   if (!loaded.has(url)) {
-    const module = fetch(url).then(async (response) => {
-      if (!response.ok)
-        throw new Error(`${url}: ${response.status} ${response.statusText}`);
-      return WebAssembly.compile(await response.arrayBuffer());
-    });
+    const module = compileModule(url);
     // A failed load is tried again next time.
     module.catch(() => loaded.delete(url));
     loaded.set(url, module);
@@ -31,7 +28,7 @@ let graphviz = null;
 
 function loadGraphviz() {
   if (graphviz === null) {
-    graphviz = import(GRAPHVIZ).then(({Graphviz}) => Graphviz.load());
+    graphviz = importModule(GRAPHVIZ).then(({Graphviz}) => Graphviz.load());
     graphviz.catch(() => (graphviz = null));
   }
   return graphviz;
@@ -87,16 +84,21 @@ async function exportOnce(results, format, caseFile, diagram = null) {
 // The exports of a results file: resolves to
 //   { status, stderr, json, buses, lines }
 // the bytes of each when the exporter wrote them all (status 0), else the first failure's
-// status and message. `caseFile` ({name, bytes}) names the buses as its case does.
+// status and message; `stderr` what the exporter said, each line once (every format's run says
+// the same of the case). `caseFile` ({name, bytes}) names the buses as its case does.
 export async function exportResults(results, caseFile = null) {
   const out = {};
+  const said = [];
   for (const [key, format] of [['buses', 'buses.csv'], ['lines', 'lines.csv'], ['json', 'json']]) {
     const run = await exportOnce(results, format, caseFile);
     if (run.status !== 0)
       return {status: run.status, stderr: run.stderr};
     out[key] = run.stdout;
+    for (const line of run.stderr.split('\n'))
+      if (line !== '' && !said.includes(line))
+        said.push(line);
   }
-  return {status: 0, stderr: '', ...out};
+  return {status: 0, stderr: said.map((line) => line + '\n').join(''), ...out};
 }
 
 // The whole picture (title, diagram, voltage profile): the exporter's DOT text laid out by
@@ -108,39 +110,4 @@ export async function drawPicture(results, caseFile = null) {
   const layout = (await loadGraphviz()).layout(decode(dot.stdout), 'svg', 'dot');
   const picture = await exportOnce(results, 'svg', caseFile, new TextEncoder().encode(layout));
   return {status: picture.status, svg: picture.stdout, stderr: picture.stderr};
-}
-
-// The rows of a CSV text (no quoted field holds a line end): arrays of fields, quotes undone.
-export function parseCsv(text) {
-  const rows = [];
-  for (const line of text.split(/\r?\n/)) {
-    if (line === '')
-      continue;
-    const fields = [];
-    let field = '';
-    let quoted = false;
-    for (let i = 0; i < line.length; i++) {
-      const c = line[i];
-      if (quoted) {
-        if (c === '"' && line[i + 1] === '"') {
-          field += '"';
-          i++;
-        } else if (c === '"') {
-          quoted = false;
-        } else {
-          field += c;
-        }
-      } else if (c === '"') {
-        quoted = true;
-      } else if (c === ',') {
-        fields.push(field);
-        field = '';
-      } else {
-        field += c;
-      }
-    }
-    fields.push(field);
-    rows.push(fields);
-  }
-  return rows;
 }
