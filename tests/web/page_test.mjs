@@ -681,6 +681,35 @@ test('axe-core finds no violation as the page opens, at a pause and with a solut
   }
 });
 
+test('the run prints as a lab report, without the controls', {skip: missing ?? false}, async () => {
+  const data = await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat'));
+  // A4's width at 96 px per inch, less the margins.
+  const {page, faults} = await openPage(browser, server.origin, {width: 700, height: 1000});
+  await page.goto(`${server.origin}/#data=${toBase64Url(data)}&answers=go,go,go,go`);
+  await page.waitForFunction(() => document.body.dataset.picture === 'drawn');
+  await page.emulateMediaType('print');
+  const printed = await page.evaluate(() => {
+    const shown = (e) => e.getClientRects().length > 0;
+    const top = (selector) => document.querySelector(selector).getBoundingClientRect().top;
+    return {
+      controls: [...document.querySelectorAll('button, select, input, textarea, details')]
+                    .filter(shown)
+                    .map((e) => e.id || e.tagName),
+      data: document.getElementById('print-data').textContent,
+      order: ['#print-data', '#console', '#picture', '#buses-table', '#lines-table'].map(top),
+      tables: [...document.querySelectorAll('table')].map((t) => t.scrollWidth <= t.parentElement.clientWidth),
+    };
+  });
+  assert.deepEqual(printed.controls, []);
+  assert.equal(printed.data, data.toString());
+  assert.deepEqual(printed.order, [...printed.order].sort((a, b) => a - b), 'in the order of a lab report');
+  assert.deepEqual(printed.tables, [true, true], 'every column on the page');
+  const pdf = await page.pdf({format: 'A4'});
+  assert.equal(Buffer.from(pdf.subarray(0, 5)).toString(), '%PDF-');
+  assert.deepEqual(faults, []);
+  await page.close();
+});
+
 test('the server is asked for the page\'s own files only', {skip: missing ?? false}, async () => {
   const files = new Set(server.requests);
   for (const file of files)

@@ -161,5 +161,19 @@ await scene('row-examples.png', {}, async (page) => {
 await scene('row-bad-link.png', {hash: '#data=not*base64'}, async (page) => {
   return `address now ${await page.evaluate(() => location.hash)}`;
 });
+// The three-bus run printed as a lab report, on A4 and on Letter.
+{
+  const {page, faults} = await openPage(browser, server.origin);
+  await page.goto(`${server.origin}/${three}${all}`);
+  await page.waitForFunction(() => document.body.dataset.picture === 'drawn');
+  for (const format of ['A4', 'Letter']) {
+    const file = path.join(out, `three-bus-${format}.pdf`);
+    await page.pdf({path: file, format, printBackground: true, margin: {top: '15mm', bottom: '15mm', left: '12mm', right: '12mm'}});
+    console.log(file);
+  }
+  if (faults.length)
+    console.error(`print: ${faults.join('; ')}`);
+  await page.close();
+}
 await browser.close();
 await server.close();
