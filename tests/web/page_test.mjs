@@ -14,8 +14,9 @@ import {mkdtemp, readdir, readFile, rm, writeFile} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
 
-import {browserMissing, CASES, launch, native, nativeMissing, openPage, serve, toBase64Url} from './harness.mjs';
+import {browserMissing, CASES, launch, native, nativeMissing, openPage, serve, toBase64Url, WEB} from './harness.mjs';
 
 const missing = browserMissing();
 let server;
@@ -709,6 +710,41 @@ test('the run prints as a lab report, without the controls', {skip: missing ?? f
   assert.deepEqual(faults, []);
   await page.close();
 });
+
+test(
+    'the one-file page works from file://: the three-bus example, a case file by the picker',
+    {skip: (noNative ?? false) || (!existsSync(path.join(WEB, 'loadflow.html')) &&
+                                   'no build/web/loadflow.html (scripts/web --single)')},
+    async () => {
+      const {page, faults} = await openPage(browser, 'file://');
+      await page.goto(pathToFileURL(path.join(WEB, 'loadflow.html')).href);
+      await page.waitForFunction(() => document.body.dataset.state === 'ready');
+      const data = await readFile(examplePath('three-bus', 'ddidaMOX.dat'));
+      assert.equal(await page.$eval('#data', (e) => e.value), data.toString());
+      await until(page, 'pictures', async () => {
+        let state = await untilRun(page, () => page.click('#run'));
+        while (state === 'paused')
+          state = await answer(page, 'go');
+      });
+      const expected = path.join(CASES, 'three-bus');
+      assert.equal(await text(page, 'console'), (await readFile(path.join(expected, 'expected.stdout'))).toString());
+      assert.ok((await linkBytes(page, 'results')).equals(await readFile(path.join(expected, 'expected.res'))));
+      await checkSolution(page, await nativeExports(data));
+
+      const caseFile = {name: 'five-bus.m', bytes: await readFile(examplePath('five-bus', 'five-bus.m'))};
+      const imported = native('loadflow-import', [caseFile.name], {cwd: examplePath('five-bus')});
+      await until(page, 'imports', async () => (await page.$('#file')).uploadFile(examplePath('five-bus', 'five-bus.m')));
+      assert.equal(await text(page, 'import-log'), imported.stderr.toString());
+      assert.equal(await page.$eval('#data', (e) => e.value), imported.stdout.toString());
+      await until(page, 'pictures', async () => {
+        let state = await untilRun(page, () => page.click('#run'));
+        while (state === 'paused')
+          state = await answer(page, 'go');
+      });
+      await checkSolution(page, await nativeExports(imported.stdout, caseFile));
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
 
 test('the server is asked for the page\'s own files only', {skip: missing ?? false}, async () => {
   const files = new Set(server.requests);
