@@ -234,3 +234,63 @@ export function drawConvergence(sweeps, bus, {measureSvg, voltageSvg, box}) {
     desc: `${n} sweeps; |V| of bus ${bus} goes from ${short(m[0])} to ${short(m[n - 1])} pu.`,
   });
 }
+
+const $ = (id) => document.getElementById(id);
+const boxes = () => ({measureSvg: $('measure-plot'), voltageSvg: $('voltage-plot'), box: $('plots')});
+let shown;  // the sweeps on show
+let drawnWidth = 0;
+
+function redraw() {
+  if (!shown || shown.k.length === 0)
+    return;
+  drawnWidth = $('plots').clientWidth;
+  drawConvergence(shown, Number($('bus').value), boxes());
+}
+
+// The plots of a run that reached the iteration, drawn from the state; hidden for one that did
+// not. The chosen bus stays while the network has it; at first the bus whose voltage moves most.
+export function showConvergence(s) {
+  const sweeps = s.run?.sweeps ?? null;
+  $('convergence').hidden = sweeps === null;
+  if (sweeps === shown)
+    return;
+  shown = sweeps;
+  if (sweeps === null)
+    return;
+  const n = sweeps.k.length;
+  $('plots').hidden = n === 0;
+  $('convergence-summary').textContent = n === 0 ?
+      `No sweep was made (tolerance ${short(sweeps.tol)}).` :
+      `${n} sweep${n === 1 ? '' : 's'}; the last measure ${short(sweeps.err[n - 1])}, ` +
+          `the tolerance ${short(sweeps.tol)}.`;
+  if (n === 0)
+    return;
+  const busSelect = $('bus');
+  if (busSelect.options.length !== sweeps.buses) {
+    busSelect.replaceChildren();
+    for (let i = 1; i <= sweeps.buses; i++)
+      busSelect.add(new Option(`bus ${i}`, String(i)));
+    let moving = 1;
+    let most = 0;  // the widest range of |V| so far
+    for (let i = 1; i <= sweeps.buses; i++) {
+      const m = magnitudes(sweeps, i).filter(Number.isFinite);
+      const range = greatest(m) - least(m);
+      if (range > most) {
+        moving = i;
+        most = range;
+      }
+    }
+    busSelect.value = String(moving);
+  }
+  redraw();
+}
+
+// The bus menu and the pane's width redraw the plots: drawn at the pane's width, the text keeps
+// its size.
+export function watchPlots() {
+  $('bus').addEventListener('change', redraw);
+  new ResizeObserver(() => {
+    if ($('plots').clientWidth !== drawnWidth)
+      redraw();
+  }).observe($('plots'));
+}

@@ -7,30 +7,22 @@ import {runWasi} from './wasi.js';
 
 export const DATA_FILE = 'ddidaMOX.dat';
 export const RESULTS_FILE = 'dbarnode.res';
-export const PAUSES = 4;
 // The WebAssembly build's record of the sweeps, beside the results file.
 export const SWEEPS_FILE = 'sweeps.bin';
 
-export async function loadProgram(url) {
-  const response = await fetch(url);
-  if (!response.ok)
-    throw new Error(`${url}: ${response.status} ${response.statusText}`);
-  return WebAssembly.compile(await response.arrayBuffer());
-}
-
 // `data`: the data file's bytes, or null for a folder without one. `answers`: the lines typed
 // at the pauses so far, without their line ends. Resolves to
-//   { status, stdout, stderr, transcript, results, sweeps, paused, pauses, trap }
+//   { status, stdout, stderr, transcript, results, sweeps, paused, pauses, resumed, trap }
 // with `paused` true when the run waits at a pause for an answer not given yet (the status is
-// then that of a stop there), `pauses` the number of pauses reached, `results` the bytes of
-// dbarnode.res or null, `sweeps` the bytes of sweeps.bin or null (a run that made no iteration).
+// then that of a stop there), `pauses` the number of pauses reached and `resumed` of those
+// resumed, `results` the bytes of dbarnode.res or null, `sweeps` the bytes of sweeps.bin or
+// null (a run that made no iteration).
 export async function runLoadflow(program, data, answers) {
   const encoder = new TextEncoder();
   const stdin = encoder.encode(answers.map((a) => a + '\n').join(''));
   const files = data === null ? {} : {[DATA_FILE]: data};
   const run = await runWasi(program, {files, stdin});
   const stderrText = new TextDecoder().decode(run.stderr);
-  const pauses = (stderrText.match(/^PAUSE$/gm) || []).length;
   return {
     status: run.status,
     stdout: run.stdout,
@@ -39,30 +31,26 @@ export async function runLoadflow(program, data, answers) {
     results: run.files[RESULTS_FILE] ?? null,
     sweeps: run.files[SWEEPS_FILE] ?? null,
     paused: run.inputEnded && run.trap === null,
-    pauses,
+    pauses: (stderrText.match(/^PAUSE$/gm) || []).length,
+    resumed: (stderrText.match(/^RESUMED$/gm) || []).length,
     trap: run.trap,
   };
 }
 
-// The data file's bytes as the fragment carries them: base64url, without padding.
-export function toBase64Url(bytes) {
-  let binary = '';
-  for (let i = 0; i < bytes.length; i += 0x8000)
-    binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-}
-
-// The bytes of a base64url text (padding optional); null when it is not one.
-export function fromBase64Url(text) {
-  if (!/^[A-Za-z0-9_-]*={0,2}$/.test(text))
-    return null;
-  const plain = text.replace(/=+$/, '').replace(/-/g, '+').replace(/_/g, '/');
-  if (plain.length % 4 === 1)
-    return null;
-  try {
-    const binary = atob(plain + '='.repeat((4 - (plain.length % 4)) % 4));
-    return Uint8Array.from(binary, (c) => c.charCodeAt(0));
-  } catch {
-    return null;
+// The messages as a terminal shows them: after each pause's prompt the answer it read, as
+// typed. Pieces {text, echo} in order; an answer not read yet is not shown.
+export function withEchoes(stderrText, answers) {
+  const pieces = [];
+  const prompt = /^PAUSE\n[^\n]*\n/gm;
+  let at = 0;
+  let k = 0;
+  for (let m; (m = prompt.exec(stderrText)) !== null && k < answers.length;) {
+    const end = m.index + m[0].length;
+    pieces.push({text: stderrText.slice(at, end), echo: false});
+    pieces.push({text: answers[k++] + '\n', echo: true});
+    at = end;
   }
+  if (at < stderrText.length || pieces.length === 0)
+    pieces.push({text: stderrText.slice(at), echo: false});
+  return pieces;
 }

@@ -5,7 +5,7 @@
 // values come from the program's own record (sweep_terms.js), asked for by running it again on
 // the same data: a run is deterministic.
 
-import {toBase64Url} from './loadflow.js';
+import {toBase64Url} from './base64url.js';
 import {busSteps, complex7, goesOn, measureSteps, runTerms, sig7, termsCsv, typeName} from './sweep_terms.js';
 
 const states = new WeakMap();  // container -> its state
@@ -251,6 +251,9 @@ export async function showSweepTerms(element, {program, data, sweeps}) {
     wire(state);
   }
   const {ui} = state;
+  // The panel empties its containers for every solution: the same controls go back in.
+  if (ui.heading.parentNode !== element)
+    element.append(ui.heading, ui.note, ui.controls, ui.status, ui.tables, ui.keys);
   const n = sweeps ? sweeps.k.length : 0;
   if (state.data !== data || state.program !== program)
     state.records = new Map();

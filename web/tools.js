@@ -3,6 +3,7 @@
 // run on an in-memory folder as a console run would be. Each module, and Graphviz, is fetched
 // the first time it is needed: a page that only runs the program loads none of them.
 
+import {compileModule, importModule} from './assets.js';
 import {runWasi} from './wasi.js';
 
 export const IMPORTER = 'loadflow-import.wasm';
@@ -10,16 +11,13 @@ export const EXPORTER = 'loadflow-export.wasm';
 export const GRAPHVIZ = './graphviz/index.js';
 const RESULTS_FILE = 'dbarnode.res';
 const DIAGRAM_FILE = 'diagram.svg';
+const DATA_FILE = 'ddidaMOX.dat';
 
 const loaded = new Map();  // url -> Promise of the compiled module
 
 function compiled(url) {
   if (!loaded.has(url)) {
-    const module = fetch(url).then(async (response) => {
-      if (!response.ok)
-        throw new Error(`${url}: ${response.status} ${response.statusText}`);
-      return WebAssembly.compile(await response.arrayBuffer());
-    });
+    const module = compileModule(url);
     // A failed load is tried again next time.
     module.catch(() => loaded.delete(url));
     loaded.set(url, module);
@@ -31,7 +29,7 @@ let graphviz = null;
 
 function loadGraphviz() {
   if (graphviz === null) {
-    graphviz = import(GRAPHVIZ).then(({Graphviz}) => Graphviz.load());
+    graphviz = importModule(GRAPHVIZ).then(({Graphviz}) => Graphviz.load());
     graphviz.catch(() => (graphviz = null));
   }
   return graphviz;
@@ -63,11 +61,18 @@ export async function importCase(bytes, name, {tol = null, flat = false} = {}) {
   };
 }
 
-// One `loadflow-export dbarnode.res --format FORMAT [--case NAME] [--diagram diagram.svg]` run,
+// One `loadflow-export dbarnode.res --format FORMAT [--case NAME] [--diagram diagram.svg]
+// [--reference]` run,
 // `diagram` the bytes of Graphviz's SVG. Resolves to { status, stdout, stderr }.
-async function exportOnce(results, format, caseFile, diagram = null) {
+// `data` (the data file's bytes) goes beside the report as ddidaMOX.dat, with `--reference`:
+// Newton's answer of that network, in the JSON.
+async function exportOnce(results, format, caseFile, diagram = null, data = null) {
   const files = {[RESULTS_FILE]: results};
   const args = ['loadflow-export', RESULTS_FILE, '--format', format];
+  if (data !== null) {
+    files[DATA_FILE] = data;
+    args.push('--reference');
+  }
   if (caseFile) {
     const name =
         caseFile.name in files || caseFile.name === DIAGRAM_FILE ? 'case.m' : caseFile.name;
@@ -87,16 +92,22 @@ async function exportOnce(results, format, caseFile, diagram = null) {
 // The exports of a results file: resolves to
 //   { status, stderr, json, buses, lines }
 // the bytes of each when the exporter wrote them all (status 0), else the first failure's
-// status and message. `caseFile` ({name, bytes}) names the buses as its case does.
-export async function exportResults(results, caseFile = null) {
+// status and message; `stderr` what the exporter said, each line once (every format's run says
+// the same of the case). `caseFile` ({name, bytes}) names the buses as its case does; `data`, the
+// run's data file, gives the JSON Newton's answer of its network.
+export async function exportResults(results, caseFile = null, data = null) {
   const out = {};
+  const said = [];
   for (const [key, format] of [['buses', 'buses.csv'], ['lines', 'lines.csv'], ['json', 'json']]) {
-    const run = await exportOnce(results, format, caseFile);
+    const run = await exportOnce(results, format, caseFile, null, key === 'json' ? data : null);
     if (run.status !== 0)
       return {status: run.status, stderr: run.stderr};
     out[key] = run.stdout;
+    for (const line of run.stderr.split('\n'))
+      if (line !== '' && !said.includes(line))
+        said.push(line);
   }
-  return {status: 0, stderr: '', ...out};
+  return {status: 0, stderr: said.map((line) => line + '\n').join(''), ...out};
 }
 
 // The whole picture (title, diagram, voltage profile): the exporter's DOT text laid out by
@@ -108,39 +119,4 @@ export async function drawPicture(results, caseFile = null) {
   const layout = (await loadGraphviz()).layout(decode(dot.stdout), 'svg', 'dot');
   const picture = await exportOnce(results, 'svg', caseFile, new TextEncoder().encode(layout));
   return {status: picture.status, svg: picture.stdout, stderr: picture.stderr};
-}
-
-// The rows of a CSV text (no quoted field holds a line end): arrays of fields, quotes undone.
-export function parseCsv(text) {
-  const rows = [];
-  for (const line of text.split(/\r?\n/)) {
-    if (line === '')
-      continue;
-    const fields = [];
-    let field = '';
-    let quoted = false;
-    for (let i = 0; i < line.length; i++) {
-      const c = line[i];
-      if (quoted) {
-        if (c === '"' && line[i + 1] === '"') {
-          field += '"';
-          i++;
-        } else if (c === '"') {
-          quoted = false;
-        } else {
-          field += c;
-        }
-      } else if (c === '"') {
-        quoted = true;
-      } else if (c === ',') {
-        fields.push(field);
-        field = '';
-      } else {
-        field += c;
-      }
-    }
-    fields.push(field);
-    rows.push(fields);
-  }
-  return rows;
 }

@@ -264,12 +264,14 @@ void draw_axes(const Plot& p, SvgLines& svg) {
                    {"width", pt(p.width)},
                    {"height", pt(p.height)},
                    {"fill", "#fafafa"},
-                   {"stroke", kGrey}});
+                   {"stroke", kGrey},
+                   {"class", "frame"}});
   svg.add("rect", {{"x", pt(p.left)},
                    {"y", pt(p.y_of(kHigh))},
                    {"width", pt(p.width)},
                    {"height", pt(p.y_of(kLow) - p.y_of(kHigh))},
-                   {"fill", "#e5f5e0"}});
+                   {"fill", "#e5f5e0"},
+                   {"class", "band"}});
   const int ticks = static_cast<int>(std::lround((p.hi - p.lo) * 100));
   const int every = ticks > 24 ? 5 : 2;
   for (int t = 0; t <= ticks; ++t) {
@@ -295,12 +297,14 @@ void draw_axes(const Plot& p, SvgLines& svg) {
                      {"x2", pt(p.right())},
                      {"y2", pt(y)},
                      {"stroke", kLimitRed},
-                     {"stroke-dasharray", "5,3"}});
+                     {"stroke-dasharray", "5,3"},
+                     {"class", "limit"}});
     svg.add("text",
             {{"x", pt(p.right() + 4)},
              {"y", pt(y + kLabelBaseline)},
              {"font-size", "10"},
-             {"fill", kLimitRed}},
+             {"fill", kLimitRed},
+             {"class", "limit"}},
             fixed(limit, 2));
   }
 }
@@ -326,9 +330,11 @@ void draw_profile(const Solution& s, const Plot& p, SvgLines& svg) {
     gap = false;
   }
   if (!path.empty())
-    svg.add(
-        "path",
-        {{"d", path.substr(1)}, {"fill", "none"}, {"stroke", "#555555"}, {"stroke-width", "1.2"}});
+    svg.add("path", {{"d", path.substr(1)},
+                     {"fill", "none"},
+                     {"stroke", "#555555"},
+                     {"stroke-width", "1.2"},
+                     {"class", "trace"}});
   for (std::size_t i = 0; i < p.buses; ++i) {
     const Value& vm = r.voltages[i].vm;
     if (!vm || !std::isfinite(*vm))
@@ -372,7 +378,8 @@ double draw_colour_scale(const Plot& p, double y, SvgLines& svg) {
              {"y", pt(y + 12)},
              {"font-size", "9"},
              {"text-anchor", "middle"},
-             {"fill", dark(c) ? "#ffffff" : "#000000"}},
+             {"fill", dark(c) ? "#ffffff" : "#000000"},
+             {"class", "swatch"}},
             fixed(shown[i], 2));
   }
   svg.add("text", {{"x", pt(p.left)}, {"y", pt(y + 30)}, {"font-size", "10"}},
@@ -381,7 +388,8 @@ double draw_colour_scale(const Plot& p, double y, SvgLines& svg) {
 }
 
 // The three kinds of bus, each mark drawn as the diagram draws it, 22 by 14 points with its
-// top 11 points above the baseline `y` of its text, 20 points a line. Gives the last baseline.
+// top 11 points above the baseline `y` of its text, 20 points a line, and the double outline of
+// a bus that generates. Gives the last baseline.
 double draw_bus_kinds(const Plot& p, double y, SvgLines& svg) {
   const auto text = [&](std::string_view what) {
     svg.add("text", {{"x", pt(p.left + 30)}, {"y", pt(y)}, {"font-size", "10"}}, what);
@@ -391,13 +399,15 @@ double draw_bus_kinds(const Plot& p, double y, SvgLines& svg) {
                            {"width", "22"},
                            {"height", "14"},
                            {"fill", "none"},
-                           {"stroke", "#000000"}}) +
+                           {"stroke", "#000000"},
+                           {"class", "mark"}}) +
           element("rect", {{"x", pt(p.left + 2.5)},
                            {"y", pt(y - 8.5)},
                            {"width", "17"},
                            {"height", "9"},
                            {"fill", "none"},
-                           {"stroke", "#000000"}}));
+                           {"stroke", "#000000"},
+                           {"class", "mark"}}));
   text("slack bus");
   y += 20;
   svg.add("rect", {{"x", pt(p.left)},
@@ -406,16 +416,24 @@ double draw_bus_kinds(const Plot& p, double y, SvgLines& svg) {
                    {"height", "14"},
                    {"rx", "5"},
                    {"fill", "none"},
-                   {"stroke", "#000000"}});
+                   {"stroke", "#000000"},
+                   {"class", "mark"}});
   text("regulated bus (P and |V| held)");
   y += 20;
-  svg.add("ellipse", {{"cx", pt(p.left + 11)},
-                      {"cy", pt(y - 4)},
-                      {"rx", "11"},
-                      {"ry", "7"},
-                      {"fill", "none"},
-                      {"stroke", "#000000"}});
+  const auto ellipse = [&](double rx, double ry) {
+    return element("ellipse", {{"cx", pt(p.left + 11)},
+                               {"cy", pt(y - 4)},
+                               {"rx", pt(rx)},
+                               {"ry", pt(ry)},
+                               {"fill", "none"},
+                               {"stroke", "#000000"},
+                               {"class", "mark"}});
+  };
+  svg.add(ellipse(11, 7));
   text("load bus");
+  y += 20;
+  svg.add(ellipse(11, 7) + ellipse(8, 4.5));
+  text("double outline: generation at the bus");
   return y;
 }
 
@@ -425,8 +443,9 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
   const Plot p = plot_of(s);
   SvgLines svg;
   svg.add("<g" +
-          attributes(
-              {{"transform", "translate(" + pt(x0) + "," + pt(y0) + ")"}, {"font-family", kFont}}) +
+          attributes({{"transform", "translate(" + pt(x0) + "," + pt(y0) + ")"},
+                      {"font-family", kFont},
+                      {"class", "profile"}}) +
           ">");
   svg.add("text", {{"x", pt(p.left)}, {"y", "14"}, {"font-size", "13"}, {"font-weight", "bold"}},
           "Voltage profile, |V| in pu");
@@ -440,6 +459,15 @@ std::string profile(const Solution& s, double x0, double y0, Box& box) {
   // The widest legend text is about 300 points.
   box = {std::max({p.right() + 40, p.left + 7 * swatch, p.left + 310}), bottom + 10};
   return svg.text();
+}
+
+// Whether the data give the bus any generation.
+bool generates(const EchoBus& bus) {
+  for (const Value& v : {bus.pg, bus.qg}) {
+    if (v && *v != 0)
+      return true;
+  }
+  return false;
 }
 
 // A bus's node: its name, |V| and angle, coloured by |V|, shaped by its kind.
@@ -460,16 +488,14 @@ GraphObject bus_node(const Solution& s, std::size_t i) {
       {"fontcolor", dark(fill) ? "#ffffff" : "#000000"},
       {"tooltip", kind + " bus " + name},
   };
-  if (kind == "slack") {
-    node.attributes.insert(
-        node.attributes.end(),
-        {{"shape", "box"}, {"peripheries", "2"}, {"style", "filled"}, {"penwidth", "1.5"}});
-  } else if (kind == "regulated") {
-    node.attributes.insert(node.attributes.end(),
-                           {{"shape", "box"}, {"style", "rounded,filled"}, {"penwidth", "1.5"}});
-  } else {
-    node.attributes.insert(node.attributes.end(), {{"shape", "ellipse"}, {"style", "filled"}});
-  }
+  node.attributes.emplace_back("shape", kind == "load" ? "ellipse" : "box");
+  // A double outline for a bus that generates: the slack bus, and any with generation in its
+  // data, a load bus among them.
+  if (kind == "slack" || generates(bus))
+    node.attributes.emplace_back("peripheries", "2");
+  node.attributes.emplace_back("style", kind == "regulated" ? "rounded,filled" : "filled");
+  if (kind != "load")
+    node.attributes.emplace_back("penwidth", "1.5");
   return node;
 }
 
@@ -490,10 +516,13 @@ GraphObject line_edge(const Report& r, std::size_t i, const std::vector<int>& de
   const bool from_sends = f.p_from ? !(*f.p_from < 0) : !(f.p_to && *f.p_to > 0);
   const Value& p = from_sends ? f.p_from : f.p_to;
   const Value& q = from_sends ? f.q_from : f.q_to;
-  std::string label = " ";
-  label.append(text_of(p, 2, " MW")).append(" \n ").append(text_of(q, 2, " Mvar")).append(" ");
   const double width =
       1.0 + (max_p > 0 && p && std::isfinite(*p) ? 5.0 * std::abs(*p) / max_p : 0.0);
+  // dot sets a label beside its edge as if the edge were a hairline: blanks around the text,
+  // more the wider the line, keep it clear of the shaft.
+  const std::string pad(static_cast<std::size_t>(2 + std::lround(width / 2)), ' ');
+  const std::string label =
+      pad + text_of(p, 2, " MW") + pad + "\n" + pad + text_of(q, 2, " Mvar") + pad;
   edge.attributes = {
       {"label", label},
       {"fontname", "Helvetica"},
@@ -604,6 +633,25 @@ std::string plural(std::size_t count, const char* one, const char* many) {
 
 namespace {
 
+// The colours on a dark screen: the paper dark, what is drawn on it light; the buses keep their
+// colours, and their text its own. On paper, and where there are no style sheets, the colours
+// of the attributes. Every rule is scoped to the picture, which a page may hold inline.
+constexpr std::string_view kDarkStyle =
+    "<style>@media screen and (prefers-color-scheme: dark) {"
+    " .loadflow-picture .paper { fill: #1c1c1a; }"
+    " .loadflow-picture > text, .loadflow-picture .edge text,"
+    " .loadflow-picture .profile text:not(.swatch):not(.limit) { fill: #e8e8e3; }"
+    " .loadflow-picture .edge path { stroke: #c8c8c0; }"
+    " .loadflow-picture .edge polygon { fill: #c8c8c0; stroke: #c8c8c0; }"
+    " .loadflow-picture .node polygon, .loadflow-picture .node ellipse,"
+    " .loadflow-picture .node path, .loadflow-picture .mark { stroke: #e8e8e3; }"
+    " .loadflow-picture .frame { fill: #262624; }"
+    " .loadflow-picture .band { fill: #203a20; }"
+    " .loadflow-picture .trace { stroke: #bdbdb5; }"
+    " .loadflow-picture .limit { fill: #ff8a80; }"
+    " .loadflow-picture line.limit { stroke: #ff8a80; }"
+    " }</style>";
+
 // The document: a title over the diagram and the profile side by side, the caption below;
 // every part `kMargin` from the edges. Nothing when the diagram's root element (`diagram`) does
 // not open as Graphviz writes it.
@@ -631,9 +679,11 @@ std::optional<std::string> composed(const Solution& s, std::string_view diagram)
                       {"xmlns:xlink", "http://www.w3.org/1999/xlink"},
                       {"width", pt(width) + "pt"},
                       {"height", pt(height) + "pt"},
-                      {"viewBox", "0 0 " + pt(width) + " " + pt(height)}}) +
+                      {"viewBox", "0 0 " + pt(width) + " " + pt(height)},
+                      {"class", "loadflow-picture"}}) +
           ">");
-  svg.add("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}});
+  svg.add(kDarkStyle);
+  svg.add("rect", {{"width", "100%"}, {"height", "100%"}, {"fill", "#ffffff"}, {"class", "paper"}});
   const Report& r = s.report;
   svg.add("text",
           {{"x", pt(kMargin)},

@@ -126,7 +126,8 @@ TEST(ExportRun, ThreeBusGraphAsDot) {
   if (svg.status == 77)
     GTEST_SKIP() << "dot is not installed (Debian's graphviz): the DOT text is not laid out";
   ASSERT_EQ(svg.status, 0) << svg.err;
-  for (const char* text : {"<svg", ">bus 1<", ">bus 2<", ">bus 3<", "> 43.92 MW <", "</svg>"})
+  for (const char* text :
+       {"<svg", ">bus 1<", ">bus 2<", ">bus 3<", "&#160;43.92 MW &#160;", "</svg>"})
     EXPECT_NE(svg.out.find(text), std::string::npos) << text;
   write_file(scratch.run() / "diagram.svg", svg.out);
   LF_SKIP_WITHOUT_GRAPHVIZ();

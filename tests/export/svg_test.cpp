@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -74,10 +75,10 @@ TEST(ExportSvg, ThreeBusGraphBeforeTheLayout) {
   fontname="Helvetica";
   bgcolor="transparent";
   "bus1" [label="bus 1\n1.06000 pu\n0.000DEG", fontname="Helvetica", fontsize="11", fillcolor="#eb785f", fontcolor="#000000", tooltip="slack bus 1", shape="box", peripheries="2", style="filled", penwidth="1.5"];
-  "bus2" [label="bus 2\n1.00000 pu\n0.158DEG", fontname="Helvetica", fontsize="11", fillcolor="#74c476", fontcolor="#000000", tooltip="regulated bus 2", shape="box", style="rounded,filled", penwidth="1.5"];
+  "bus2" [label="bus 2\n1.00000 pu\n0.158DEG", fontname="Helvetica", fontsize="11", fillcolor="#74c476", fontcolor="#000000", tooltip="regulated bus 2", shape="box", peripheries="2", style="rounded,filled", penwidth="1.5"];
   "bus3" [label="bus 3\n0.99003 pu\n-0.777DEG", fontname="Helvetica", fontsize="11", fillcolor="#85cb85", fontcolor="#000000", tooltip="load bus 3", shape="ellipse", style="filled"];
-  "bus1" -> "bus2" [key="line1", label=" 27.43 MW \n 93.49 Mvar ", fontname="Helvetica", fontsize="9", dir="forward", penwidth="4.12", arrowsize="1.01", color="#404040", tooltip="line 1"];
-  "bus2" -> "bus3" [key="line2", label=" 43.92 MW \n 12.26 Mvar ", fontname="Helvetica", fontsize="9", dir="forward", penwidth="6.00", arrowsize="1.20", color="#404040", tooltip="line 2"];
+  "bus1" -> "bus2" [key="line1", label="    27.43 MW    \n    93.49 Mvar    ", fontname="Helvetica", fontsize="9", dir="forward", penwidth="4.12", arrowsize="1.01", color="#404040", tooltip="line 1"];
+  "bus2" -> "bus3" [key="line2", label="     43.92 MW     \n     12.26 Mvar     ", fontname="Helvetica", fontsize="9", dir="forward", penwidth="6.00", arrowsize="1.20", color="#404040", tooltip="line 2"];
 }
 )";
   for (std::size_t at; (at = expected.find("DEG")) != std::string::npos;)
@@ -91,9 +92,56 @@ TEST(ExportSvg, ThreeBusPicture) {
   e2e::fs::copy_file(e2e::kCasesDir / "three-bus" / "expected.res", scratch.run() / "dbarnode.res");
   const std::string svg = picture(scratch, {});
   for (const char* text :
-       {">bus 1<", ">bus 2<", ">bus 3<", ">0.99003 pu<", "> 27.43 MW <", "> 93.49 Mvar <",
-        "Solved in 12 sweeps; losses 2.01727 MW, -4.06603 Mvar", "Voltage profile"})
+       {">bus 1<", ">bus 2<", ">bus 3<", ">0.99003 pu<", "&#160;27.43 MW &#160;",
+        "&#160;93.49 Mvar &#160;", "Solved in 12 sweeps; losses 2.01727 MW, -4.06603 Mvar",
+        "Voltage profile", "double outline: generation at the bus"})
     EXPECT_TRUE(holds(svg, text)) << text;
+  // Its own colours on a dark screen, scoped to the picture: a page may hold it inline.
+  EXPECT_TRUE(holds(svg,
+                    "class=\"loadflow-picture\">\n<style>@media screen and "
+                    "(prefers-color-scheme: dark) { .loadflow-picture .paper"));
+  EXPECT_TRUE(holds(svg, "fill=\"#ffffff\" class=\"paper\"/>"));
+}
+
+// A double outline for every bus that generates: the slack bus, a regulated bus, and the
+// feeder's load bus 12, whose data give it 12 MW; none for a load bus without generation. The
+// blanks around a line's label grow with its width (1 to 6 points): two, then one more for
+// every two points.
+TEST(ExportSvg, FeederGeneratorsAndLabelsInTheGraph) {
+  for (const char* name : {"feeder15", "three-bus"}) {
+    ReportRead read = read_report(read_file(e2e::kCasesDir / name / "expected.res"));
+    ASSERT_TRUE(read.report) << read.refusal.text;
+    Solution s;
+    s.report = std::move(*read.report);
+    const PictureGraph graph = picture_graph(s);
+    for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
+      const EchoBus& bus = s.report.buses[i];
+      const bool generates =
+          (bus.pg && *bus.pg != 0) || (bus.qg && *bus.qg != 0) || (bus.type && *bus.type == 0);
+      bool doubled = false;
+      for (const auto& [key, value] : graph.nodes[i].attributes)
+        doubled = doubled || (key == "peripheries" && value == "2");
+      EXPECT_EQ(doubled, generates) << name << " bus " << i + 1;
+    }
+    for (const GraphObject& edge : graph.edges) {
+      std::string label, width;
+      for (const auto& [key, value] : edge.attributes) {
+        if (key == "label")
+          label = value;
+        if (key == "penwidth")
+          width = value;
+      }
+      const std::size_t blanks = label.find_first_not_of(' ');
+      EXPECT_EQ(blanks, 2 + static_cast<std::size_t>(std::lround(std::stod(width) / 2)))
+          << name << " " << edge.name << ": " << label;
+    }
+  }
+  // The feeder's bus 12 is a load bus with generation in its data.
+  ReportRead read = read_report(read_file(e2e::kCasesDir / "feeder15" / "expected.res"));
+  ASSERT_TRUE(read.report);
+  ASSERT_TRUE(read.report->buses[11].pg);
+  EXPECT_EQ(*read.report->buses[11].pg, 12.0);
+  EXPECT_EQ(read.report->buses[11].type, 1);
 }
 
 // Bus 5 of the nine-bus case is case bus 50: the picture names buses by the case.

@@ -97,8 +97,9 @@ for (const [label, file] of [
 ]) {
   const data = [...(await readFile(path.join(root, file)))];
   const times = await page.evaluate(async (data, runs) => {
-    const {loadProgram, runLoadflow} = await import('./loadflow.js');
-    const program = await loadProgram('loadflow.wasm');
+    const {runLoadflow} = await import('./loadflow.js');
+    const {compileModule} = await import('./assets.js');
+    const program = await compileModule('loadflow.wasm');
     const bytes = Uint8Array.from(data);
     const answers = ['go', 'go', 'go', 'go'];
     for (let i = 0; i < 5; i++)

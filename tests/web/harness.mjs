@@ -81,8 +81,9 @@ export async function openPage(browser, origin, {width = 1280, height = 900} = {
   const faults = [];
   page.on('request', (request) => {
     const url = request.url();
-    if (!url.startsWith(origin + '/') && !url.startsWith('blob:' + origin + '/') &&
-        !url.startsWith('data:'))
+    // A page from file:// has an opaque origin: its blob: addresses say "null".
+    const blob = 'blob:' + (origin === 'file://' ? 'null' : origin) + '/';
+    if (!url.startsWith(origin + '/') && !url.startsWith(blob) && !url.startsWith('data:'))
       faults.push(`request to another origin: ${url}`);
   });
   page.on('console', (message) => {

@@ -14,8 +14,9 @@ import {mkdtemp, readdir, readFile, rm, writeFile} from 'node:fs/promises';
 import os from 'node:os';
 import path from 'node:path';
 import {after, before, test} from 'node:test';
+import {pathToFileURL} from 'node:url';
 
-import {browserMissing, CASES, launch, native, nativeMissing, openPage, serve, toBase64Url} from './harness.mjs';
+import {browserMissing, CASES, launch, native, nativeMissing, openPage, serve, toBase64Url, WEB} from './harness.mjs';
 
 const missing = browserMissing();
 let server;
@@ -61,6 +62,14 @@ async function open(data, fragmentExtra = '') {
 }
 
 const text = (page, id) => page.$eval(`#${id}`, (e) => e.textContent);
+// The exit status of an ended run, as the status line holds it.
+const exitStatus = (page) => page.$eval('#status', (e) => e.dataset.exit ?? '');
+// The messages pane as the program wrote it: without the answers echoed in it.
+const messages = (page) => page.$eval(
+    '#stderr',
+    (e) => [...e.childNodes].filter((n) => !n.classList?.contains('echo'))
+               .map((n) => n.textContent)
+               .join(''));
 
 // The results file as a download: the link clicked, the file Chromium saved.
 async function download(page) {
@@ -117,13 +126,13 @@ test('every golden case gives the native program\'s bytes', {skip: missing ?? fa
         state = await answer(page, line);
       }
       // Input that ends at a pause stops the run there, as "stop" does: status 0.
-      const status = state === 'paused' ? '0' : await text(page, 'status');
+      const status = state === 'paused' ? '0' : await exitStatus(page);
       assert.equal(status, (await readFile(path.join(folder, 'expected.status'), 'utf8')).trim());
       assert.equal(
           await text(page, 'console'),
           (await readFile(path.join(folder, 'expected.stdout'))).toString());
       assert.equal(
-          mask(await text(page, 'stderr')),
+          mask(await messages(page)),
           mask((await readFile(path.join(folder, 'expected.stderr'))).toString()));
       const res = await read(path.join(folder, 'expected.res'));
       if (res)
@@ -145,13 +154,20 @@ test(
           state = await answer(page, 'go');
         assert.equal(state, 'paused');
         const pausedConsole = await text(page, 'console');
-        const pausedStderr = await text(page, 'stderr');
+        const pausedStderr = await messages(page);
         const pausedResults = await page.$eval('#results', (e) => e.href);
         assert.match(await text(page, 'pause-text'), new RegExp(`^Pause ${k} of 4\\.`));
+        assert.equal(await text(page, 'status'), `Waiting at pause ${k} of 4 for an answer.`);
         assert.equal(await untilRun(page, () => page.click('#stop')), 'ended');
-        assert.equal(await text(page, 'status'), '0');
+        assert.equal(await exitStatus(page), '0');
+        assert.equal(await text(page, 'status'), `Stopped at pause ${k} (exit status 0).`);
         assert.equal(await text(page, 'console'), pausedConsole);
-        assert.equal(await text(page, 'stderr'), pausedStderr);
+        assert.equal(await messages(page), pausedStderr);
+        // The answers as typed, each after its prompt, the stop last.
+        assert.deepEqual(
+            await page.$$eval('#stderr .echo', (e) => e.map((x) => x.textContent)),
+            [...Array(k - 1).fill('go\n'), 'stop\n']);
+        assert.ok((await text(page, 'stderr')).endsWith('Other input will terminate the job.\nstop\n'));
         assert.ok(pausedStderr.endsWith(
             'PAUSE\nTo resume execution, type go.  Other input will terminate the job.\n'));
         assert.equal((pausedStderr.match(/^RESUMED$/gm) ?? []).length, k - 1);
@@ -170,7 +186,7 @@ test(
       const {page, faults} = await open(data, '&answers=go,go,go,go');
       await page.waitForFunction(() => document.body.dataset.state === 'ended');
       assert.equal(await page.$eval('#data', (e) => e.value), data.toString());
-      assert.equal(await text(page, 'status'), '0');
+      assert.equal(await exitStatus(page), '0');
       assert.equal(
           await text(page, 'console'),
           (await readFile(path.join(folder, 'expected.stdout'))).toString());
@@ -213,7 +229,7 @@ test(
         state = await untilRun(
             page, () => page.keyboard.press('Enter'));  // the answer field holds "go"
       }
-      assert.equal(await text(page, 'status'), '0');
+      assert.equal(await exitStatus(page), '0');
       assert.equal(
           await text(page, 'console'),
           (await readFile(path.join(folder, 'expected.stdout'))).toString());
@@ -257,6 +273,130 @@ test(
       assert.deepEqual(faults, []);
       await page.close();
     });
+
+// What a pane shows of the last run: empty panes and no results link when nothing is on show.
+const onShow = (page) => page.evaluate(() => ({
+  console: document.getElementById('console').textContent,
+  stderr: document.getElementById('stderr').textContent,
+  results: document.getElementById('results').hasAttribute('href'),
+  pause: !document.getElementById('pause').hidden,
+  convergence: !document.getElementById('convergence').hidden,
+  solution: !document.getElementById('solution').hidden,
+  quality: !document.getElementById('quality').hidden,
+  status: document.getElementById('status').textContent,
+}));
+const NOTHING = {
+  console: '',
+  stderr: '',
+  results: false,
+  pause: false,
+  convergence: false,
+  solution: false,
+  quality: false,
+};
+
+test(
+    'new data clear every result of the previous run, at its end or at a pause',
+    {skip: missing ?? false}, async (t) => {
+      const data = await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat'));
+      const feeder = await readFile(path.join(CASES, 'feeder15', 'ddidaMOX.dat'));
+      const {page, faults} = await openPage(browser, server.origin);
+      // how the data change, the status after it
+      const changes = [
+        ['an edit', () => page.type('#data', ' '), 'Ready to run.'],
+        ['an example', () => page.select('#example', 'feeder15'), 'Ready to run.'],
+        [
+          'a link', () => page.evaluate((h) => (location.hash = h), `#data=${toBase64Url(feeder)}`),
+          'Ready to run.'
+        ],
+      ];
+      for (const [how, change, status] of changes) {
+        for (const answers of ['go,go,go,go', 'go']) {
+          await t.test(`${how} after the answers ${answers}`, async () => {
+            await page.goto(`${server.origin}/#data=${toBase64Url(data)}&answers=${answers}`);
+            await page.waitForFunction(
+                (a) => document.body.dataset.state === (a === 'go' ? 'paused' : 'ended') &&
+                    (a === 'go' || document.body.dataset.picture === 'drawn'),
+                {}, answers);
+            const before = await onShow(page);
+            assert.equal(before.results || before.pause, true);
+            await change();
+            await page.waitForFunction(() => document.body.dataset.state === 'ready');
+            assert.deepEqual(await onShow(page), {...NOTHING, status});
+          });
+        }
+      }
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
+test('a run that new data supersede writes nothing', {skip: missing ?? false}, async () => {
+  const data = await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat'));
+  const {page, faults} = await open(data);
+  // The edit comes while the run is under way: the run's end is dropped.
+  await page.evaluate(() => {
+    document.getElementById('run').click();
+    const editor = document.getElementById('data');
+    editor.value += '\n';
+    editor.dispatchEvent(new Event('input'));
+  });
+  await new Promise((resolve) => setTimeout(resolve, 500));
+  assert.deepEqual(await onShow(page), {...NOTHING, status: 'Ready to run.'});
+  assert.equal(await page.evaluate(() => document.body.dataset.runs), undefined);
+  // Two runs at once: only the newer writes, and its pause is the first.
+  await untilRun(page, () => page.evaluate(() => {
+    document.getElementById('run').click();
+    document.getElementById('run').click();
+  }));
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(await page.evaluate(() => document.body.dataset.runs), '1');
+  assert.equal(await text(page, 'status'), 'Waiting at pause 1 of 4 for an answer.');
+  assert.deepEqual(faults, []);
+  await page.close();
+});
+
+test('a link whose data cannot be read keeps its address', {skip: missing ?? false}, async () => {
+  const {page, faults} = await openPage(browser, server.origin);
+  await page.goto(`${server.origin}/#data=not*base64url`);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  assert.equal(await page.evaluate(() => location.hash), '#data=not*base64url');
+  assert.equal(await page.$eval('#data', (e) => e.value), '');
+  assert.match(await text(page, 'status'), /cannot be read \(base64url expected\)/);
+  assert.deepEqual(faults, []);
+  await page.close();
+});
+
+test('Run is on the first screen, above the editor\'s end', {skip: missing ?? false}, async (t) => {
+  for (const [width, height] of [[1280, 720], [1366, 768], [390, 844], [1920, 1080]]) {
+    await t.test(`${width}x${height}`, async () => {
+      const {page, faults} = await openPage(browser, server.origin, {width, height});
+      await page.goto(`${server.origin}/`);
+      await page.waitForFunction(() => document.getElementById('data').value.length > 0);
+      const box = (id) => page.$eval(`#${id}`, (e) => e.getBoundingClientRect().toJSON());
+      const run = await box('run');
+      assert.ok(run.bottom <= height, `Run ends at y = ${run.bottom}`);
+      assert.ok((await box('data')).top < height, 'the editor starts on the first screen');
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+  }
+});
+
+test('the examples menu holds each network once, in groups in words', {skip: missing ?? false}, async () => {
+  const {page, faults} = await openPage(browser, server.origin);
+  await page.goto(`${server.origin}/`);
+  await page.waitForFunction(() => document.body.dataset.state === 'ready');
+  const titles = await page.$$eval('#example option', (o) => o.map((e) => e.textContent));
+  assert.equal(new Set(titles).size, titles.length, titles.join(', '));
+  assert.ok(titles.includes('three-bus') && titles.includes('15-bus feeder'));
+  assert.ok(!titles.includes('feeder15'));
+  assert.ok(titles.every((t) => !/-/.test(t) || /^(—|three-bus|five-bus|15-bus)/.test(t)), titles.join(', '));
+  const groups = await page.$$eval('#example optgroup', (o) => o.map((e) => e.label));
+  assert.ok(!groups.includes('golden cases'), groups.join(', '));
+  assert.deepEqual(faults, []);
+  await page.close();
+});
 
 // What the companions need beyond the page: the native tools to compare with.
 const noNative = missing ?? nativeMissing();
@@ -316,6 +456,16 @@ async function checkSolution(page, expected) {
   assert.ok((await linkBytes(page, 'download-lines')).equals(expected['lines.csv']));
   const svg = (await linkBytes(page, 'download-svg')).toString();
   assert.equal((svg.match(/<g id="node\d+" class="node">/g) ?? []).length, buses);
+  // The headings in words, the CSV's names as their titles; a column empty in every row left out.
+  for (const [id, csv] of [['buses-table', 'buses.csv'], ['lines-table', 'lines.csv']]) {
+    const [header, ...rows] = expected[csv].toString().trimEnd().split('\r\n').map((l) => l.split(','));
+    const filled = header.filter((_, i) => rows.some((r) => r[i] !== ''));
+    const headings = await page.$$eval(`#${id} thead th`, (t) => t.map((e) => [e.title, e.textContent]));
+    assert.deepEqual(headings.map(([name]) => name), filled);
+    for (const [name, words] of headings)
+      assert.ok(!words.includes('_') && (!/_(pu|mw|mvar|deg)$/.test(name) || / \((pu|MW|Mvar|deg)\)$/.test(words)),
+                `${name}: ${words}`);
+  }
 }
 
 test(
@@ -367,7 +517,7 @@ test(
         while (state === 'paused')
           state = await answer(page, 'go');
       });
-      assert.equal(await text(page, 'status'), '0');
+      assert.equal(await exitStatus(page), '0');
       await checkSolution(page, await nativeExports(expected.stdout, caseFile));
       assert.deepEqual(faults, []);
       await page.close();
@@ -436,12 +586,172 @@ test(
       await page.close();
     });
 
+test(
+    'what the tools say of a case shows beside its solution', {skip: noNative ?? false}, async (t) => {
+      // Bus 2's generators may give 1 Mvar either way; the flows ask for more.
+      const caseFile = {
+        name: 'qmax.m',
+        bytes: Buffer.from((await readFile(path.join(ROOT, 'tests/import/cases/three-bus.m')))
+                               .toString()
+                               .replace('2\t40\t30\t300\t-300', '2\t40\t30\t1\t-1'))
+      };
+      const folder = await mkdtemp(path.join(os.tmpdir(), 'loadflow-said-'));
+      t.after(() => rm(folder, {recursive: true, force: true}));
+      await writeFile(path.join(folder, caseFile.name), caseFile.bytes);
+      const imported = native('loadflow-import', [caseFile.name], {cwd: folder});
+      assert.equal(imported.status, 0);
+      await writeFile(path.join(folder, 'ddidaMOX.dat'), imported.stdout);
+      assert.equal(native('loadflow', [], {cwd: folder, input: 'go\ngo\ngo\ngo\n'}).status, 0);
+      const exported = native('loadflow-export', ['--format', 'json', '--case', caseFile.name], {cwd: folder});
+      assert.match(exported.stderr.toString(), /bus 2 .*reactive limits are not enforced/);
+      const {page, faults} = await openPage(browser, server.origin);
+      await page.goto(`${server.origin}/`);
+      await page.waitForFunction(() => document.body.dataset.state === 'ready');
+      await until(page, 'imports', async () => (await page.$('#file')).uploadFile(path.join(folder, caseFile.name)));
+      await until(page, 'pictures', async () => {
+        let state = await untilRun(page, () => page.click('#run'));
+        while (state === 'paused')
+          state = await answer(page, 'go');
+      });
+      assert.equal(
+          await text(page, 'tool-messages'),
+          `loadflow-import ${caseFile.name}\n${imported.stderr}\n${exported.stderr}`);
+      assert.equal(await page.$eval('#tool-messages-box', (e) => e.hidden), false);
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
+test('the tables fit at 1366 px; narrower, the first column stays while the rest scroll',
+    {skip: missing ?? false}, async (t) => {
+  const data = await readFile(examplePath('three-bus', 'ddidaMOX.dat'));
+  for (const [width, fits] of [[1366, true], [1920, true], [390, false]]) {
+    await t.test(`${width} px`, async () => {
+      const {page, faults} = await openPage(browser, server.origin, {width, height: 900});
+      await until(page, 'exports', () => page.goto(`${server.origin}/#data=${toBase64Url(data)}&answers=go,go,go,go`));
+      for (const id of ['buses-table', 'lines-table']) {
+        const box = await page.$eval(`#${id}`, (e) => ({
+          table: e.scrollWidth,
+          box: e.parentElement.clientWidth,
+          scrolls: getComputedStyle(e.parentElement).overflowX,
+          sticky: getComputedStyle(e.querySelector('tbody th')).position,
+        }));
+        if (fits)
+          assert.ok(box.table <= box.box, `${id}: ${box.table} px in ${box.box} px`);
+        assert.equal(box.scrolls, 'auto');
+        assert.equal(box.sticky, 'sticky');
+      }
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+  }
+});
+
+// axe-core's checks on the page as it stands: the violations, each with the nodes it found.
+const AXE = path.join(path.dirname(new URL(import.meta.url).pathname), 'node_modules/axe-core/axe.min.js');
+async function violations(page) {
+  await page.addScriptTag({content: await readFile(AXE, 'utf8')});
+  return page.evaluate(async () => {
+    const result = await axe.run(document);
+    if (result.passes.length === 0)
+      return ['axe-core checked nothing'];
+    return result.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`);
+  });
+}
+
+test('axe-core finds no violation as the page opens, at a pause and with a solution',
+     {skip: missing ?? false}, async (t) => {
+  const data = toBase64Url(await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat')));
+  for (const dark of [false, true]) {
+    for (const [what, hash, until] of [
+           ['as it opens', '', () => document.body.dataset.state === 'ready'],
+           ['at a pause', `#data=${data}&answers=go,go`, () => document.body.dataset.state === 'paused'],
+           ['with a solution', `#data=${data}&answers=go,go,go,go`,
+            () => document.body.dataset.picture === 'drawn'],
+    ]) {
+      await t.test(`${what}${dark ? ', dark' : ''}`, async () => {
+        const {page, faults} = await openPage(browser, server.origin);
+        if (dark)
+          await page.emulateMediaFeatures([{name: 'prefers-color-scheme', value: 'dark'}]);
+        await page.goto(`${server.origin}/${hash}`);
+        await page.waitForFunction(until);
+        assert.deepEqual(await violations(page), []);
+        assert.deepEqual(faults, []);
+        await page.close();
+      });
+    }
+  }
+});
+
+test('the run prints as a lab report, without the controls', {skip: missing ?? false}, async () => {
+  const data = await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat'));
+  // A4's width at 96 px per inch, less the margins.
+  const {page, faults} = await openPage(browser, server.origin, {width: 700, height: 1000});
+  await page.goto(`${server.origin}/#data=${toBase64Url(data)}&answers=go,go,go,go`);
+  await page.waitForFunction(() => document.body.dataset.picture === 'drawn');
+  await page.emulateMediaType('print');
+  const printed = await page.evaluate(() => {
+    const shown = (e) => e.getClientRects().length > 0;
+    const top = (selector) => document.querySelector(selector).getBoundingClientRect().top;
+    return {
+      controls: [...document.querySelectorAll('button, select, input, textarea, details')]
+                    .filter(shown)
+                    .map((e) => e.id || e.tagName),
+      data: document.getElementById('print-data').textContent,
+      order: ['#print-data', '#console', '#picture', '#buses-table', '#lines-table'].map(top),
+      tables: [...document.querySelectorAll('table')].map((t) => t.scrollWidth <= t.parentElement.clientWidth),
+    };
+  });
+  assert.deepEqual(printed.controls, []);
+  assert.equal(printed.data, data.toString());
+  assert.deepEqual(printed.order, [...printed.order].sort((a, b) => a - b), 'in the order of a lab report');
+  assert.deepEqual(printed.tables, [true, true], 'every column on the page');
+  const pdf = await page.pdf({format: 'A4'});
+  assert.equal(Buffer.from(pdf.subarray(0, 5)).toString(), '%PDF-');
+  assert.deepEqual(faults, []);
+  await page.close();
+});
+
+test(
+    'the one-file page works from file://: the three-bus example, a case file by the picker',
+    {skip: (noNative ?? false) || (!existsSync(path.join(WEB, 'loadflow.html')) &&
+                                   'no build/web/loadflow.html (scripts/web --single)')},
+    async () => {
+      const {page, faults} = await openPage(browser, 'file://');
+      await page.goto(pathToFileURL(path.join(WEB, 'loadflow.html')).href);
+      await page.waitForFunction(() => document.body.dataset.state === 'ready');
+      const data = await readFile(examplePath('three-bus', 'ddidaMOX.dat'));
+      assert.equal(await page.$eval('#data', (e) => e.value), data.toString());
+      await until(page, 'pictures', async () => {
+        let state = await untilRun(page, () => page.click('#run'));
+        while (state === 'paused')
+          state = await answer(page, 'go');
+      });
+      const expected = path.join(CASES, 'three-bus');
+      assert.equal(await text(page, 'console'), (await readFile(path.join(expected, 'expected.stdout'))).toString());
+      assert.ok((await linkBytes(page, 'results')).equals(await readFile(path.join(expected, 'expected.res'))));
+      await checkSolution(page, await nativeExports(data));
+
+      const caseFile = {name: 'five-bus.m', bytes: await readFile(examplePath('five-bus', 'five-bus.m'))};
+      const imported = native('loadflow-import', [caseFile.name], {cwd: examplePath('five-bus')});
+      await until(page, 'imports', async () => (await page.$('#file')).uploadFile(examplePath('five-bus', 'five-bus.m')));
+      assert.equal(await text(page, 'import-log'), imported.stderr.toString());
+      assert.equal(await page.$eval('#data', (e) => e.value), imported.stdout.toString());
+      await until(page, 'pictures', async () => {
+        let state = await untilRun(page, () => page.click('#run'));
+        while (state === 'paused')
+          state = await answer(page, 'go');
+      });
+      await checkSolution(page, await nativeExports(imported.stdout, caseFile));
+      assert.deepEqual(faults, []);
+      await page.close();
+    });
+
 test('the server is asked for the page\'s own files only', {skip: missing ?? false}, async () => {
   const files = new Set(server.requests);
   for (const file of files)
     assert.match(
         file,
-        /^\/(index\.html|(style|sweep_terms)\.css|(app|loadflow|convergence|tools|wasi|sweep_terms|sweep_terms_view|answer_view)\.js|examples\.json|loadflow(-import|-export)?\.wasm|graphviz\/index\.js)?$/);
+        /^\/(index\.html|style\.css|(answer_check|answer_view|app|assets|base64url|convergence|csv|examples|import|link|loadflow|meanings|quality|run|solution|state|sweep_terms|sweep_terms_view|tables|tools|wasi)\.js|examples\.json|loadflow(-import|-export)?\.wasm|graphviz\/index\.js)?$/);
 });
 
 // The values the panel shows for step (sweep, bus): [key, text] per row of its two tables.
