@@ -27,8 +27,8 @@
 #include "files/output_file.h"
 #include "files/shown.h"
 #include "files/whole_file.h"
-#include "input/lei.h"
 #include "import/case_reader.h"
+#include "input/lei.h"
 
 namespace lf::exporter {
 

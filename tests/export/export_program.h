@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/run_program.h"
+#include "export/diagram_input.h"
 
 namespace lf::exporter::test {
 
@@ -47,6 +48,24 @@ inline bool exporter_draws() {
 #define LF_SKIP_WITHOUT_GRAPHVIZ()                                                    \
   if (!::lf::exporter::test::exporter_draws())                                        \
   GTEST_SKIP() << "the target's Graphviz is not installed: the picture is left to a " \
+                  "native run"
+
+/// Whether the exporter finds its XML parser for a --diagram: a cross build's loads the target's
+/// expat, which the build machine seldom holds either.
+inline bool exporter_reads_diagrams() {
+  static const bool reads = [] {
+    if (!e2e::under_emulator(kExportProgram))
+      return true;
+    const Result<std::string_view, Failure> root = diagram_root("<svg/>");
+    return root.ok() || root.fault().status != kExportCannotHere;
+  }();
+  return reads;
+}
+
+/// The same rule for a test that reads a diagram.
+#define LF_SKIP_WITHOUT_EXPAT()                                                    \
+  if (!::lf::exporter::test::exporter_reads_diagrams())                            \
+  GTEST_SKIP() << "the target's expat is not installed: the diagram is left to a " \
                   "native run"
 
 /// Imports `case_file` (with the importer's `options`) into `dir`/ddidaMOX.dat and solves it

@@ -140,6 +140,7 @@ TEST(ExportRun, ThreeBusGraphAsDot) {
 // A diagram that is not Graphviz's SVG, or not well-formed, or that holds a script, is refused,
 // naming it; --diagram is the picture's only.
 TEST(ExportRun, DiagramRefused) {
+  LF_SKIP_WITHOUT_EXPAT();
   ScratchDir scratch;
   ASSERT_EQ(export_golden(scratch, "three-bus", {"--format", "dot"}).status, 0);
   write_file(scratch.run() / "diagram.svg", "<svg viewBox=\"0 0 10 10\"></svg>\n");
