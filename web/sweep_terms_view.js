@@ -61,7 +61,7 @@ function stepsTable(caption, steps, highlight) {
   const table = make('table', {class: 'terms'});
   table.append(make('caption', {text: caption}));
   const head = table.createTHead().insertRow();
-  for (const name of ['', 'formula', 'value'])
+  for (const name of ['term', 'formula', 'value'])
     head.append(make('th', {scope: 'col', text: name}));
   const body = table.createTBody();
   for (const step of steps) {

@@ -19,7 +19,7 @@ export const HEADINGS = {
   p_from_mw: 'P sent, from end (MW)',       q_from_mvar: 'Q sent, from end (Mvar)',
   p_to_mw: 'P sent, to end (MW)',           q_to_mvar: 'Q sent, to end (Mvar)',
   p_loss_mw: 'P loss (MW)',  q_loss_mvar: 'Q loss (Mvar)',
-  p_mismatch_mw: 'P missed (MW)',           q_mismatch_mvar: 'Q missed (Mvar)',
+  p_mismatch_mw: 'ΔP (MW)',                 q_mismatch_mvar: 'ΔQ (Mvar)',
 };
 
 // A CSV text as {columns: [{name, heading}], rows: [[field]]}: the columns with at least one

@@ -62,16 +62,16 @@ export async function importCase(bytes, name, {tol = null, flat = false} = {}) {
 }
 
 // One `loadflow-export dbarnode.res --format FORMAT [--case NAME] [--diagram diagram.svg]
-// [--reference]` run,
+// [--reference | --data ddidaMOX.dat]` run,
 // `diagram` the bytes of Graphviz's SVG. Resolves to { status, stdout, stderr }.
-// `data` (the data file's bytes) goes beside the report as ddidaMOX.dat, with `--reference`:
-// Newton's answer of that network, in the JSON.
+// `data` (the data file's bytes) goes beside the report as ddidaMOX.dat: the JSON takes
+// Newton's answer of that network (`--reference`), the tables name its tolerance (`--data`).
 async function exportOnce(results, format, caseFile, diagram = null, data = null) {
   const files = {[RESULTS_FILE]: results};
   const args = ['loadflow-export', RESULTS_FILE, '--format', format];
   if (data !== null) {
     files[DATA_FILE] = data;
-    args.push('--reference');
+    args.push(...(format === 'json' ? ['--reference'] : ['--data', DATA_FILE]));
   }
   if (caseFile) {
     const name =
@@ -99,7 +99,7 @@ export async function exportResults(results, caseFile = null, data = null) {
   const out = {};
   const said = [];
   for (const [key, format] of [['buses', 'buses.csv'], ['lines', 'lines.csv'], ['json', 'json']]) {
-    const run = await exportOnce(results, format, caseFile, null, key === 'json' ? data : null);
+    const run = await exportOnce(results, format, caseFile, null, data);
     if (run.status !== 0)
       return {status: run.status, stderr: run.stderr};
     out[key] = run.stdout;

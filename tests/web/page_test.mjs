@@ -404,7 +404,7 @@ const ROOT = path.resolve(CASES, '../..');
 const examplePath = (...parts) => path.join(ROOT, 'examples', ...parts);
 
 // The native whole run of a data file and the native exports of its dbarnode.res (with the case
-// file, when given, as --case).
+// file, when given, as --case), the JSON with --reference as the page asks for it.
 async function nativeExports(data, caseFile = null) {
   const folder = await mkdtemp(path.join(os.tmpdir(), 'loadflow-native-'));
   try {
@@ -417,7 +417,11 @@ async function nativeExports(data, caseFile = null) {
     assert.equal(native('loadflow', [], {cwd: folder, input: 'go\ngo\ngo\ngo\n'}).status, 0);
     const out = {};
     for (const format of ['json', 'buses.csv', 'lines.csv']) {
-      const run = native('loadflow-export', ['--format', format, ...args], {cwd: folder});
+      // The page asks the JSON for Newton's answer of the data file beside the report, and
+      // the tables for its tolerance.
+      const reference = format === 'json' ? ['--reference'] : ['--data', 'ddidaMOX.dat'];
+      const run =
+          native('loadflow-export', ['--format', format, ...reference, ...args], {cwd: folder});
       assert.equal(run.status, 0, run.stderr.toString());
       out[format] = run.stdout;
     }
@@ -602,7 +606,8 @@ test(
       assert.equal(imported.status, 0);
       await writeFile(path.join(folder, 'ddidaMOX.dat'), imported.stdout);
       assert.equal(native('loadflow', [], {cwd: folder, input: 'go\ngo\ngo\ngo\n'}).status, 0);
-      const exported = native('loadflow-export', ['--format', 'json', '--case', caseFile.name], {cwd: folder});
+      const exported = native(
+          'loadflow-export', ['--format', 'json', '--reference', '--case', caseFile.name], {cwd: folder});
       assert.match(exported.stderr.toString(), /bus 2 .*reactive limits are not enforced/);
       const {page, faults} = await openPage(browser, server.origin);
       await page.goto(`${server.origin}/`);
