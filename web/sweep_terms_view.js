@@ -166,7 +166,9 @@ async function show(state, sweep, bus, {fromUser = false} = {}) {
   ui.csv.href = state.csvUrl;
   ui.csv.download = `sweep-${sweep}.csv`;
   ui.csv.textContent = `sweep-${sweep}.csv`;
-  ui.link.href = fragmentWithStep(`#data=${toBase64Url(state.data)}&answers=go,go`, sweep, bus);
+  // The panel shows with a solution: the link's run answers every pause.
+  ui.link.href =
+      fragmentWithStep(`#data=${toBase64Url(state.data)}&answers=go,go,go,go`, sweep, bus);
 
   const regulated = entry.regulated !== null;
   ui.status.textContent = `Sweep ${sweep} of ${state.sweeps}, bus ${bus} (${

@@ -702,14 +702,15 @@ test('the run prints as a lab report, without the controls', {skip: missing ?? f
                     .filter(shown)
                     .map((e) => e.id || e.tagName),
       data: document.getElementById('print-data').textContent,
-      order: ['#print-data', '#console', '#picture', '#buses-table', '#lines-table'].map(top),
-      tables: [...document.querySelectorAll('table')].map((t) => t.scrollWidth <= t.parentElement.clientWidth),
+      order: ['#print-data', '#console', '#residual', '#picture', '#buses-table', '#lines-table'].map(top),
+      tables: [...document.querySelectorAll('table')].filter(shown).map((t) => t.scrollWidth <= t.parentElement.clientWidth),
     };
   });
   assert.deepEqual(printed.controls, []);
   assert.equal(printed.data, data.toString());
   assert.deepEqual(printed.order, [...printed.order].sort((a, b) => a - b), 'in the order of a lab report');
-  assert.deepEqual(printed.tables, [true, true], 'every column on the page');
+  assert.deepEqual(printed.tables, printed.tables.map(() => true), 'every column on the page');
+  assert.ok(printed.tables.length >= 4, 'the residual, Newton\'s answer and the two tables');
   const pdf = await page.pdf({format: 'A4'});
   assert.equal(Buffer.from(pdf.subarray(0, 5)).toString(), '%PDF-');
   assert.deepEqual(faults, []);
@@ -784,7 +785,7 @@ test(
       const regulated = await readFile(path.join(CASES, 'gauss-two-bus-regulated', 'ddidaMOX.dat'));
       let {page, faults} = await openPage(browser, server.origin);
       await until(page, 'terms', () => page.goto(
-          `${server.origin}/#data=${toBase64Url(regulated)}&answers=go,go`));
+          `${server.origin}/#data=${toBase64Url(regulated)}&answers=go,go,go,go`));
       assert.equal(await page.$eval('#sweep-terms', (e) => e.dataset.step), '1,2');
       const rows = new Map(await shownTerms(page));
       assert.equal(rows.get('pot'), '−0.2000000 + j0.2000000');
@@ -802,8 +803,8 @@ test(
       const three = await readFile(path.join(CASES, 'three-bus', 'ddidaMOX.dat'));
       ({page, faults} = await openPage(browser, server.origin));
       await until(page, 'terms', () => page.goto(
-          `${server.origin}/#data=${toBase64Url(three)}&answers=go,go&sweep=5&bus=3`));
-      assert.equal(await page.$eval('#answer-check', (e) => e.hidden), false);
+          `${server.origin}/#data=${toBase64Url(three)}&answers=go,go,go,go&sweep=5&bus=3`));
+      assert.equal(await page.$eval('#quality', (e) => e.hidden), false);
       assert.equal(await page.$eval('#sweep-terms', (e) => e.dataset.step), '5,3');
       assert.deepEqual(await shownTerms(page), (await expected(three, 5, 3)).rows);
       assert.equal(await page.$eval('#terms-bus', (e) => e.value), '3');
@@ -818,7 +819,7 @@ test(
       assert.deepEqual(await shownTerms(page), (await expected(three, 1, 3)).rows);
       // The address holds the step for a link; the data and answers stay in it.
       const hash = await page.evaluate(() => location.hash);
-      assert.ok(hash.startsWith(`#data=${toBase64Url(three)}&answers=go,go&`), hash);
+      assert.ok(hash.startsWith(`#data=${toBase64Url(three)}&answers=go,go,go,go&`), hash);
       assert.ok(hash.endsWith('&sweep=1&bus=3'), hash);
       // The sweep typed in its field, the bus chosen in its menu.
       await until(page, 'terms', async () => {
@@ -832,11 +833,11 @@ test(
       assert.equal((await linkBytes(page, 'terms-csv')).toString(), termsCsv(record));
       assert.equal(await page.$eval('#terms-csv', (e) => e.download), 'sweep-7.csv');
       assert.equal(await page.$eval('#terms-link', (e) => new URL(e.href).hash),
-                   `#data=${toBase64Url(three)}&answers=go,go&sweep=7&bus=2`);
+                   `#data=${toBase64Url(three)}&answers=go,go,go,go&sweep=7&bus=2`);
       // A run that stops before the sweeps has no panel.
       await untilRun(page, () => page.click('#run'));
       await untilRun(page, () => page.click('#stop'));
-      assert.equal(await page.$eval('#answer-check', (e) => e.hidden), true);
+      assert.equal(await page.$eval('#quality', (e) => e.hidden), true);
       assert.deepEqual(faults, []);
       await page.close();
     });
@@ -912,7 +913,7 @@ test(
       await page.waitForFunction(() => document.body.dataset.state === 'ended');
       assert.equal((await page.$eval('#data', (e) => e.value)).split('\n')[0], '3 2 0.000001 100 1');
       assert.ok(await sweeps() > 12, 'more sweeps at the smaller tolerance');
-      assert.equal(await text(page, 'status'), '0');
+      assert.equal(await exitStatus(page), '0');
       assert.deepEqual(faults, []);
       await page.close();
     });
