@@ -1,9 +1,10 @@
 #include "network/decimal_double.h"
 
-#include <charconv>
 #include <cstdlib>
 #include <string>
 #include <system_error>
+
+#include "network/nearest_binary.h"
 
 namespace lf {
 
@@ -49,12 +50,10 @@ bool decimal_form(std::string_view t) {
 std::optional<double> decimal_double(std::string_view text) {
   if (!decimal_form(text))
     return std::nullopt;
-#if defined(__cpp_lib_to_chars)
   double value = 0;
-  // from_chars leaves the value alone out of range; strtod gives the infinity or the zero.
-  if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc())
+  if (read_nearest(text.data(), text.data() + text.size(), value) == std::errc())
     return value;
-#endif
+  // Out of range: strtod gives the infinity or the zero, with its sign.
   return std::strtod(std::string(text).c_str(), nullptr);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
-// A decimal number's text as the nearest double, the same on every C++ library: where the
-// library has no from_chars for floating point (libc++ 19, WebAssembly's), the C library's
-// strtod, which rounds as correctly, reads what the grammar below has already accepted.
+// A decimal number's text, checked against the grammar below, as the nearest double, the same
+// on every C++ library (network/nearest_binary.h).
 
 #include <optional>
 #include <string_view>
