@@ -46,7 +46,8 @@ real DecimalText::to_real() const {
   const auto scale = exponent_ - used + 1;
   const auto done = std::to_chars(text + used, text + sizeof text, scale);
   real value = 0.0f;
-  // Out of float's range from_chars leaves the value alone: an infinity or zero.
+  // Out of float's range from_chars gives no value (the C library gives the infinity or zero
+  // itself): an infinity or zero, as the exponent says.
   if (read_nearest(text, done.ptr, value, std::chars_format::scientific) ==
       std::errc::result_out_of_range)
     return exponent_ > 0 ? kInf : 0.0f;

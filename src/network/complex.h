@@ -26,8 +26,8 @@ struct Complex {
 // Each operation is a template on the extended format E, which defaults to `extended`: the
 // calculation writes z + w, and the differential test instantiates long double and SoftExtended
 // side by side on x86-64 (operator+<SoftExtended>(z, w)). On the software format an operation
-// takes its binary64 route where that holds, and else calls itself with kRoutes false, out of
-// line, so that the routes need no registers saved.
+// takes its binary64 route (network/soft_routes.h) where that holds, and else calls itself with
+// kRoutes false, out of line, so that the routes need no registers saved.
 
 template <Complex (*F)(Complex, Complex)>
 [[nodiscard, gnu::noinline]] Complex out_of_line(Complex z, Complex w) {
