@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "network/arctangent.h"
 #include "network/fpenv.h"
 #include "tests/network/soft_differential.h"
 

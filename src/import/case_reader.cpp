@@ -231,7 +231,7 @@ class Parser : public Scope {
   };
 
   Cursor c_;
-  Tokens t_{c_};  // the statements' punctuation; names, strings and matrices read the cursor
+  Tokens t_{c_};  // punctuation and matrices; names and strings read the cursor
   std::string var_ = "mpc";
   std::map<std::string, double> variables_;
   NameSet dropped_names_;  // every field dropped, each listed once
@@ -475,110 +475,131 @@ class Parser : public Scope {
     return std::string(all.substr(0, all.size() - 1));
   }
 
+  // A matrix as it is read: the rows kept so far and the row being read.
+  struct MatrixRead {
+    Matrix m;
+    Row row;
+    std::size_t width = 0;    // values of the row being read
+    bool need_value = false;  // a comma was the last separator
+    bool numeric = true;      // no string among the values
+  };
+
   // Rows end at ; or a line end; values are separated by blanks, tabs or a comma. Each value
   // is an expression; rows and columns beyond `kept` are checked and counted, not kept.
   Result<Matrix> matrix(int assign_line, bool& numeric, Kept kept) {
     const int open_line = c_.line();
-    c_.take();  // '['
-    Matrix m;
-    m.line = assign_line;
-    Row row;
-    std::size_t width = 0;    // values of the row being read
-    bool need_value = false;  // a comma was the last separator
-    auto end_row = [&]() -> Status {
-      if (need_value)
-        return c_.fault("a value must follow the comma");
-      if (width == 0)
-        return {};
-      const std::size_t first = m.row_count() == 0 ? width : m.columns;
-      if (first != width) {
-        return fault_at(row.line, "this row has " + std::to_string(width) +
-                                      " values, the rows before it " + std::to_string(first));
-      }
-      m.columns = width;
-      if (m.rows.size() < kept.rows)
-        m.rows.push_back(std::move(row));
-      else
-        ++m.dropped_rows;
-      row = Row{};
-      width = 0;
-      return {};
-    };
+    t_.take();  // '['
+    MatrixRead r;
+    r.m.line = assign_line;
     while (true) {
-      if (c_.eof())
+      // A number alone, as nearly every cell is, is read by the number scan without a token or
+      // the evaluator, whose constant costs a case of a million rows would pay for every cell.
+      c_.skip_blanks();
+      if (const std::size_t length = lone_number(c_.rest())) {
+        number_cell(r, kept, length);
+        continue;
+      }
+      const Token& t = t_.peek();
+      if (t.is(TokenKind::kEnd))
         return fault_at(open_line, "'[' is never closed");
-      const char c = c_.peek();
-      if (c == ' ' || c == '\t' || c == '\r') {
-        c_.take();
-      } else if (c_.at_continuation()) {
-        c_.take_continuation();
-      } else if (c == '%') {
+      if (t.first() == '%') {
         LF_TRY(c_.skip_comment());
-      } else if (c == '\n' || c == ';') {
-        LF_TRY(end_row());
-        c_.take();
-      } else if (c == ',') {
-        if (width == 0 || need_value)
+      } else if (t.is(TokenKind::kLineEnd) || t.is(TokenKind::kSemicolon)) {
+        LF_TRY(end_row(r, kept));
+        t_.take();
+      } else if (t.is(TokenKind::kComma)) {
+        if (r.width == 0 || r.need_value)
           return c_.fault("a comma without a value before it");
-        need_value = true;
-        c_.take();
-      } else if (c == ']') {
-        LF_TRY(end_row());
-        c_.take();
-        return m;
+        r.need_value = true;
+        t_.take();
+      } else if (t.is(TokenKind::kCloseBracket)) {
+        LF_TRY(end_row(r, kept));
+        t_.take();
+        numeric = r.numeric;
+        return std::move(r.m);
       } else {
-        // A row past the kept ones is still read whole (its syntax and width checked) but its
-        // values are not stored, nor are the values past the kept columns: memory stays
-        // bounded by the rows and columns kept.
-        const bool keep = m.rows.size() < kept.rows && width < kept.columns;
-        if (width == 0)
-          row.line = c_.line();
-        ++width;
-        need_value = false;
-        // A string makes the matrix one of texts (dropped, or a fault for an element matrix).
-        if (c == '\'' || c == '"') {
-          LF_TRY(string_literal());
-          numeric = false;
-          if (keep)
-            row.cells.push_back(Number{std::numeric_limits<double>::quiet_NaN(), "''"});
-          continue;
-        }
-        // A number alone, as nearly every cell is, is its own value: read by the number scan
-        // without the evaluator, whose constant cost a case of a million rows would pay for
-        // every cell.
-        if (const std::size_t length = lone_number(c_.rest())) {
-          const std::string_view text = c_.rest().substr(0, length);
-          if (keep) {
-            // A sign is exact: negated after the rounding, as the evaluator negates.
-            const bool negative = text.front() == '-';
-            const bool sign = negative || text.front() == '+';
-            const double x = literal_value(text.substr(sign ? 1 : 0));
-            row.cells.push_back(Number{negative ? -x : x, text});
-          }
-          for (std::size_t k = 0; k < length; ++k)
-            c_.take();
-          continue;
-        }
-        const std::size_t start = c_.at();
-        std::size_t end = 0;
-        const Result<Value> cell = evaluate(c_, *this, Context::kMatrixCell, &end);
-        if (!cell.ok())
-          return cell.fault();
-        const Value& v = cell.value();
-        if (!v.scalar())
-          return c_.fault("a matrix inside a matrix is not read");
-        if (keep) {
-          const std::string_view text = c_.between(start, end);
-          // A plain number keeps the text the user wrote, as the data file passes it on.
-          if (plain_number(text)) {
-            row.cells.push_back(Number{v.x, text});
-          } else {
-            row.cells.push_back(Number{v.x, {}});
-            ++data_.evaluated.computed_cells;
-          }
-        }
+        LF_TRY(cell(r, kept));
       }
     }
+  }
+
+  // The row read ends: as wide as the rows before it, and kept if the rows kept are not all read.
+  Status end_row(MatrixRead& r, Kept kept) {
+    if (r.need_value)
+      return c_.fault("a value must follow the comma");
+    if (r.width == 0)
+      return {};
+    const std::size_t first = r.m.row_count() == 0 ? r.width : r.m.columns;
+    if (first != r.width) {
+      return fault_at(r.row.line, "this row has " + std::to_string(r.width) +
+                                      " values, the rows before it " + std::to_string(first));
+    }
+    r.m.columns = r.width;
+    if (r.m.rows.size() < kept.rows)
+      r.m.rows.push_back(std::move(r.row));
+    else
+      ++r.m.dropped_rows;
+    r.row = Row{};
+    r.width = 0;
+    return {};
+  }
+
+  // Counts a value of the row being read; whether it is kept. A row past the kept ones is still
+  // read whole (its syntax and width checked) but its values are not stored, nor are the values
+  // past the kept columns: memory stays bounded by the rows and columns kept.
+  bool next_value(MatrixRead& r, Kept kept) {
+    const bool keep = r.m.rows.size() < kept.rows && r.width < kept.columns;
+    if (r.width == 0)
+      r.row.line = c_.line();
+    ++r.width;
+    r.need_value = false;
+    return keep;
+  }
+
+  // A number alone of `length` bytes at the cursor, one sign and all: its own value.
+  void number_cell(MatrixRead& r, Kept kept, std::size_t length) {
+    const std::string_view text = c_.rest().substr(0, length);
+    if (next_value(r, kept)) {
+      // A sign is exact: negated after the rounding, as the evaluator negates.
+      const bool negative = text.front() == '-';
+      const bool sign = negative || text.front() == '+';
+      const double x = literal_value(text.substr(sign ? 1 : 0));
+      r.row.cells.push_back(Number{negative ? -x : x, text});
+    }
+    c_.take_within_line(length);
+  }
+
+  // Any other value of a matrix: a string or an expression.
+  Status cell(MatrixRead& r, Kept kept) {
+    const bool keep = next_value(r, kept);
+    // A string makes the matrix one of texts (dropped, or a fault for an element matrix).
+    const char c = t_.peek().first();
+    if (c == '\'' || c == '"') {
+      LF_TRY(string_literal());
+      r.numeric = false;
+      if (keep)
+        r.row.cells.push_back(Number{std::numeric_limits<double>::quiet_NaN(), "''"});
+      return {};
+    }
+    const std::size_t start = c_.at();
+    std::size_t end = 0;
+    const Result<Value> result = evaluate(c_, *this, Context::kMatrixCell, &end);
+    if (!result.ok())
+      return result.fault();
+    const Value& v = result.value();
+    if (!v.scalar())
+      return c_.fault("a matrix inside a matrix is not read");
+    if (keep) {
+      const std::string_view text = c_.between(start, end);
+      // A plain number keeps the text the user wrote, as the data file passes it on.
+      if (plain_number(text)) {
+        r.row.cells.push_back(Number{v.x, text});
+      } else {
+        r.row.cells.push_back(Number{v.x, {}});
+        ++data_.evaluated.computed_cells;
+      }
+    }
+    return {};
   }
 
   // A cell array, e.g. bus names: read for its brackets and strings, then dropped.

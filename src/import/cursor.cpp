@@ -52,24 +52,6 @@ Status Cursor::skip_comment() {
   }
 }
 
-// A CR is a blank: a CR LF line end then ends the line at its LF. (A CR alone was made an LF
-// before the read began.)
-bool Cursor::skip_blanks() {
-  bool any = false;
-  while (!eof()) {
-    const char c = peek();
-    if (c == ' ' || c == '\t' || c == '\r') {
-      take();
-    } else if (at_continuation()) {
-      take_continuation();
-    } else {
-      break;
-    }
-    any = true;
-  }
-  return any;
-}
-
 std::string Cursor::name() {
   std::string word;
   if (eof() || !is_letter(peek()))

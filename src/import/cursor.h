@@ -33,6 +33,8 @@ class Cursor {
       ++line_;
     ++at_;
   }
+  /// Moves past `n` bytes that hold no line end.
+  void take_within_line(std::size_t n) { at_ += n; }
   int line() const { return line_; }
   std::size_t at() const { return at_; }
   /// The text from `from` to the cursor.
@@ -53,8 +55,24 @@ class Cursor {
   /// From '%' to the end of the line, or a whole "%{" ... "%}" block (the line end after it
   /// is left).
   Status skip_comment();
-  /// Blanks inside a statement, continuations included; whether there were any.
-  bool skip_blanks();
+  /// Blanks inside a statement, continuations included; whether there were any. A CR is a
+  /// blank: a CR LF line end then ends the line at its LF. (A CR alone was made an LF before the
+  /// read began.) Inline: every token of a matrix of a million rows passes here.
+  bool skip_blanks() {
+    bool any = false;
+    while (at_ < s_.size()) {
+      const char c = s_[at_];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++at_;
+      } else if (c == '.' && at_continuation()) {
+        take_continuation();
+      } else {
+        break;
+      }
+      any = true;
+    }
+    return any;
+  }
   /// A name (a letter, then letters, digits and '_'), or "" when none starts here.
   std::string name();
 

@@ -16,6 +16,83 @@ bool starts_number(std::string_view s) {
   return !s.empty() && (is_digit(s[0]) || (s[0] == '.' && s.size() > 1 && is_digit(s[1])));
 }
 
+// What a token is, before it is placed in the text.
+struct Lexeme {
+  constexpr Lexeme(TokenKind k, std::size_t n, Op o = Op::kPlus) : kind(k), op(o), length(n) {}
+  TokenKind kind;
+  Op op;  // kOp
+  std::size_t length;
+};
+
+// The end of the name's letters, digits and '_' from `at`.
+std::size_t name_end(std::string_view s, std::size_t at) {
+  while (at < s.size() && is_name_char(s[at]))
+    ++at;
+  return at;
+}
+
+Lexeme number_lexeme(std::string_view s) {
+  const NumberScan n = scan_number(s);
+  return {n.malformed ? TokenKind::kBadNumber : TokenKind::kNumber, n.length};
+}
+
+// What a '.' begins that no digit follows: an elementwise operator, a transpose or a field.
+Lexeme dot_lexeme(std::string_view s) {
+  const char c1 = s.size() > 1 ? s[1] : '\0';
+  if (c1 == '*')
+    return {TokenKind::kOp, 2, Op::kElemTimes};
+  if (c1 == '/')
+    return {TokenKind::kOp, 2, Op::kElemDivide};
+  if (c1 == '^')
+    return {TokenKind::kOp, 2, Op::kElemPower};
+  if (c1 == '\'')
+    return {TokenKind::kTranspose, 2};
+  if (is_letter(c1))
+    return {TokenKind::kField, name_end(s, 2)};
+  return {TokenKind::kOther, 1};
+}
+
+// Operators and punctuation: what begins neither a number nor a name.
+Lexeme symbol_lexeme(std::string_view s) {
+  const char c1 = s.size() > 1 ? s[1] : '\0';
+  switch (s[0]) {
+  case '\n':
+    return {TokenKind::kLineEnd, 1};
+  case '+':
+    return {TokenKind::kOp, 1, Op::kPlus};
+  case '-':
+    return {TokenKind::kOp, 1, Op::kMinus};
+  case '*':
+    return {TokenKind::kOp, c1 == '*' ? 2u : 1u, Op::kTimes};
+  case '/':
+    return {TokenKind::kOp, c1 == '/' ? 2u : 1u, Op::kDivide};
+  case '^':
+    return {TokenKind::kOp, 1, Op::kPower};
+  case '\'':
+    return {TokenKind::kTranspose, 1};
+  case '(':
+    return {TokenKind::kOpen, 1};
+  case ')':
+    return {TokenKind::kClose, 1};
+  case '[':
+    return {TokenKind::kOpenBracket, 1};
+  case ']':
+    return {TokenKind::kCloseBracket, 1};
+  case ',':
+    return {TokenKind::kComma, 1};
+  case ';':
+    return {TokenKind::kSemicolon, 1};
+  case ':':
+    return {TokenKind::kColon, 1};
+  case '=':
+    return c1 == '=' ? Lexeme{TokenKind::kOther, 2} : Lexeme{TokenKind::kAssign, 1};
+  case '.':
+    return dot_lexeme(s);
+  default:
+    return {TokenKind::kOther, 1};
+  }
+}
+
 }  // namespace
 
 // The value of a number's text, already checked against the number syntax; "1d0" is 1e0.
@@ -23,12 +100,12 @@ double literal_value(std::string_view text) {
   const std::size_t d = text.find_first_of("dD");
   // Overflow gives an infinity and underflow zero, as the case's own program reads them.
   if (d == std::string_view::npos)
-    return decimal_double(text).value_or(0.0);
+    return nearest_double(text);
   constexpr std::size_t kKept = 800;
   if (text.size() <= kKept) {
     std::string spelled(text);
     spelled[d] = 'e';
-    return decimal_double(spelled).value_or(0.0);
+    return nearest_double(spelled);
   }
   // A long one is read through a short text of the same value, 0.DIGITSeEXPONENT: its first
   // kKept significant digits, and a 1 after them when a digit dropped is not zero. A rounding
@@ -66,7 +143,7 @@ double literal_value(std::string_view text) {
   for (const char c : exponent)
     e = e < kFar ? e * 10 + (c - '0') : e;
   const long long scale = std::clamp(point + (negative ? -e : e), -100000LL, 100000LL);
-  return decimal_double("0." + digits + "e" + std::to_string(scale)).value_or(0.0);
+  return nearest_double("0." + digits + "e" + std::to_string(scale));
 }
 
 double number_text_value(std::string_view text) {
@@ -84,29 +161,16 @@ double number_text_value(std::string_view text) {
 }
 
 NumberScan scan_number(std::string_view s) {
-  std::size_t k = 0;
-  auto at = [&](std::size_t i) { return i < s.size() ? s[i] : '\0'; };
-  while (is_digit(at(k)))
-    ++k;
+  const NumberScan n = scan_decimal(s, true);
   // "2./x" and "2.^x" are 2 then an elementwise operator, as the language reads them, and
-  // "2..." is 2 then a continuation.
-  if (at(k) == '.' && s.substr(k, 3) != "..." && at(k + 1) != '*' && at(k + 1) != '/' &&
-      at(k + 1) != '^') {
-    ++k;
-    while (is_digit(at(k)))
-      ++k;
+  // "2..." is 2 then a continuation: a point that ends the number is theirs.
+  if (!n.malformed && n.length > 0 && s[n.length - 1] == '.') {
+    const std::size_t point = n.length - 1;
+    const char after = point + 1 < s.size() ? s[point + 1] : '\0';
+    if (s.substr(point, 3) == "..." || after == '*' || after == '/' || after == '^')
+      return {point, false};
   }
-  const char e = at(k);
-  if (e == 'e' || e == 'E' || e == 'd' || e == 'D') {
-    ++k;
-    if (at(k) == '+' || at(k) == '-')
-      ++k;
-    if (!is_digit(at(k)))
-      return {k, true};
-    while (is_digit(at(k)))
-      ++k;
-  }
-  return {k, false};
+  return {n.length, n.malformed};
 }
 
 bool plain_number(std::string_view t) {
@@ -147,21 +211,19 @@ std::size_t lone_number(std::string_view s) {
   return ends_cell(s[k]) || is_digit(s[k]) || next_signed ? length : 0;
 }
 
-const Token& Tokens::peek() {
-  if (next_ && next_->at != c_.at())
-    next_.reset();
-  if (!next_) {
-    const bool blank = c_.skip_blanks();
-    // Lexed where it is kept: a token copied out of a function is a cost every cell would pay.
-    lex(next_.emplace(), blank);
-  }
-  return *next_;
+void Tokens::lex_next() {
+  const bool blank = c_.skip_blanks();
+  // Lexed where it is kept: a token copied out of a function is a cost every cell would pay.
+  lex(next_.emplace(), blank);
 }
 
 void Tokens::take() {
   peek();
-  for (std::size_t k = next_->text.size(); k > 0; --k)
+  // Only a line end holds one.
+  if (next_->is(TokenKind::kLineEnd))
     c_.take();
+  else
+    c_.take_within_line(next_->text.size());
   end_ = c_.at();
   next_.reset();
 }
@@ -171,81 +233,15 @@ void Tokens::lex(Token& t, bool blank_before) const {
   t.line = c_.line();
   t.at = c_.at();
   const std::string_view rest = c_.rest();
-  auto make = [&](TokenKind kind, std::size_t length) {
-    t.kind = kind;
-    t.text = rest.substr(0, length);
-    const char after = length < rest.size() ? rest[length] : '\0';
-    t.blank_after = after == ' ' || after == '\t';
-  };
-  auto op = [&](Op o, std::size_t length) {
-    t.op = o;
-    make(TokenKind::kOp, length);
-  };
-  if (rest.empty())
-    return make(TokenKind::kEnd, 0);
-  const char c = rest[0];
-  const char c1 = rest.size() > 1 ? rest[1] : '\0';
-  if (starts_number(rest)) {
-    const NumberScan n = scan_number(rest);
-    return make(n.malformed ? TokenKind::kBadNumber : TokenKind::kNumber, n.length);
-  }
-  if (is_letter(c)) {
-    std::size_t k = 1;
-    while (k < rest.size() && is_name_char(rest[k]))
-      ++k;
-    return make(TokenKind::kName, k);
-  }
-  switch (c) {
-  case '\n':
-    return make(TokenKind::kLineEnd, 1);
-  case '+':
-    return op(Op::kPlus, 1);
-  case '-':
-    return op(Op::kMinus, 1);
-  case '*':
-    return op(Op::kTimes, c1 == '*' ? 2 : 1);
-  case '/':
-    return op(Op::kDivide, c1 == '/' ? 2 : 1);
-  case '^':
-    return op(Op::kPower, 1);
-  case '\'':
-    return make(TokenKind::kTranspose, 1);
-  case '(':
-    return make(TokenKind::kOpen, 1);
-  case ')':
-    return make(TokenKind::kClose, 1);
-  case '[':
-    return make(TokenKind::kOpenBracket, 1);
-  case ']':
-    return make(TokenKind::kCloseBracket, 1);
-  case ',':
-    return make(TokenKind::kComma, 1);
-  case ';':
-    return make(TokenKind::kSemicolon, 1);
-  case ':':
-    return make(TokenKind::kColon, 1);
-  case '=':
-    return make(c1 == '=' ? TokenKind::kOther : TokenKind::kAssign, c1 == '=' ? 2 : 1);
-  case '.':
-    if (c1 == '*')
-      return op(Op::kElemTimes, 2);
-    if (c1 == '/')
-      return op(Op::kElemDivide, 2);
-    if (c1 == '^')
-      return op(Op::kElemPower, 2);
-    if (c1 == '\'')
-      return make(TokenKind::kTranspose, 2);
-    if (is_letter(c1)) {
-      std::size_t k = 2;
-      while (k < rest.size() && is_name_char(rest[k]))
-        ++k;
-      return make(TokenKind::kField, k);
-    }
-    break;
-  default:
-    break;
-  }
-  return make(TokenKind::kOther, 1);
+  const Lexeme l = rest.empty()              ? Lexeme{TokenKind::kEnd, 0}
+                   : starts_number(rest)     ? number_lexeme(rest)
+                   : is_letter(rest.front()) ? Lexeme{TokenKind::kName, name_end(rest, 1)}
+                                             : symbol_lexeme(rest);
+  t.kind = l.kind;
+  t.op = l.op;
+  t.text = rest.substr(0, l.length);
+  const char after = l.length < rest.size() ? rest[l.length] : '\0';
+  t.blank_after = after == ' ' || after == '\t';
 }
 
 }  // namespace lf::importer

@@ -1,14 +1,15 @@
 #pragma once
 // The tokens of a case file's expressions, lexed on demand over a cursor: each knows its kind,
 // its text and whether a blank stood before it, which is what the language's matrices need
-// ("[1 -2]" is two cells, "[1 - 2]" one). The number syntax is scanned here, once, for the
-// evaluator and for the reader's test of a number kept as written.
+// ("[1 -2]" is two cells, "[1 - 2]" one). A number is lexed here, once, by the decimal scan of
+// network/decimal_double.h, for the evaluator and for the reader's matrix cells.
 
 #include <cstddef>
 #include <optional>
 #include <string_view>
 
 #include "import/cursor.h"
+#include "network/decimal_double.h"
 
 namespace lf::importer {
 
@@ -52,14 +53,10 @@ struct Token {
   bool is(Op o) const { return kind == TokenKind::kOp && op == o; }
 };
 
-/// The length of the number that begins `text` (a digit, or '.' and a digit): digits
-/// [. digits] [exponent], the exponent e, E, d or D, a sign and digits. "2./x", "2.*x",
-/// "2.^x" and "2..." are 2 and what follows. An exponent without digits sets `malformed` and
-/// ends the number where its digits should begin ("1e+").
-struct NumberScan {
-  std::size_t length = 0;
-  bool malformed = false;
-};
+/// The number that begins `text` (a digit, or '.' and a digit) as scan_decimal takes it, the
+/// exponent e, E, d or D: "1e+" is malformed. "2./x", "2.*x", "2.^x" and "2..." are 2 and what
+/// follows.
+using NumberScan = DecimalScan;
 NumberScan scan_number(std::string_view text);
 
 /// The value of a number's text, already scanned as one; "1d0" is 1e0. Overflow gives an
@@ -87,7 +84,11 @@ class Tokens {
  public:
   explicit Tokens(Cursor& cursor) : c_(cursor) {}
 
-  const Token& peek();
+  const Token& peek() {
+    if (!next_ || next_->at != c_.at())
+      lex_next();
+    return *next_;
+  }
   /// Moves past the token peek() gives.
   void take();
   /// Where the last token taken ends.
@@ -98,6 +99,7 @@ class Tokens {
   std::optional<Token> next_;
   std::size_t end_ = 0;
 
+  void lex_next();
   void lex(Token& t, bool blank_before) const;
 };
 

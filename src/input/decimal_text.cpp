@@ -2,9 +2,10 @@
 
 #include <cfloat>
 #include <charconv>
-#include <cstdlib>
 #include <limits>
 #include <system_error>
+
+#include "network/nearest_binary.h"
 
 namespace lf {
 
@@ -44,20 +45,13 @@ real DecimalText::to_real() const {
   // kKeep + 2), so the text always takes it.
   const auto scale = exponent_ - used + 1;
   const auto done = std::to_chars(text + used, text + sizeof text, scale);
-#if defined(__cpp_lib_to_chars)
   real value = 0.0f;
-  const auto result = std::from_chars(text, done.ptr, value, std::chars_format::scientific);
-  // from_chars leaves the value alone on overflow to infinity and underflow to zero.
-  if (result.ec == std::errc::result_out_of_range)
+  // Out of float's range from_chars gives no value (the C library gives the infinity or zero
+  // itself): an infinity or zero, as the exponent says.
+  if (read_nearest(text, done.ptr, value, std::chars_format::scientific) ==
+      std::errc::result_out_of_range)
     return exponent_ > 0 ? kInf : 0.0f;
   return value;
-#else
-  // A C++ library without from_chars for floating point (libc++ 19, WebAssembly's): the C
-  // library's strtof rounds as correctly, to an infinity or zero out of range, and the program
-  // never leaves the C locale, whose decimal point is '.'.
-  *done.ptr = '\0';
-  return std::strtof(text, nullptr);
-#endif
 }
 
 }  // namespace lf

@@ -152,7 +152,7 @@ class SoftExtended {
   [[nodiscard]] SoftExtended plain() const;
   [[nodiscard]] float float_outside() const;
 
-  friend SoftExtended atan2_extended(float y, float x);
+  friend SoftExtended atan2_extended(float y, float x);  // network/arctangent.h
 
   std::uint64_t sig_ = 0;
   std::int32_t exp_ = kZeroExp;
@@ -269,15 +269,6 @@ inline bool operator==(SoftExtended x, SoftExtended y) {
     return true;
   return x.neg_ == y.neg_ && x.exp_ == y.exp_ && x.sig_ == y.sig_;
 }
-
-/// atan2(y, x) rounded once to the extended format, from a double-double evaluation (about 104
-/// correct bits); the special cases and NaNs as the x87 unit gives them.
-SoftExtended atan2_extended(float y, float x);
-
-/// hypot(a, b) of two floats in binary64, with the bits of the x86-64 C library's.
-double hypot_binary64(float a, float b);
-/// hypot_binary64 rounded to float; a NaN keeps its sign and payload on every machine.
-float hypot_float(float a, float b);
 
 }  // namespace lf
 

@@ -1,5 +1,6 @@
 #include "report/field.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -73,6 +74,78 @@ void significant_digits(real a, std::string& digits, int& e) {
   e = exponent + 1;
 }
 
+// Where Fw.d puts the digits: before the point, then zeros, then the digits after them.
+struct Places {
+  int nbefore = 0, nzero = 0, nafter = 0;
+};
+
+Places places(int e, int d) {
+  if (e >= 0)
+    return {e, 0, d};
+  const int nzero = std::min(-e, d);
+  return {0, nzero, d - nzero};
+}
+
+// The k = nbefore + nafter leading digits, rounded at the next one; a carry past D1 puts a 1 in
+// front of them and takes the last zero or adds a place before the point. With no digit kept,
+// `unit_at_last_place` (-E = d) lets D1 >= 5 round up to one unit in the last decimal.
+std::string rounded_digits(std::string& digits, Places& p, bool unit_at_last_place) {
+  const int k = p.nbefore + p.nafter;
+  if (k > static_cast<int>(digits.size()))
+    digits.resize(static_cast<std::size_t>(k), '0');
+  std::string kept = digits.substr(0, static_cast<std::size_t>(k));
+  bool carry_out = false;
+  if (k >= 1 && k < kSignificantDigits) {
+    if (digits[static_cast<std::size_t>(k)] >= '5') {
+      int i = k - 1;
+      while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') {
+        kept[static_cast<std::size_t>(i)] = '0';
+        --i;
+      }
+      if (i >= 0) {
+        ++kept[static_cast<std::size_t>(i)];
+      } else {
+        carry_out = true;
+      }
+    }
+  } else if (k == 0) {
+    carry_out = unit_at_last_place && digits[0] >= '5';
+  }
+  if (carry_out) {
+    kept.insert(kept.begin(), '1');
+    if (p.nzero > 0) {
+      --p.nzero;
+      ++p.nafter;
+    } else {
+      ++p.nbefore;
+    }
+  }
+  return kept;
+}
+
+// The field of w characters: blanks, the sign, a 0 before the point where there is room and no
+// digit, the kept digits around the point and its zeros; asterisks where they do not fit.
+std::string laid_out(const std::string& kept, Places p, bool negative, int w) {
+  int b = w - ((negative ? 1 : 0) + p.nbefore + 1 + p.nzero + p.nafter);
+  if (b < 0)
+    return asterisks(w);
+  const bool leading_zero = p.nbefore == 0 && b >= 1;
+  if (leading_zero)
+    --b;
+
+  std::string text(static_cast<std::size_t>(b), ' ');
+  text.reserve(static_cast<std::size_t>(w));
+  if (negative)
+    text += '-';
+  if (leading_zero)
+    text += '0';
+  text.append(kept, 0, static_cast<std::size_t>(p.nbefore));
+  text += '.';
+  text.append(static_cast<std::size_t>(p.nzero), '0');
+  text.append(kept, static_cast<std::size_t>(p.nbefore), std::string::npos);
+  return text;
+}
+
 }  // namespace
 
 void write_integer_field(integer value, int w, char* out) {
@@ -126,64 +199,9 @@ std::string decimal_field_by_digits(real value, int w, int d) {
   if (a != 0.0f)
     significant_digits(a, digits, e);
 
-  int nbefore = 0, nzero = 0, nafter = d;
-  if (e >= 0) {
-    nbefore = e;
-  } else {
-    nzero = std::min(-e, d);
-    nafter = d - nzero;
-  }
-  const int k = nbefore + nafter;
-  if (k > static_cast<int>(digits.size()))
-    digits.resize(static_cast<std::size_t>(k), '0');
-
-  // The k kept digits; a carry past D1 puts a 1 in front of them.
-  std::string kept = digits.substr(0, static_cast<std::size_t>(k));
-  bool carry_out = false;
-  if (k >= 1 && k < kSignificantDigits) {
-    if (digits[static_cast<std::size_t>(k)] >= '5') {
-      int i = k - 1;
-      while (i >= 0 && kept[static_cast<std::size_t>(i)] == '9') {
-        kept[static_cast<std::size_t>(i)] = '0';
-        --i;
-      }
-      if (i >= 0) {
-        ++kept[static_cast<std::size_t>(i)];
-      } else {
-        carry_out = true;
-      }
-    }
-  } else if (k == 0) {
-    carry_out = a != 0.0f && -e == d && digits[0] >= '5';
-  }
-  if (carry_out) {
-    kept.insert(kept.begin(), '1');
-    if (nzero > 0) {
-      --nzero;
-      ++nafter;
-    } else {
-      ++nbefore;
-    }
-  }
-
-  int b = w - ((s ? 1 : 0) + nbefore + 1 + nzero + nafter);
-  if (b < 0)
-    return asterisks(w);
-  const bool leading_zero = nbefore == 0 && b >= 1;
-  if (leading_zero)
-    --b;
-
-  std::string text(static_cast<std::size_t>(b), ' ');
-  text.reserve(static_cast<std::size_t>(w));
-  if (s)
-    text += '-';
-  if (leading_zero)
-    text += '0';
-  text.append(kept, 0, static_cast<std::size_t>(nbefore));
-  text += '.';
-  text.append(static_cast<std::size_t>(nzero), '0');
-  text.append(kept, static_cast<std::size_t>(nbefore), std::string::npos);
-  return text;
+  Places p = places(e, d);
+  const std::string kept = rounded_digits(digits, p, a != 0.0f && -e == d);
+  return laid_out(kept, p, s, w);
 }
 
 bool decimal_field_by_scaling(real value, int w, int d, char* out) {

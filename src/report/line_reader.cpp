@@ -82,10 +82,7 @@ bool read_field(std::string_view text, char field, int d, ReadField& out) {
       return false;
   }
   // The decimal text as the nearest double: what the report prints, not the float behind it.
-  const std::optional<double> value = decimal_double(t.substr(whole));
-  if (!value)
-    return false;
-  out.value = *value;
+  out.value = nearest_double(t.substr(whole));
   if (negative)
     out.value = -out.value;
   return true;

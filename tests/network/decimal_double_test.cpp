@@ -46,5 +46,32 @@ TEST(DecimalDouble, TakesDecimalFormsWholeAndNothingElse) {
   }
 }
 
+TEST(ScanDecimal, TakesTheNumberThatBeginsTheText) {
+  struct Row {
+    const char* text;
+    bool d_exponent;
+    std::size_t length;
+    bool malformed;
+  };
+  for (const Row& r : {Row{"12", false, 2, false},
+                       {"1.5e3x", false, 5, false},
+                       {".5", false, 2, false},
+                       {"2.", false, 2, false},
+                       {"1.2.3", false, 3, false},
+                       {"1d-2", false, 1, false},
+                       {"1d-2", true, 4, false},
+                       {"1E+", false, 3, true},
+                       {"1e-x", false, 3, true},
+                       {".", false, 0, false},
+                       {"e5", false, 0, false},
+                       {"-1", false, 0, false},
+                       {"", false, 0, false}}) {
+    SCOPED_TRACE(r.text);
+    const DecimalScan n = scan_decimal(r.text, r.d_exponent);
+    EXPECT_EQ(n.length, r.length);
+    EXPECT_EQ(n.malformed, r.malformed);
+  }
+}
+
 }  // namespace
 }  // namespace lf

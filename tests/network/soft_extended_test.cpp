@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "network/fpenv.h"
+#include "network/hypotenuse.h"
 #include "soft_differential.h"
 
 namespace lf {
