@@ -10,10 +10,11 @@
 #include <map>
 #include <string>
 
+#include "export/dot_text.h"
 #include "export/export_program.h"
+#include "export/picture_graph.h"
 #include "export/report_reader.h"
 #include "export/solution.h"
-#include "export/svg_writer.h"
 
 namespace lf::exporter::test {
 namespace {
