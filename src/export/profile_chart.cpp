@@ -120,24 +120,28 @@ void draw_limits(const Plot& p, SvgLines& svg) {
   }
 }
 
-// Each bus's label under the plot, the profile through the magnitudes (broken where one is
-// missing rather than drawn across it), a dot per bus in its colour, and the axis's name.
-void draw_profile(const Solution& s, const Plot& p, SvgLines& svg) {
-  const Report& r = s.report;
+// Each bus's name under the plot.
+void draw_bus_names(const Solution& s, const Plot& p, SvgLines& svg) {
+  for (std::size_t i = 0; i < p.buses; ++i)
+    svg.add("text",
+            {{"x", pt(p.x_of(i))},
+             {"y", pt(p.bottom() + 14)},
+             {"font-size", "10"},
+             {"text-anchor", "middle"}},
+            std::to_string(bus_name(s, s.report.buses[i].number)));
+}
+
+// The profile through the magnitudes, broken where one is missing rather than drawn across it.
+void draw_trace(const Report& r, const Plot& p, SvgLines& svg) {
   std::string path;
   bool gap = true;
   for (std::size_t i = 0; i < p.buses; ++i) {
     const Value& vm = r.voltages[i].vm;
-    const double x = p.x_of(i);
-    svg.add(
-        "text",
-        {{"x", pt(x)}, {"y", pt(p.bottom() + 14)}, {"font-size", "10"}, {"text-anchor", "middle"}},
-        std::to_string(bus_name(s, r.buses[i].number)));
     if (!vm || !std::isfinite(*vm)) {
       gap = true;
       continue;
     }
-    path += (gap ? " M" : " L") + pt(x) + "," + pt(p.y_of(*vm));
+    path += (gap ? " M" : " L") + pt(p.x_of(i)) + "," + pt(p.y_of(*vm));
     gap = false;
   }
   if (!path.empty())
@@ -146,6 +150,11 @@ void draw_profile(const Solution& s, const Plot& p, SvgLines& svg) {
                      {"stroke", "#555555"},
                      {"stroke-width", "1.2"},
                      {"class", "trace"}});
+}
+
+// A dot per bus with a magnitude, in its colour, titled with the bus and its |V|.
+void draw_bus_dots(const Solution& s, const Plot& p, SvgLines& svg) {
+  const Report& r = s.report;
   for (std::size_t i = 0; i < p.buses; ++i) {
     const Value& vm = r.voltages[i].vm;
     if (!vm || !std::isfinite(*vm))
@@ -160,12 +169,6 @@ void draw_profile(const Solution& s, const Plot& p, SvgLines& svg) {
              {"stroke", "#333333"}},
             element("title", {}, title));
   }
-  svg.add("text",
-          {{"x", pt(p.left + p.width / 2)},
-           {"y", pt(p.bottom() + 30)},
-           {"font-size", "11"},
-           {"text-anchor", "middle"}},
-          "bus");
 }
 
 // The colour scale from its heading's baseline `y`: seven swatches and their |V|, and what the
@@ -265,7 +268,16 @@ ProfileChart profile_chart(const Solution& s, double x, double y) {
   draw_frame(p, svg);
   draw_ticks(p, svg);
   draw_limits(p, svg);
-  draw_profile(s, p, svg);
+  draw_bus_names(s, p, svg);
+  draw_trace(s.report, p, svg);
+  draw_bus_dots(s, p, svg);
+  // The axis's name under the buses' names.
+  svg.add("text",
+          {{"x", pt(p.left + p.width / 2)},
+           {"y", pt(p.bottom() + 30)},
+           {"font-size", "11"},
+           {"text-anchor", "middle"}},
+          "bus");
   // The legend below the plot.
   const double legend = p.bottom() + 54;
   const double swatch = draw_colour_scale(p, legend, svg);
