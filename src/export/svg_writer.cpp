@@ -25,8 +25,8 @@ namespace lf::exporter {
 namespace {
 
 // Graphviz's root element placed at (x, y): its opening written anew, then the rest of it as
-// it stands (a view: a diagram of 250 MB is not copied until the picture is made).
-// Its width and height in points.
+// it stands (a view: a diagram of 250 MB is not copied until the picture is made), and its
+// width and height in points.
 struct Placed {
   std::string opening;
   std::string_view rest;
