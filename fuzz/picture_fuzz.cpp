@@ -17,9 +17,10 @@
 #include <string_view>
 
 #include "export/derived.h"
+#include "export/dot_text.h"
+#include "export/picture_graph.h"
 #include "export/report_reader.h"
 #include "export/solution.h"
-#include "export/svg_writer.h"
 
 namespace {
 

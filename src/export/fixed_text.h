@@ -3,7 +3,9 @@
 // and the picture repeat them.
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <system_error>
 
@@ -24,6 +26,20 @@ inline std::string fixed(double value, int decimals) {
                                    std::chars_format::fixed, decimals);
   whole.resize(static_cast<std::size_t>(wrote.ptr - whole.data()));
   return whole;
+}
+
+/// A number of the report as the picture labels it, with its unit: fixed(value, decimals) and
+/// the unit, "?" and the unit when the report has no number there, "NaN", "+inf" or "-inf" for
+/// what is not finite. value_text(0.99003, 5, " pu") -> "0.99003 pu".
+inline std::string value_text(const std::optional<double>& value, int decimals,
+                              const char* unit = "") {
+  if (!value)
+    return std::string("?") + unit;
+  if (std::isnan(*value))
+    return std::string("NaN") + unit;
+  if (std::isinf(*value))
+    return std::string(*value > 0 ? "+inf" : "-inf") + unit;
+  return fixed(*value, decimals) + unit;
 }
 
 }  // namespace lf::exporter

@@ -1,6 +1,6 @@
 #pragma once
 // The diagram as a graph, before any layout: what the picture hands Graphviz, as calls of its
-// library or as DOT text.
+// library or as DOT text (export/dot_text.h).
 
 #include <cstddef>
 #include <string>
@@ -8,6 +8,8 @@
 #include <vector>
 
 namespace lf::exporter {
+
+struct Solution;
 
 /// A node or an edge of the diagram: its name, the attributes set on it in their order, and
 /// for an edge the nodes it joins (indices into PictureGraph::nodes).
@@ -23,5 +25,11 @@ struct PictureGraph {
   std::vector<std::pair<std::string, std::string>> attributes;
   std::vector<GraphObject> nodes, edges;
 };
+
+/// The diagram of a whole report (a voltage per bus, a flow row per line, line ends among the
+/// buses, as the report reader gives it): each bus a node labelled with its |V| and angle and
+/// coloured by |V|, each line an edge labelled with what enters it, ranked away from the slack
+/// bus.
+PictureGraph picture_graph(const Solution& solution);
 
 }  // namespace lf::exporter

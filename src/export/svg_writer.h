@@ -8,25 +8,18 @@
 #include <string_view>
 
 #include "export/export_status.h"
-#include "export/picture_graph.h"
 #include "export/solution.h"
 
 namespace lf::exporter {
-
-/// The diagram of a whole report (a voltage per bus, a flow row per line, line ends among the
-/// buses, as the report reader gives it).
-PictureGraph picture_graph(const Solution& solution);
-
-/// The diagram as DOT text (`--format dot`): what `dot` would be given to lay it out by hand.
-std::string dot_text(const PictureGraph& graph);
 
 /// The SVG document; a failure when Graphviz is missing (kExportCannotHere) or fails.
 Result<std::string, Failure> write_svg(const Solution& solution);
 
 /// The same document around a diagram laid out elsewhere: `diagram` is the SVG that Graphviz's
-/// dot made of dot_text(picture_graph(solution)) (the page's Graphviz, or `dot -Tsvg` after a
-/// restyle). A failure when diagram_root() refuses it (export/diagram_input.h), or when its root
-/// does not open as Graphviz writes it (kExportBadInput).
+/// dot made of dot_text(picture_graph(solution)) (export/dot_text.h), in the page's Graphviz or
+/// by `dot -Tsvg` after a restyle. A failure when diagram_root() refuses it
+/// (export/diagram_input.h), or when its root does not open as Graphviz writes it
+/// (kExportBadInput).
 Result<std::string, Failure> compose_svg(const Solution& solution, std::string_view diagram);
 
 }  // namespace lf::exporter

@@ -10,10 +10,11 @@
 #include <map>
 #include <string>
 
+#include "export/dot_text.h"
 #include "export/export_program.h"
+#include "export/picture_graph.h"
 #include "export/report_reader.h"
 #include "export/solution.h"
-#include "export/svg_writer.h"
 
 namespace lf::exporter::test {
 namespace {
@@ -84,6 +85,23 @@ TEST(ExportSvg, ThreeBusGraphBeforeTheLayout) {
   for (std::size_t at; (at = expected.find("DEG")) != std::string::npos;)
     expected.replace(at, 3, "\xC2\xB0");
   EXPECT_EQ(dot_text(picture_graph(s)), expected);
+}
+
+// DOT text of a graph made by hand: quotes, backslashes and line ends escaped in names and
+// values alike, no brackets where there is no attribute, and an edge's name first as its key.
+TEST(ExportSvg, DotTextQuotesEveryNameAndValue) {
+  PictureGraph graph;
+  graph.attributes = {{"label", "a \"b\"\\c"}};
+  graph.nodes = {{"n\"1", {}}, {"n\\2", {{"label", "x\ny"}, {"tooltip", ""}}}};
+  graph.edges = {{"e\n1", {{"dir", "back"}}, 1, 0}, {"e2", {}, 0, 1}};
+  EXPECT_EQ(dot_text(graph), R"(digraph network {
+  label="a \"b\"\\c";
+  "n\"1";
+  "n\\2" [label="x\ny", tooltip=""];
+  "n\\2" -> "n\"1" [key="e\n1", dir="back"];
+  "n\"1" -> "n\\2" [key="e2"];
+}
+)");
 }
 
 TEST(ExportSvg, ThreeBusPicture) {
