@@ -1,6 +1,6 @@
 // The POSIX calls that the channels share: closed standard streams reopened on /dev/null, the
-// open with the program's fallbacks (read and write, then read only, then write only) and the
-// reason texts of a failed one, and a write that takes every byte.
+// open with the program's fallbacks (read and write, then read only, then write only), the
+// signals of a failed write ignored, and a write that takes every byte.
 
 #include "files/posix_file.h"
 
@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
+#include <csignal>
 
 #if defined(__wasi__)
 #include <wasi/api.h>
@@ -47,6 +47,14 @@ int open_closed_standard_streams() {
   return 0;
 }
 
+void use_binary_standard_streams() {}  // POSIX streams carry bytes as they are
+
+void ignore_write_signals() {
+  // Best effort: signal refuses only a signal number that does not exist, which these are not.
+  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
+  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+}
+
 bool same_file(int fd, const char* name) {
   struct stat opened {};
   struct stat named {};
@@ -70,23 +78,13 @@ OpenedFile open_with_fallbacks(const char* name, mode_t new_file_mode) {
   return file;
 }
 
-std::string open_failure_reason(int error_number, std::string_view name, bool name_missing_file) {
-  std::string quoted;
-  quoted.reserve(name.size() + 2);
-  quoted.append(1, '\'').append(name).append(1, '\'');
-  switch (error_number) {
-  case EACCES:
-    return "Permission denied trying to open file " + quoted;
-  case EISDIR:
-    return quoted + " is a directory";
-  case ENOENT:
-    if (name_missing_file)
-      return "File " + quoted + " does not exist";
-    break;
-  default:
-    break;
-  }
-  return std::strerror(error_number);
+OpenedFile open_for_reading(const char* name, bool create, mode_t new_file_mode) {
+  OpenedFile file;
+  file.access = FileAccess::kReadOnly;
+  file.fd = ::open(name, O_RDONLY | (create ? O_CREAT : 0) | O_CLOEXEC, new_file_mode);
+  if (file.fd < 0)
+    file.error = errno;
+  return file;
 }
 
 int write_all(int fd, const char* data, std::size_t size, bool wait_when_full) {

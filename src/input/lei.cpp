@@ -2,8 +2,9 @@
 #include "input/lei.h"
 
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <source_location>
 #include <string>
@@ -39,6 +40,18 @@ Read read_list(ByteSource& source, ListReader& reader, std::initializer_list<Lis
 
 using Fault = std::optional<std::string>;
 
+// `value` as printf's %.6E of glibc writes it ("-1.000000E+02", "INF", "-NAN"), by the
+// program's own conversion: other C libraries drop a NaN's sign or write a third exponent digit.
+std::string exponent_text(real value) {
+  char text[32];  // the longest, "-3.402823E+38", leaves room to spare
+  const std::to_chars_result end = std::to_chars(
+      text, text + sizeof text, static_cast<double>(value), std::chars_format::scientific, 6);
+  std::string upper(text, end.ptr);
+  for (char& c : upper)
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return upper;
+}
+
 std::string outside_buses(integer n) {
   return " lies outside buses 1 to " + std::to_string(n);
 }
@@ -54,17 +67,8 @@ Fault header_fault(integer n, integer inte, real pbase, integer icom) {
     return "Number of lines " + std::to_string(inte) + " is negative";
   if (inte > kMaxLine)
     return "Number of lines " + std::to_string(inte) + " exceeds the capacity of 15";
-  if (!(std::isfinite(pbase) && pbase > 0.0f)) {
-    // The longest %.6E of a float, "-3.402823E+38", leaves room to spare; should the text not
-    // fit all the same, the reason goes without the figure rather than cut.
-    char text[80];
-    const int length =
-        std::snprintf(text, sizeof text, "Base power %.6E is not a positive finite number",
-                      static_cast<double>(pbase));
-    if (length < 0 || length >= static_cast<int>(sizeof text))
-      return "Base power is not a positive finite number";
-    return text;
-  }
+  if (!(std::isfinite(pbase) && pbase > 0.0f))
+    return "Base power " + exponent_text(pbase) + " is not a positive finite number";
   if (icom < 1 || icom > n)
     return "Slack bus " + std::to_string(icom) + outside_buses(n);
   return std::nullopt;

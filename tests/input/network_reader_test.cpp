@@ -125,6 +125,13 @@ TEST_F(NetworkReaderTest, EveryRefusalNamesItsReasonAndRecord) {
        Record::kHeader, ""},
       {"3 2 0.0001 nan 1\n", "Base power NAN is not a positive finite number", Record::kHeader, ""},
       {"3 2 0.0001 inf 1\n", "Base power INF is not a positive finite number", Record::kHeader, ""},
+      // A NaN's sign and the exponent's two digits as on every platform, whatever its printf.
+      {"3 2 0.0001 -nan 1\n", "Base power -NAN is not a positive finite number", Record::kHeader,
+       ""},
+      {"3 2 0.0001 -inf 1\n", "Base power -INF is not a positive finite number", Record::kHeader,
+       ""},
+      {"3 2 0.0001 -1e-30 1\n", "Base power -1.000000E-30 is not a positive finite number",
+       Record::kHeader, ""},
       {"3 2 0.0001 100 4\n" + kLines + kBuses, "Slack bus 4 lies outside buses 1 to 3",
        Record::kHeader, ""},
       {"2 1 0.1 100 16\n", "Slack bus 16 lies outside buses 1 to 2", Record::kHeader, ""},

@@ -1,0 +1,36 @@
+// The float environment on Windows (x86-64, mingw-w64): long double is the x87 format there
+// too. The C run-time's _controlfp ignores the precision control on x64, so the x87 unit's own
+// control word is set by the instruction and read back.
+
+#include <cfenv>
+#include <cstdint>
+
+#include "network/fpenv.h"
+
+namespace lf {
+
+namespace {
+
+// Precision control 64 bits (0x300), rounding to nearest (bits 0xC00 clear), all six exceptions
+// masked (0x3F).
+constexpr std::uint16_t kControlBits = 0x0F3F;
+constexpr std::uint16_t kControlWord = 0x033F;
+
+std::uint16_t x87_control_word() {
+  std::uint16_t cw = 0;
+  asm volatile("fnstcw %0" : "=m"(cw));
+  return cw;
+}
+
+}  // namespace
+
+bool fix_floating_point_environment() {
+  if (std::fesetenv(FE_DFL_ENV) != 0 || std::fesetround(FE_TONEAREST) != 0)
+    return false;
+  const std::uint16_t cw =
+      static_cast<std::uint16_t>((x87_control_word() & ~kControlBits) | kControlWord);
+  asm volatile("fldcw %0" : : "m"(cw));
+  return (x87_control_word() & kControlBits) == kControlWord && std::fegetround() == FE_TONEAREST;
+}
+
+}  // namespace lf
