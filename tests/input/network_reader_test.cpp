@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -252,15 +251,10 @@ TEST_F(NetworkReaderTest, TheLineTableIsPrintedBeforeTheBusRecordsAreRead) {
 
    private:
     static std::string results_so_far() {
-      std::string bytes;
-      const int fd = ::open("dbarnode.res", O_RDONLY | O_CLOEXEC);
-      if (fd < 0)
+      std::ifstream in("dbarnode.res", std::ios::binary);
+      if (!in)
         return "(no results file)";
-      char chunk[4096];
-      for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, static_cast<std::size_t>(got));
-      ::close(fd);
-      return bytes;
+      return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::vector<std::string> parts_;
