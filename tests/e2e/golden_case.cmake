@@ -3,13 +3,19 @@
 # emulator in a fresh scratch folder and compares byte for byte, the "At line N of file" of
 # both streams masked as e2e_tests masks it.
 #   cmake -DPROGRAM=... -DEMULATOR=... -DCASE=tests/cases/NAME -DSCRATCH=... [-DCRLF=ON]
-#     -P golden_case.cmake
+#     [-DOLDER=ON] -P golden_case.cmake
 # With CRLF, every line feed of the answers comes as CR LF, as Enter gives it at a Windows
-# console, and the run must be the same.
+# console, and the run must be the same. With OLDER, the folder holds an older results file
+# four times as long, which the run must cut to its report.
 file(REMOVE_RECURSE ${SCRATCH})
 file(MAKE_DIRECTORY ${SCRATCH}/run)
 if(EXISTS ${CASE}/ddidaMOX.dat)
   file(COPY_FILE ${CASE}/ddidaMOX.dat ${SCRATCH}/run/ddidaMOX.dat)
+endif()
+if(OLDER)
+  file(READ ${CASE}/expected.res older)
+  string(REPEAT "${older}" 4 older)
+  file(WRITE ${SCRATCH}/run/dbarnode.res "older ${older}")
 endif()
 set(input ${SCRATCH}/stdin)
 if(EXISTS ${CASE}/stdin)
