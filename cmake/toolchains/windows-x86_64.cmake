@@ -15,6 +15,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 # Tests and test discovery run the executables under Wine, in a prefix of the build folder's
 # own (scripts/cross windows makes it before the first test: Wine's first start says so on
-# standard error).
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env WINEPREFIX=${CMAKE_BINARY_DIR}/wine WINEDEBUG=-all
-    /usr/bin/wine)
+# standard error), with UTF-8 as the host's encoding, by which Wine turns the names of files
+# and arguments into UTF-16.
+set(CMAKE_CROSSCOMPILING_EMULATOR /usr/bin/env LC_ALL=C.UTF-8 WINEPREFIX=${CMAKE_BINARY_DIR}/wine
+    WINEDEBUG=-all /usr/bin/wine)
