@@ -1,7 +1,7 @@
-# One golden case run by CMake itself rather than by e2e_tests: the Windows build's runner
-# (run_program) is POSIX's, so ctest starts this script, which starts the program under the
-# emulator in a fresh scratch folder and compares byte for byte, the "At line N of file" of
-# both streams masked as e2e_tests masks it.
+# One golden case run by CMake itself, for the Windows build: ctest starts this script, which
+# starts the program under the emulator in a fresh scratch folder, as a console would (the
+# answers as typed there too, an older results file), and compares byte for byte, the "At line
+# N of file" of both streams masked as e2e_tests masks it.
 #   cmake -DPROGRAM=... -DEMULATOR=... -DCASE=tests/cases/NAME -DSCRATCH=... [-DCRLF=ON]
 #     [-DOLDER=ON] -P golden_case.cmake
 # With CRLF, every line feed of the answers comes as CR LF, as Enter gives it at a Windows

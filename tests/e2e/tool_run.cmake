@@ -1,6 +1,7 @@
-# One run of a companion tool started by CMake itself, for the Windows build (its e2e runner is
-# POSIX's): the files of COPY put in a fresh scratch folder (each "SOURCE=>NAME", NAME in UTF-8),
-# the tool started there under the emulator with ARGS, and what it gave compared byte for byte.
+# One run of a companion tool started by CMake itself, for the Windows build, its arguments and
+# file names as a Linux shell hands them to Wine: the files of COPY put in a fresh scratch folder
+# (each "SOURCE=>NAME", NAME in UTF-8), the tool started there under the emulator with ARGS, and
+# what it gave compared byte for byte.
 #   cmake -DEMULATOR=... -DPROGRAM=... -DSCRATCH=... "-DCOPY=a=>b;..." "-DARGS=..."
 #     [-DINPUT=FILE] -DSTATUS=N [-DSTDOUT=FILE] [-DSTDERR=FILE] [-DSTDERR_HOLDS=TEXT]
 #     ["-DOUTPUTS=NAME=>EXPECTED;..."] -P tool_run.cmake
