@@ -11,7 +11,7 @@ namespace lf {
 
 namespace {
 
-// Every message fits: the longest is about 160 characters with the widest %d and %.6E values.
+// Every message fits: the longest is about 160 characters with the widest %d and %.6E texts.
 constexpr int kMessageCapacity = 256;
 
 // Writes the message that `format` makes of the values and ends the run with exit status 3.
@@ -31,14 +31,15 @@ constexpr int kMessageCapacity = 256;
 
 // The messages; each opens with kIterationPrefix, by which loadflow-export tells them.
 constexpr char kNegativeTolerance[] =
-    "loadflow: the iteration was not started: the tolerance %.6E is negative, and no "
+    "loadflow: the iteration was not started: the tolerance %s is negative, and no "
     "convergence measure can meet it";
 constexpr char kNoConvergenceMessage[] =
     "loadflow: the iteration did not converge: %d sweeps made, the last convergence measure "
-    "%.6E is still greater than the tolerance %.6E";
-// %e, not %E: the tolerance reads "nan" (or "-nan"), as the data file may spell it.
+    "%s is still greater than the tolerance %s";
+// The numbers are written as %.6E (%.6e for a NaN tolerance, which reads "nan" or "-nan", as
+// the data file may spell it) by exponent_text, the same on every C library.
 constexpr char kNanTolerance[] =
-    "loadflow: the iteration was not started: the tolerance %.6e is not a number, and no "
+    "loadflow: the iteration was not started: the tolerance %s is not a number, and no "
     "convergence measure can meet it";
 constexpr char kBreakdown[] =
     "loadflow: the iteration broke down: sweep %d left bus %d without a finite voltage";
@@ -54,15 +55,16 @@ static_assert(std::string_view(kBreakdown).starts_with(kIterationPrefix));
 }  // namespace
 
 void end_negative_tolerance(float tol) {
-  end_with(kNegativeTolerance, widened_for_message(tol));
+  end_with(kNegativeTolerance, exponent_text(tol, true).c_str());
 }
 
 void end_no_convergence(int sweeps, float err, float tol) {
-  end_with(kNoConvergenceMessage, sweeps, widened_for_message(err), widened_for_message(tol));
+  end_with(kNoConvergenceMessage, sweeps, exponent_text(err, true).c_str(),
+           exponent_text(tol, true).c_str());
 }
 
 void end_nan_tolerance(float tol) {
-  end_with(kNanTolerance, widened_for_message(tol));
+  end_with(kNanTolerance, exponent_text(tol, false).c_str());
 }
 
 void end_breakdown(int sweep, int bus) {

@@ -1,7 +1,5 @@
 #include "driver/run.h"
 
-#include <signal.h>
-
 #include "control/pause.h"
 #include "control/run_end.h"
 #include "driver/encabe.h"
@@ -22,9 +20,9 @@ void real_main() {
   if (const int error = open_closed_standard_streams(); error != 0)
     end_without_standard_stream(error);
   // A write beyond the file-size limit then fails with EFBIG and ends the run like a full disk,
-  // with a failure report, instead of killing the process without a word. Best effort: signal
-  // refuses only a signal number that does not exist, which SIGXFSZ is not.
-  static_cast<void>(::signal(SIGXFSZ, SIG_IGN));
+  // with a failure report, instead of killing the process without a word; a console on a
+  // closed pipe drops the rest of the report, and the results file goes on.
+  ignore_write_signals();
   // Every figure of the report depends on it: a run that cannot fix it does not start.
   if (!fix_floating_point_environment())
     end_without_floating_point_environment();

@@ -4,7 +4,6 @@
 
 #include "export/diagram_input.h"
 
-#include <dlfcn.h>
 #include <expat.h>
 
 #include <algorithm>
@@ -12,17 +11,13 @@
 #include <optional>
 #include <string>
 
+#include "export/expat_library.h"
 #include "files/command_line.h"
 #include "files/shown.h"
 
 namespace lf::exporter {
 
 namespace {
-
-// The library's shared-object name and its Debian package: its interface has kept that name
-// since its first release.
-constexpr const char* kExpatLibrary = "libexpat.so.1";
-constexpr const char* kExpatPackage = "libexpat1";
 
 struct Expat {
   decltype(&::XML_ParserCreateNS) ParserCreateNS;
@@ -42,14 +37,14 @@ struct Expat {
 
 template <typename F>
 bool find(void* library, const char* name, F& function, std::string& error) {
-  function = reinterpret_cast<F>(::dlsym(library, name));
+  function = reinterpret_cast<F>(expat_symbol(library, name));
   if (!function)
     error = std::string("expat has no ") + name;
   return function != nullptr;
 }
 
 bool load(Expat& x, std::string& error, bool& missing) {
-  void* library = ::dlopen(kExpatLibrary, RTLD_NOW | RTLD_LOCAL);
+  void* library = open_expat();
   if (!library) {
     missing = true;
     return false;
@@ -77,9 +72,8 @@ Result<const Expat*, Failure> load_expat() {
   if (loaded)
     return &x;
   if (missing)
-    return Failure{
-        {0, std::string("reading the diagram needs expat: install the package ") + kExpatPackage},
-        kExportCannotHere};
+    return Failure{{0, std::string("reading the diagram needs expat: ") + expat_remedy()},
+                   kExportCannotHere};
   return Failure{{0, "cannot read the diagram: " + error}};
 }
 

@@ -5,7 +5,6 @@
 
 #include "export/export_main.h"
 
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -27,6 +26,7 @@
 #include "export/svg_writer.h"
 #include "files/command_line.h"
 #include "files/output_file.h"
+#include "files/posix_file.h"
 #include "files/shown.h"
 #include "files/whole_file.h"
 #include "import/case_reader.h"
@@ -279,9 +279,8 @@ int export_main(int argc, char** argv) {
     return out.fault().status;
   }
   // A closed pipe and the file size limit (ulimit -f) are failures to report, not signals to
-  // die of with the output half written. signal() refuses only an unknown signal.
-  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+  // die of with the output half written.
+  ignore_write_signals();
   std::vector<InputFile> inputs = {{cl.report, "report"}};
   if (cl.case_path)
     inputs.push_back({*cl.case_path, "case file"});

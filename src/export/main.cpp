@@ -2,6 +2,7 @@
 // tests link what the executable runs.
 
 #include "export/export_main.h"
+#include "files/arguments.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Graphviz 2.43 and the fontconfig it loads for text layout keep blocks to the end of the
@@ -12,5 +13,6 @@ extern "C" const char* __lsan_default_suppressions() {
 #endif
 
 int main(int argc, char** argv) {
-  return lf::exporter::export_main(argc, argv);
+  lf::ToolArguments arguments(argc, argv);
+  return lf::exporter::export_main(arguments.argc(), arguments.argv());
 }

@@ -1,74 +1,11 @@
-// The POSIX calls that the channels share: closed standard streams reopened on /dev/null, the
-// open with the program's fallbacks (read and write, then read only, then write only) and the
-// reason texts of a failed one, and a write that takes every byte.
+// What the platforms' descriptor plumbing shares: the reason texts of a failed open.
 
 #include "files/posix_file.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
-#if defined(__wasi__)
-#include <wasi/api.h>
-
-// WASI has no dup2. Renumbering moves the descriptor to `to` and closes `from` in one call, so
-// the close that follows the call below finds nothing to close, which it may.
-static int dup2(int from, int to) {
-  if (const __wasi_errno_t error = __wasi_fd_renumber(from, to); error != 0) {
-    errno = error;
-    return -1;
-  }
-  return to;
-}
-#endif
-
 namespace lf {
-
-int open_closed_standard_streams() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
-      continue;
-    // The descriptors below `fd` are open by now, so the lowest free one is `fd` itself.
-    const int opened = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-    if (opened < 0)
-      return errno;
-    if (opened != fd) {
-      const int moved = ::dup2(opened, fd);
-      const int error = errno;
-      ::close(opened);
-      if (moved < 0)
-        return error;
-    }
-  }
-  return 0;
-}
-
-bool same_file(int fd, const char* name) {
-  struct stat opened {};
-  struct stat named {};
-  return ::fstat(fd, &opened) == 0 && ::stat(name, &named) == 0 && opened.st_dev == named.st_dev &&
-         opened.st_ino == named.st_ino;
-}
-
-OpenedFile open_with_fallbacks(const char* name, mode_t new_file_mode) {
-  OpenedFile file;
-  file.fd = ::open(name, O_RDWR | O_CREAT | O_CLOEXEC, new_file_mode);
-  if (file.fd < 0 && (errno == EACCES || errno == EROFS)) {
-    file.access = FileAccess::kReadOnly;
-    file.fd = ::open(name, O_RDONLY | O_CREAT | O_CLOEXEC, new_file_mode);
-    if (file.fd < 0 && errno == EACCES) {
-      file.access = FileAccess::kWriteOnly;
-      file.fd = ::open(name, O_WRONLY | O_CREAT | O_CLOEXEC, new_file_mode);
-    }
-  }
-  if (file.fd < 0)
-    file.error = errno;
-  return file;
-}
 
 std::string open_failure_reason(int error_number, std::string_view name, bool name_missing_file) {
   std::string quoted;
@@ -87,27 +24,6 @@ std::string open_failure_reason(int error_number, std::string_view name, bool na
     break;
   }
   return std::strerror(error_number);
-}
-
-int write_all(int fd, const char* data, std::size_t size, bool wait_when_full) {
-  while (size > 0) {
-    const ssize_t done = ::write(fd, data, size);
-    if (done < 0) {
-      if (errno == EINTR)
-        continue;
-      if (wait_when_full && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        pollfd p{fd, POLLOUT, 0};
-        static_cast<void>(::poll(&p, 1, -1));
-        continue;
-      }
-      return errno;
-    }
-    if (done == 0)
-      return EIO;  // a descriptor that takes nothing would loop forever
-    data += done;
-    size -= static_cast<std::size_t>(done);
-  }
-  return 0;
 }
 
 }  // namespace lf

@@ -3,21 +3,24 @@
 
 #include "files/whole_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
+#include "files/posix_file.h"
+
 namespace lf {
 
 std::optional<WholeFileFailure> read_whole_file(const std::string& path, std::string& text,
                                                 std::size_t limit) {
   const bool standard_input = path == "-";
-  const int fd = standard_input ? STDIN_FILENO : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const OpenedFile opened = standard_input ? OpenedFile{STDIN_FILENO, 0, FileAccess::kReadOnly}
+                                           : open_for_reading(path.c_str());
+  const int fd = opened.fd;
   if (fd < 0)
-    return WholeFileFailure{false, std::strerror(errno)};
+    return WholeFileFailure{false, std::strerror(opened.error)};
   const std::size_t had = text.size();
   // Closes what this call opened (standard input stays the caller's) and gives back what a
   // refused input took.

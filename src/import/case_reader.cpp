@@ -4,10 +4,11 @@
 
 #include "import/case_reader.h"
 
-#include <cstdio>
+#include <charconv>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -123,12 +124,13 @@ constexpr const char* kControlWords[] = {"if",    "elseif", "else",   "for",    
                                          "while", "do",     "switch", "case",    "otherwise",
                                          "try",   "catch",  "break",  "continue"};
 
-// The summary's short form of a factor: six significant digits ("16.0276").
+// The summary's short form of a factor: six significant digits ("16.0276"), as %.6g writes
+// them, by to_chars, which gives a NaN its sign on every platform as glibc's printf does.
 std::string brief(double value) {
-  char text[32];
-  // %.6g of a double fits in 32 bytes: nothing to truncate.
-  static_cast<void>(std::snprintf(text, sizeof text, "%.6g", value));
-  return text;
+  char text[32];  // %.6g of a double fits: nothing to truncate
+  const std::to_chars_result end =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  return std::string(text, end.ptr);
 }
 
 class Parser : public Scope {

@@ -7,7 +7,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -15,6 +14,7 @@
 
 #include "files/command_line.h"
 #include "files/output_file.h"
+#include "files/posix_file.h"
 #include "files/shown.h"
 #include "files/whole_file.h"
 #include "import/case_reader.h"
@@ -115,9 +115,8 @@ int import_main(int argc, char** argv) {
 
   const std::string data = write_data_file(conversion.network);
   // A closed pipe and the file size limit (ulimit -f) are failures to report, not signals to
-  // die of with the output half written. signal() refuses only an unknown signal.
-  static_cast<void>(std::signal(SIGPIPE, SIG_IGN));
-  static_cast<void>(std::signal(SIGXFSZ, SIG_IGN));
+  // die of with the output half written.
+  ignore_write_signals();
   if (!write_output(kTool, cl.output.value_or("-"), data, {{cl.case_path, "case file"}}))
     return kImportBadInput;
   // The summary follows the write, so that it only ever describes a data file that exists.

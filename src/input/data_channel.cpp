@@ -26,9 +26,7 @@ std::string DataChannel::open(const char* file_name) {
   struct stat info {};
   OpenedFile file;
   if (::stat(file_name, &info) == 0 && S_ISFIFO(info.st_mode)) {
-    file.access = FileAccess::kReadOnly;
-    file.fd = ::open(file_name, O_RDONLY | O_CREAT | O_CLOEXEC, kNewFileMode);
-    file.error = file.fd < 0 ? errno : 0;
+    file = open_for_reading(file_name, true, kNewFileMode);
   } else {
     // O_CREAT on every attempt: a missing file is created empty; nothing ever truncates it.
     file = open_with_fallbacks(file_name, kNewFileMode);

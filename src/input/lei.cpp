@@ -2,8 +2,9 @@
 #include "input/lei.h"
 
 #include <array>
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <source_location>
 #include <string>
@@ -55,17 +56,8 @@ Fault header_fault(integer n, integer inte, real pbase, integer icom) {
     return "Number of lines " + std::to_string(inte) + " is negative";
   if (inte > kMaxLine)
     return "Number of lines " + std::to_string(inte) + " exceeds the capacity of 15";
-  if (!(std::isfinite(pbase) && pbase > 0.0f)) {
-    // The longest %.6E of a float, "-3.402823E+38", leaves room to spare; should the text not
-    // fit all the same, the reason goes without the figure rather than cut.
-    char text[80];
-    const int length =
-        std::snprintf(text, sizeof text, "Base power %.6E is not a positive finite number",
-                      widened_for_message(pbase));
-    if (length < 0 || length >= static_cast<int>(sizeof text))
-      return "Base power is not a positive finite number";
-    return text;
-  }
+  if (!(std::isfinite(pbase) && pbase > 0.0f))
+    return "Base power " + exponent_text(pbase, true) + " is not a positive finite number";
   if (icom < 1 || icom > n)
     return "Slack bus " + std::to_string(icom) + outside_buses(n);
   return std::nullopt;

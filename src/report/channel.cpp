@@ -1,7 +1,6 @@
 #include "report/channel.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -76,8 +75,8 @@ void put(Stream& s, const char* data, std::size_t size) {
 }  // namespace
 
 void connect_console(int fd) {
-  // Best effort: signal refuses only a signal number that does not exist, which SIGPIPE is not.
-  static_cast<void>(::signal(SIGPIPE, SIG_IGN));
+  // A write to a closed pipe fails rather than ending the process: the program's start has the
+  // signal ignored (ignore_write_signals).
   g_console.fd = fd;
   g_console.terminal = ::isatty(fd) == 1;
   g_console.drop_write_errors = true;

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "control/run_end.h"
@@ -12,12 +13,14 @@
 namespace lf {
 namespace {
 
-// A read-only stream over `bytes` (fmemopen needs at least one byte of buffer).
+// A stream over `bytes`: a temporary file, binary on every platform, read from its start.
 struct MemoryInput {
   std::string bytes;
   std::FILE* file;
-  explicit MemoryInput(std::string b) : bytes(std::move(b)) {
-    file = bytes.empty() ? std::fopen("/dev/null", "r") : fmemopen(bytes.data(), bytes.size(), "r");
+  explicit MemoryInput(std::string b) : bytes(std::move(b)), file(std::tmpfile()) {
+    if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+      throw std::runtime_error("no temporary file for the answer");
+    std::rewind(file);
   }
   ~MemoryInput() { std::fclose(file); }
 };

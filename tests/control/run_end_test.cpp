@@ -5,12 +5,21 @@
 #include <cerrno>
 #include <cstddef>
 #include <new>
+#include <string>
 #include <vector>
 
 namespace lf {
 namespace {
 
 using testing::ExitedWithCode;
+
+// A line number in a death test's pattern: POSIX's extended expressions know [0-9], GoogleTest's
+// own simple ones (its Windows build) know \d.
+#if GTEST_USES_POSIX_RE
+const std::string kNumber = "[0-9]+";
+#else
+const std::string kNumber = "\\d+";
+#endif
 
 void say_closed() {
   write_stderr_line("closed");
@@ -31,8 +40,9 @@ TEST(StopDeathTest, ClosesTheChannels) {
 
 TEST(FailureReportDeathTest, LocusLineThenErrorLine) {
   EXPECT_EXIT(failure_report(1, "ddidaMOX.dat", "End of file"), ExitedWithCode(2),
-              "^At line [0-9]+ of file run_end_test\\.cpp \\(unit = 1, file = 'ddidaMOX\\.dat'\\)\n"
-              "Fatal run-time error: End of file\n$");
+              "^At line " + kNumber +
+                  " of file run_end_test\\.cpp \\(unit = 1, file = 'ddidaMOX\\.dat'\\)\n"
+                  "Fatal run-time error: End of file\n$");
 }
 
 TEST(FailureReportDeathTest, NamesTheGivenStatementAndAnEmptyFileName) {
@@ -65,8 +75,9 @@ TEST(FailureReportDeathTest, FailureWhileClosingEndsOnce) {
         stop();
       },
       ExitedWithCode(2),
-      "^At line [0-9]+ of file run_end_test\\.cpp \\(unit = 3, file = 'dbarnode\\.res'\\)\n"
-      "Fatal run-time error: No space left on device\n$");
+      "^At line " + kNumber +
+          " of file run_end_test\\.cpp \\(unit = 3, file = 'dbarnode\\.res'\\)\n"
+          "Fatal run-time error: No space left on device\n$");
 }
 
 TEST(MemoryFailureDeathTest, StatusOneAndTwoLines) {

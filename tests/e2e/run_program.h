@@ -2,10 +2,10 @@
 // Starts the built program in a scratch directory, the way an operator would: standard input
 // from given bytes, standard output and standard error captured apart, and the exit status.
 
-#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -68,13 +68,13 @@ struct RunOptions {
   /// Standard output and error through pipes drained by the runner instead of files; implied
   /// by a file-size limit, which would bind files too, and by a signal at a prompt.
   bool pipes = false;
-  std::optional<rlim_t> file_size_limit;  ///< RLIMIT_FSIZE of the child, in bytes
+  std::optional<std::uint64_t> file_size_limit;  ///< RLIMIT_FSIZE of the child, in bytes
   std::optional<SignalAt> signal_at;
   std::optional<FifoWriter> fifo_writer;
   /// A child still running after this long is killed (SIGKILL) and the outcome says so.
   std::chrono::milliseconds timeout{30000};
   std::vector<std::string> args;  ///< command-line arguments after the program name
-  std::optional<uid_t> user;      ///< run under this user and group id (needs root)
+  std::optional<unsigned> user;   ///< run under this user and group id (needs root)
   fs::path program = kProgram;
 };
 
@@ -86,7 +86,9 @@ struct Outcome {
   std::string err;         ///< standard error
 };
 
-/// Runs the program with `dir` as working directory; `scratch` holds the captured streams.
+/// Runs the program with `dir` as working directory; `scratch` holds the captured streams. The
+/// Windows body (run_program_windows.cpp) takes the bytes from a file and the arguments only;
+/// the rest of the options, and the started Child below, are POSIX's.
 Outcome run_program(const ScratchDir& scratch, const fs::path& dir, const RunOptions& options);
 
 /// A started program whose standard input and standard error are pipes held by the test.

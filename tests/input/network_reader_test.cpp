@@ -6,9 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -125,6 +124,13 @@ TEST_F(NetworkReaderTest, EveryRefusalNamesItsReasonAndRecord) {
        Record::kHeader, ""},
       {"3 2 0.0001 nan 1\n", "Base power NAN is not a positive finite number", Record::kHeader, ""},
       {"3 2 0.0001 inf 1\n", "Base power INF is not a positive finite number", Record::kHeader, ""},
+      // A NaN's sign and the exponent's two digits as on every platform, whatever its printf.
+      {"3 2 0.0001 -nan 1\n", "Base power -NAN is not a positive finite number", Record::kHeader,
+       ""},
+      {"3 2 0.0001 -inf 1\n", "Base power -INF is not a positive finite number", Record::kHeader,
+       ""},
+      {"3 2 0.0001 -1e-30 1\n", "Base power -1.000000E-30 is not a positive finite number",
+       Record::kHeader, ""},
       {"3 2 0.0001 100 4\n" + kLines + kBuses, "Slack bus 4 lies outside buses 1 to 3",
        Record::kHeader, ""},
       {"2 1 0.1 100 16\n", "Slack bus 16 lies outside buses 1 to 2", Record::kHeader, ""},
@@ -245,15 +251,10 @@ TEST_F(NetworkReaderTest, TheLineTableIsPrintedBeforeTheBusRecordsAreRead) {
 
    private:
     static std::string results_so_far() {
-      std::string bytes;
-      const int fd = ::open("dbarnode.res", O_RDONLY | O_CLOEXEC);
-      if (fd < 0)
+      std::ifstream in("dbarnode.res", std::ios::binary);
+      if (!in)
         return "(no results file)";
-      char chunk[4096];
-      for (ssize_t got; (got = ::read(fd, chunk, sizeof chunk)) > 0;)
-        bytes.append(chunk, static_cast<std::size_t>(got));
-      ::close(fd);
-      return bytes;
+      return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::vector<std::string> parts_;

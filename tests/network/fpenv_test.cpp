@@ -8,32 +8,16 @@
 
 #include <gtest/gtest.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <fpu_control.h>
-#endif
-
 #include "network/numeric.h"
+#include "network/spoilt_fpenv.h"
 #include "support/bits.h"
 
 namespace lf {
 namespace {
 
 using test::bits;
-
-// Rounding upwards, division by zero and invalid operations trapping, the x87 unit at a 24-bit
-// significand: everything the fix must undo.
-void spoil_environment() {
-  // Flags left raised by earlier tests would trap as soon as their exception is unmasked.
-  std::feclearexcept(FE_ALL_EXCEPT);
-  std::fesetround(FE_UPWARD);
-  feenableexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW);
-#if defined(__x86_64__) || defined(__i386__)
-  fpu_control_t cw;
-  _FPU_GETCW(cw);
-  cw = static_cast<fpu_control_t>((cw & ~_FPU_EXTENDED) | _FPU_SINGLE);
-  _FPU_SETCW(cw);
-#endif
-}
+using test::spoil_environment;
+using test::x87_control_word;
 
 TEST(FpenvTest, RoundsToNearestWithoutTrappingAtFullExtendedPrecision) {
   spoil_environment();
@@ -54,6 +38,8 @@ TEST(FpenvTest, RoundsToNearestWithoutTrappingAtFullExtendedPrecision) {
   EXPECT_TRUE(std::isnan(xzero / xzero));
 
 #if defined(__x86_64__) || defined(__i386__)
+  // The control word itself: 64-bit precision, to nearest, every exception masked.
+  EXPECT_EQ(x87_control_word() & 0x0F3F, 0x033F);
   // The x87 unit carries all 64 significand bits, and rounds its own halfway to even.
   volatile long double last_bit = 0x1p-63L, half_last_bit = 0x1p-64L;
   EXPECT_NE(xone + last_bit, xone);

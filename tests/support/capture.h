@@ -4,7 +4,6 @@
 // The working directory is restored and the scratch directory removed afterwards. ReportCapture
 // gives both channels as lists of lines.
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -15,10 +14,12 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "files/posix_file.h"
 #include "report/channel.h"
 
 namespace lf::test {
@@ -30,14 +31,10 @@ class ChannelCapture {
                           const std::optional<std::string>& old_results = std::nullopt)
       : old_dir_(std::filesystem::current_path()) {
     // Under the test's temporary folder (TMPDIR, or /tmp), as every scratch folder of the tests.
-    std::string pattern = ::testing::TempDir() + "lf-report-test-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) {
-      ADD_FAILURE() << "mkdtemp " << pattern << ": " << std::strerror(errno);
-      throw std::runtime_error("no scratch folder for the report channels");
-    }
-    dir_ = pattern;
+    dir_ = new_scratch_folder();
     std::filesystem::current_path(dir_);
-    console_fd_ = ::open("console.out", O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    // The channels' own open: binary where the platform would translate line ends.
+    console_fd_ = open_with_fallbacks("console.out", 0600).fd;
     connect_console(console_fd_);
     if (old_results)
       std::ofstream("dbarnode.res", std::ios::binary) << *old_results;
@@ -70,6 +67,22 @@ class ChannelCapture {
     close_all_channels();
     reset_channels_for_test();
     ::close(console_fd_);
+  }
+  // A folder of its own, made where no other can be: the name of one that exists is passed by.
+  static std::filesystem::path new_scratch_folder() {
+    std::random_device random;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::filesystem::path dir =
+          ::testing::TempDir() + "lf-report-test-" + std::to_string(random());
+      std::error_code error;
+      if (std::filesystem::create_directory(dir, error))
+        return dir;
+      if (error) {
+        ADD_FAILURE() << "create " << dir << ": " << error.message();
+        break;
+      }
+    }
+    throw std::runtime_error("no scratch folder for the report channels");
   }
   std::string read(const char* name) const {
     std::ifstream in(dir_ / name, std::ios::binary);

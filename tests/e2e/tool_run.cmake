@@ -1,0 +1,63 @@
+# One run of a companion tool started by CMake itself, for the Windows build, its arguments and
+# file names as a Linux shell hands them to Wine: the files of COPY put in a fresh scratch folder
+# (each "SOURCE=>NAME", NAME in UTF-8), the tool started there under the emulator with ARGS, and
+# what it gave compared byte for byte.
+#   cmake -DEMULATOR=... -DPROGRAM=... -DSCRATCH=... "-DCOPY=a=>b;..." "-DARGS=..."
+#     [-DINPUT=FILE] -DSTATUS=N [-DSTDOUT=FILE] [-DSTDERR=FILE] [-DSTDERR_HOLDS=TEXT]
+#     ["-DOUTPUTS=NAME=>EXPECTED;..."] -P tool_run.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+file(MAKE_DIRECTORY ${SCRATCH}/run)
+foreach(pair IN LISTS COPY)
+  string(REPLACE "=>" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  file(COPY_FILE ${from} ${SCRATCH}/run/${to})
+endforeach()
+if(NOT INPUT)
+  set(INPUT ${SCRATCH}/empty)
+  file(WRITE ${INPUT} "")
+endif()
+execute_process(COMMAND ${EMULATOR} ${PROGRAM} ${ARGS}
+  WORKING_DIRECTORY ${SCRATCH}/run
+  INPUT_FILE ${INPUT} OUTPUT_FILE ${SCRATCH}/stdout ERROR_FILE ${SCRATCH}/stderr
+  RESULT_VARIABLE status)
+
+set(failures "")
+if(NOT status STREQUAL STATUS)
+  string(APPEND failures "exit status ${status}, expected ${STATUS}\n")
+endif()
+function(compare what got want)
+  file(READ ${got} got_hex HEX)
+  file(READ ${want} want_hex HEX)
+  if(NOT got_hex STREQUAL want_hex)
+    file(READ ${got} text)
+    set(failures "${failures}${what} differs from ${want}; it holds:\n${text}\n" PARENT_SCOPE)
+  endif()
+endfunction()
+if(STDOUT)
+  compare("standard output" ${SCRATCH}/stdout ${STDOUT})
+endif()
+if(STDERR)
+  compare("standard error" ${SCRATCH}/stderr ${STDERR})
+endif()
+if(STDERR_HOLDS)
+  file(READ ${SCRATCH}/stderr text)
+  string(FIND "${text}" "${STDERR_HOLDS}" at)
+  if(at EQUAL -1)
+    string(APPEND failures "standard error lacks \"${STDERR_HOLDS}\"; it holds:\n${text}\n")
+  endif()
+endif()
+foreach(pair IN LISTS OUTPUTS)
+  string(REPLACE "=>" ";" pair "${pair}")
+  list(GET pair 0 name)
+  list(GET pair 1 want)
+  if(NOT EXISTS ${SCRATCH}/run/${name})
+    string(APPEND failures "no file ${name}\n")
+  else()
+    compare("${name}" ${SCRATCH}/run/${name} ${want})
+  endif()
+endforeach()
+if(failures)
+  message(FATAL_ERROR "${PROGRAM} ${ARGS}:\n${failures}")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})
