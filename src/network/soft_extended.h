@@ -274,6 +274,11 @@ inline bool operator==(SoftExtended x, SoftExtended y) {
 /// correct bits); the special cases and NaNs as the x87 unit gives them.
 SoftExtended atan2_extended(float y, float x);
 
+/// atan2(y, x) of two doubles in binary64, from the same double-double evaluation: the same bits
+/// on every machine, whatever its C library's atan2 gives. The signed zeros and infinities as
+/// atan2's; a NaN operand gives the default quiet NaN.
+double atan2_binary64(double y, double x);
+
 /// hypot(a, b) of two floats in binary64, with the bits of the x86-64 C library's.
 double hypot_binary64(float a, float b);
 /// hypot_binary64 rounded to float; a NaN keeps its sign and payload on every machine.
