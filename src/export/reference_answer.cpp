@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "export/fixed_text.h"
+#include "network/arctangent.h"
 
 namespace lf::exporter {
 
@@ -61,8 +62,9 @@ ReferenceAnswer reference_answer(const Report& report, const reference::Network&
     const std::complex<double> v = a.newton.v[i];
     const EchoBus& echo = report.buses[i];
     NewtonBus b;
-    b.vm = std::abs(v);
-    b.va_deg = std::arg(v) * 180 / kPi;
+    // Of the parts alone, not the C library's hypot and atan2: every build prints the same digits.
+    b.vm = std::sqrt(v.real() * v.real() + v.imag() * v.imag());
+    b.va_deg = atan2_binary64(v.imag(), v.real()) * 180 / kPi;
     b.pg_mw = s[i].real() * base_mva + echo.pd.value_or(0);
     b.qg_mvar = s[i].imag() * base_mva + echo.qd.value_or(0);
     a.buses.push_back(b);

@@ -135,7 +135,9 @@ Result<reference::Network, std::string> echo_network(const Report& r,
     if (!b.type || !b.pg || !b.qg || !b.pd || !b.qd || !b.v_re || !b.v_im)
       return "bus " + std::to_string(b.number) + " of the echo is printed as asterisks";
     slack += *b.type == 0 ? 1 : 0;
-    net.buses.push_back({kind(*b.type), std::complex<double>(*b.pg - *b.pd, *b.qg - *b.qd) / base,
+    // Each part divided by the base on its own, whatever a build makes of complex / real.
+    net.buses.push_back({kind(*b.type),
+                         std::complex<double>((*b.pg - *b.pd) / base, (*b.qg - *b.qd) / base),
                          std::complex<double>(*b.v_re, *b.v_im)});
     if (net.buses.back().v0 == 0.0)
       return "bus " + std::to_string(b.number) + " has an initial voltage of zero";

@@ -3,6 +3,7 @@
 #include "network/arctangent.h"
 
 #include <cmath>
+#include <limits>
 
 #include "network/double_double.h"
 
@@ -135,6 +136,37 @@ SoftExtended atan2_extended(float y, float x) {
   if (y_neg)
     r = -r;
   return to_extended(r);
+}
+
+double atan2_binary64(double y, double x) {
+  if (std::isnan(y) || std::isnan(x))
+    return std::numeric_limits<double>::quiet_NaN();
+  const bool y_neg = std::signbit(y), x_neg = std::signbit(x);
+  const double ay = std::fabs(y), ax = std::fabs(x);
+  Dd r;
+  if (std::isinf(ay)) {
+    r = std::isinf(ax) ? (x_neg ? kHalfPi + kQuarterPi : kQuarterPi) : kHalfPi;
+  } else if (std::isinf(ax) || ay == 0.0) {
+    r = x_neg ? kPi : Dd{0.0, 0.0};
+  } else if (ax == 0.0) {
+    r = kHalfPi;
+  } else if (ay <= ax * 0x1p-60) {
+    // atan t = t to binary64 here; the double-double quotient could underflow in its product.
+    r = x_neg ? kPi : Dd{ay / ax, 0.0};
+  } else if (ax <= ay * 0x1p-60) {
+    r = kHalfPi;
+  } else {
+    // Within 2^60 of each other: a common power of two keeps Dekker's products in range.
+    const double scale = ax > 0x1p900 || ay > 0x1p900     ? 0x1p-512
+                         : ax < 0x1p-900 || ay < 0x1p-900 ? 0x1p512
+                                                          : 1.0;
+    const Dd sy{ay * scale, 0.0}, sx{ax * scale, 0.0};
+    r = ay <= ax ? atan_unit(sy / sx) : kHalfPi - atan_unit(sx / sy);
+    if (x_neg)
+      r = kPi - r;
+  }
+  // hi is the sum rounded to nearest.
+  return y_neg ? -r.hi : r.hi;
 }
 
 }  // namespace lf

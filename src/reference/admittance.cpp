@@ -11,7 +11,9 @@ std::vector<std::complex<double>> admittance(const Network& network) {
     return y[static_cast<std::size_t>(i - 1) * n + static_cast<std::size_t>(j - 1)];
   };
   for (const Line& l : network.lines) {
-    const std::complex<double> series = 1.0 / l.z;
+    // 1/z in real arithmetic: the C++ libraries divide complex numbers each their own way.
+    const double d = l.z.real() * l.z.real() + l.z.imag() * l.z.imag();
+    const std::complex<double> series(l.z.real() / d, -l.z.imag() / d);
     at(l.from, l.from) += series + l.y;
     at(l.to, l.to) += series + l.y;
     at(l.from, l.to) -= series;

@@ -1,123 +1,185 @@
 #include "reference/newton.h"
 
-#include <Eigen/Dense>
 #include <cmath>
 #include <cstddef>
 
 #include "reference/admittance.h"
+
+// Eigen's scalar kernels only, whatever the machine: its vector kernels sum in an order of their
+// own (and some fuse a multiply with an add), which would give each build other last bits.
+#define EIGEN_DONT_VECTORIZE 1
+#define EIGEN_UNALIGNED_VECTORIZE 0
+#define EIGEN_DONT_PARALLELIZE 1
+#include <Eigen/LU>
+
+#if !defined(LOADFLOW_FP_CONTRACT_OFF)
+#error "loadflow must be built with -ffp-contract=off (the build sets LOADFLOW_FP_CONTRACT_OFF)"
+#endif
 
 namespace lf::reference {
 
 namespace {
 
 using Complex = std::complex<double>;
-using Matrix = Eigen::MatrixXcd;
-using Vector = Eigen::VectorXcd;
 
-Matrix as_matrix(const Network& network) {
-  const auto n = static_cast<Eigen::Index>(network.buses.size());
-  const std::vector<Complex> y = admittance(network);
-  Matrix m(n, n);
-  for (Eigen::Index i = 0; i < n; ++i) {
-    for (Eigen::Index j = 0; j < n; ++j)
-      m(i, j) = y[static_cast<std::size_t>(i * n + j)];
-  }
-  return m;
-}
-
-// The unknowns' buses: angles of every bus but the slack, magnitudes of the load buses.
-struct Unknowns {
-  std::vector<Eigen::Index> angle, magnitude;
-  [[nodiscard]] Eigen::Index size() const {
-    return static_cast<Eigen::Index>(angle.size() + magnitude.size());
-  }
+// The admittance matrix in its real and imaginary parts, row by row.
+struct Admittance {
+  std::size_t n = 0;
+  std::vector<double> g, b;
 };
 
-Unknowns unknowns(const Network& network) {
-  Unknowns u;
-  for (std::size_t i = 0; i < network.buses.size(); ++i) {
-    const BusKind kind = network.buses[i].kind;
-    if (kind != BusKind::kSlack)
-      u.angle.push_back(static_cast<Eigen::Index>(i));
-    if (kind == BusKind::kLoad)
-      u.magnitude.push_back(static_cast<Eigen::Index>(i));
+Admittance real_parts(const Network& network) {
+  Admittance y;
+  y.n = network.buses.size();
+  for (const Complex& entry : admittance(network)) {
+    y.g.push_back(entry.real());
+    y.b.push_back(entry.imag());
   }
-  return u;
+  return y;
 }
 
-// f = s - V conj(Y V): active rows for the angles' buses, then reactive rows for the magnitudes'.
-Eigen::VectorXd mismatch(const Network& network, const Unknowns& u, const Vector& s_calc) {
-  Eigen::VectorXd f(u.size());
-  Eigen::Index row = 0;
-  for (const Eigen::Index i : u.angle)
-    f(row++) = network.buses[static_cast<std::size_t>(i)].s.real() - s_calc(i).real();
-  for (const Eigen::Index i : u.magnitude)
-    f(row++) = network.buses[static_cast<std::size_t>(i)].s.imag() - s_calc(i).imag();
+// Voltages in rectangular coordinates, V = e + jf, and the currents I = Y V = a + jb.
+struct Rectangular {
+  std::vector<double> e, f;
+};
+
+Rectangular currents(const Admittance& y, const Rectangular& v) {
+  Rectangular i{std::vector<double>(y.n), std::vector<double>(y.n)};
+  for (std::size_t r = 0; r < y.n; ++r) {
+    double a = 0, b = 0;
+    for (std::size_t k = 0; k < y.n; ++k) {
+      const double g = y.g[r * y.n + k], s = y.b[r * y.n + k];
+      a += g * v.e[k] - s * v.f[k];
+      b += g * v.f[k] + s * v.e[k];
+    }
+    i.e[r] = a;
+    i.f[r] = b;
+  }
+  return i;
+}
+
+// S = V conj(I): P = e a + f b, Q = f a - e b.
+Rectangular powers(const Rectangular& v, const Rectangular& i) {
+  Rectangular s{std::vector<double>(v.e.size()), std::vector<double>(v.e.size())};
+  for (std::size_t r = 0; r < v.e.size(); ++r) {
+    s.e[r] = v.e[r] * i.e[r] + v.f[r] * i.f[r];
+    s.f[r] = v.f[r] * i.e[r] - v.e[r] * i.f[r];
+  }
+  return s;
+}
+
+// Every bus but the slack bus has two unknowns, e and f (columns 2m and 2m + 1 for the m-th such
+// bus), and two equations in the same rows: its active power, then its reactive power at a load
+// bus or its squared magnitude e^2 + f^2 = |V0|^2 at a regulated bus.
+std::vector<std::size_t> unknown_buses(const Network& network) {
+  std::vector<std::size_t> buses;
+  for (std::size_t i = 0; i < network.buses.size(); ++i) {
+    if (network.buses[i].kind != BusKind::kSlack)
+      buses.push_back(i);
+  }
+  return buses;
+}
+
+double squared_magnitude(const Complex& v) {
+  return v.real() * v.real() + v.imag() * v.imag();
+}
+
+// The mismatches, row by row; `largest` the largest of the powers' alone.
+Eigen::VectorXd mismatch(const Network& network, const std::vector<std::size_t>& buses,
+                         const Rectangular& v, const Rectangular& s, double& largest) {
+  Eigen::VectorXd f(static_cast<Eigen::Index>(2 * buses.size()));
+  largest = 0;
+  const auto keep = [&](double d) {
+    if (!(std::fabs(d) <= largest))
+      largest = std::fabs(d);
+  };
+  for (std::size_t m = 0; m < buses.size(); ++m) {
+    const std::size_t i = buses[m];
+    const Bus& bus = network.buses[i];
+    const auto row = static_cast<Eigen::Index>(2 * m);
+    f(row) = bus.s.real() - s.e[i];
+    keep(f(row));
+    if (bus.kind == BusKind::kLoad) {
+      f(row + 1) = bus.s.imag() - s.f[i];
+      keep(f(row + 1));
+    } else {
+      f(row + 1) = squared_magnitude(bus.v0) - (v.e[i] * v.e[i] + v.f[i] * v.f[i]);
+    }
+  }
   return f;
 }
 
-// The Jacobian of V conj(Y V) with respect to the unknowns, I = Y V:
-//   dS/dtheta = j diag(V) conj(diag(I) - Y diag(V))
-//   dS/d|V|   = diag(V) conj(Y diag(V/|V|)) + conj(diag(I)) diag(V/|V|)
-Eigen::MatrixXd jacobian(const Matrix& y, const Vector& v, const Unknowns& u) {
-  const Vector current = y * v;
-  const Vector unit = v.array() / v.array().abs().cast<Complex>();
-  const Matrix d_angle = Complex(0, 1) * v.asDiagonal() *
-                         (Matrix(current.asDiagonal()) - y * v.asDiagonal()).conjugate();
-  const Matrix d_magnitude = v.asDiagonal() * (y * unit.asDiagonal()).conjugate() +
-                             Matrix(current.conjugate().asDiagonal()) * unit.asDiagonal();
-  Eigen::MatrixXd j(u.size(), u.size());
-  const auto fill = [&](const std::vector<Eigen::Index>& rows, Eigen::Index row0, bool active) {
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-      const Eigen::Index i = rows[r];
-      const auto part = [&](const Complex& z) { return active ? z.real() : z.imag(); };
-      Eigen::Index col = 0;
-      for (const Eigen::Index k : u.angle)
-        j(row0 + static_cast<Eigen::Index>(r), col++) = part(d_angle(i, k));
-      for (const Eigen::Index k : u.magnitude)
-        j(row0 + static_cast<Eigen::Index>(r), col++) = part(d_magnitude(i, k));
+// The Jacobian of the equations with respect to e and f. For k other than i,
+//   dP_i/de_k = e_i G_ik + f_i B_ik     dP_i/df_k = f_i G_ik - e_i B_ik
+//   dQ_i/de_k = f_i G_ik - e_i B_ik     dQ_i/df_k = -(e_i G_ik + f_i B_ik)
+// and at k = i the current's own terms besides: a_i and b_i to dP_i/de_i and dP_i/df_i, -b_i and
+// a_i to dQ_i/de_i and dQ_i/df_i. The squared magnitude's row is 2 e_i, 2 f_i.
+Eigen::MatrixXd jacobian(const Network& network, const Admittance& y,
+                         const std::vector<std::size_t>& buses, const Rectangular& v,
+                         const Rectangular& current) {
+  const auto size = static_cast<Eigen::Index>(2 * buses.size());
+  Eigen::MatrixXd j = Eigen::MatrixXd::Zero(size, size);
+  for (std::size_t m = 0; m < buses.size(); ++m) {
+    const std::size_t i = buses[m];
+    const auto row = static_cast<Eigen::Index>(2 * m);
+    const bool load = network.buses[i].kind == BusKind::kLoad;
+    for (std::size_t c = 0; c < buses.size(); ++c) {
+      const std::size_t k = buses[c];
+      const auto col = static_cast<Eigen::Index>(2 * c);
+      const double g = y.g[i * y.n + k], b = y.b[i * y.n + k];
+      const double p = v.e[i] * g + v.f[i] * b, q = v.f[i] * g - v.e[i] * b;
+      j(row, col) = p;
+      j(row, col + 1) = q;
+      if (load) {
+        j(row + 1, col) = q;
+        j(row + 1, col + 1) = -p;
+      }
     }
-  };
-  fill(u.angle, 0, true);
-  fill(u.magnitude, static_cast<Eigen::Index>(u.angle.size()), false);
+    const auto col = row;
+    j(row, col) += current.e[i];
+    j(row, col + 1) += current.f[i];
+    if (load) {
+      j(row + 1, col) -= current.f[i];
+      j(row + 1, col + 1) += current.e[i];
+    } else {
+      j(row + 1, col) = 2 * v.e[i];
+      j(row + 1, col + 1) = 2 * v.f[i];
+    }
+  }
   return j;
 }
 
-Vector power(const Matrix& y, const Vector& v) {
-  return v.array() * (y * v).conjugate().array();
+std::vector<Complex> as_complex(const Rectangular& v) {
+  std::vector<Complex> c;
+  for (std::size_t i = 0; i < v.e.size(); ++i)
+    c.emplace_back(v.e[i], v.f[i]);
+  return c;
 }
 
 }  // namespace
 
 std::vector<Complex> injections(const Network& network, const std::vector<Complex>& v) {
-  const Matrix y = as_matrix(network);
-  Vector voltages(static_cast<Eigen::Index>(v.size()));
-  for (std::size_t i = 0; i < v.size(); ++i)
-    voltages(static_cast<Eigen::Index>(i)) = v[i];
-  const Vector s = power(y, voltages);
-  return {s.data(), s.data() + s.size()};
+  Rectangular r;
+  for (const Complex& c : v) {
+    r.e.push_back(c.real());
+    r.f.push_back(c.imag());
+  }
+  return as_complex(powers(r, currents(real_parts(network), r)));
 }
 
 NewtonAnswer solve_newton(const Network& network) {
   NewtonAnswer answer;
-  const Matrix y = as_matrix(network);
-  const Unknowns u = unknowns(network);
-  const auto n = static_cast<Eigen::Index>(network.buses.size());
-  Eigen::VectorXd angle(n), magnitude(n);
-  for (Eigen::Index i = 0; i < n; ++i) {
-    angle(i) = std::arg(network.buses[static_cast<std::size_t>(i)].v0);
-    magnitude(i) = std::abs(network.buses[static_cast<std::size_t>(i)].v0);
+  const Admittance y = real_parts(network);
+  const std::vector<std::size_t> buses = unknown_buses(network);
+  Rectangular v;
+  for (const Bus& bus : network.buses) {
+    v.e.push_back(bus.v0.real());
+    v.f.push_back(bus.v0.imag());
   }
-  const auto voltages = [&] {
-    Vector v(n);
-    for (Eigen::Index i = 0; i < n; ++i)
-      v(i) = std::polar(magnitude(i), angle(i));
-    return v;
-  };
-  Vector v = voltages();
   for (int iteration = 0;; ++iteration) {
-    const Eigen::VectorXd f = mismatch(network, u, power(y, v));
-    const double largest = f.size() == 0 ? 0.0 : f.cwiseAbs().maxCoeff();
+    const Rectangular current = currents(y, v);
+    double largest = 0;
+    const Eigen::VectorXd f = mismatch(network, buses, v, powers(v, current), largest);
     answer.largest_mismatch.push_back(largest);
     if (!std::isfinite(largest) || !f.allFinite()) {
       answer.failure =
@@ -131,21 +193,28 @@ NewtonAnswer solve_newton(const Network& network) {
                        std::to_string(kNewtonIterations) + " iterations";
       return answer;
     }
-    const Eigen::FullPivLU<Eigen::MatrixXd> lu(jacobian(y, v, u));
+    const Eigen::FullPivLU<Eigen::MatrixXd> lu(jacobian(network, y, buses, v, current));
     if (!lu.isInvertible()) {
       answer.failure = "the Jacobian is singular at iteration " + std::to_string(iteration);
       return answer;
     }
     const Eigen::VectorXd dx = lu.solve(f);
-    Eigen::Index at = 0;
-    for (const Eigen::Index i : u.angle)
-      angle(i) += dx(at++);
-    for (const Eigen::Index i : u.magnitude)
-      magnitude(i) += dx(at++);
-    v = voltages();
+    for (std::size_t m = 0; m < buses.size(); ++m) {
+      const std::size_t i = buses[m];
+      v.e[i] += dx(static_cast<Eigen::Index>(2 * m));
+      v.f[i] += dx(static_cast<Eigen::Index>(2 * m + 1));
+      if (network.buses[i].kind == BusKind::kRegulated) {
+        // Back onto the circle of its magnitude, which the linear step leaves by the square of
+        // the step: the magnitude holds to the last bit or two in every iteration.
+        const double scale =
+            std::sqrt(squared_magnitude(network.buses[i].v0) / (v.e[i] * v.e[i] + v.f[i] * v.f[i]));
+        v.e[i] *= scale;
+        v.f[i] *= scale;
+      }
+    }
   }
   answer.converged = true;
-  answer.v.assign(v.data(), v.data() + v.size());
+  answer.v = as_complex(v);
   return answer;
 }
 

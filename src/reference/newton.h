@@ -2,13 +2,19 @@
 // Newton's method for the load flow of a reference network, in double precision: the answer that
 // the program's single-precision sweeps are held against.
 //
-// Unknowns: the angle of every bus but the slack bus, and the magnitude of every load bus. The
-// slack bus keeps its initial voltage, a regulated bus its initial magnitude and its active power
-// (its reactive power is whatever the answer needs, without limits), a load bus both its powers.
-// From the initial voltages, each iteration solves J dx = f for the mismatches
+// Unknowns: the real and imaginary parts e, f of the voltage of every bus but the slack bus.
+// The slack bus keeps its initial voltage, a regulated bus its initial magnitude and its active
+// power (its reactive power is whatever the answer needs, without limits), a load bus both its
+// powers. From the initial voltages, each iteration solves J dx = f for the mismatches
 //   f = s - V conj(Y V)   (active parts of every bus but the slack, reactive parts of load buses)
-// with J their Jacobian with respect to the unknowns, until the largest mismatch is below
-// kNewtonTolerance or kNewtonIterations have been made.
+//   |V0|^2 - e^2 - f^2    (regulated buses)
+// with J their Jacobian with respect to the unknowns, and puts each regulated bus back on the
+// circle of its magnitude, until the largest power mismatch is below kNewtonTolerance or
+// kNewtonIterations have been made.
+//
+// Every step is a binary64 addition, subtraction, multiplication, division or square root
+// (Eigen's scalar kernels, no fused multiply-add, no complex library call): every build, on
+// every machine and C library, gives the same bits.
 
 #include <complex>
 #include <string>

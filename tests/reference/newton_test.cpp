@@ -102,6 +102,20 @@ TEST(Newton, TwoBusLoadConvergesQuadratically) {
     EXPECT_LT(a.largest_mismatch[k], a.largest_mismatch[k - 1]);
 }
 
+// The three-bus answer to the last bit, and the mismatches on the way: plain binary64 operations
+// in a fixed order, so every machine, compiler and C library gives these bits.
+TEST(Newton, GivesTheSameBitsOnEveryBuild) {
+  const NewtonAnswer a = solve_newton(three_bus());
+  ASSERT_TRUE(a.converged);
+  const std::vector<C> v = {{0x1.0f5c28f5c28f6p+0, 0},
+                            {0x1.ffff68c5ae57dp-1, 0x1.8984c62a50b01p-9},
+                            {0x1.fada9c578e2bbp-1, -0x1.c1b4f9015e9dfp-7}};
+  EXPECT_EQ(a.v, v);
+  const std::vector<double> mismatch = {0x1.ffffffffffffdp-2, 0x1.e9d2c7789598p-8,
+                                        0x1.b8a3f8803p-19, 0x1.0238p-41};
+  EXPECT_EQ(a.largest_mismatch, mismatch);
+}
+
 // Networks without an answer: a load of 5 + j2 pu beyond what the line carries (the sweeps never
 // settle there either), and a bus that no line reaches. Each says why; no voltages are given.
 TEST(Newton, NetworkWithoutAnAnswerSaysSo) {

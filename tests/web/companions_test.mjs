@@ -9,7 +9,8 @@
 import assert from 'node:assert/strict';
 import {spawnSync} from 'node:child_process';
 import {existsSync} from 'node:fs';
-import {readdir, readFile} from 'node:fs/promises';
+import {mkdtemp, readdir, readFile, rm, writeFile} from 'node:fs/promises';
+import os from 'node:os';
 import path from 'node:path';
 import {test} from 'node:test';
 
@@ -19,6 +20,7 @@ const ROOT = path.resolve(import.meta.dirname ?? new URL('.', import.meta.url).p
 const WEB = process.env.LOADFLOW_WEB ?? path.join(ROOT, 'build/web');
 const NATIVE = process.env.LOADFLOW_NATIVE ?? path.join(ROOT, 'build/release');
 const EXPECTED = path.join(ROOT, 'tests/export/expected');
+const CASES = process.env.LOADFLOW_CASES ?? path.join(ROOT, 'tests/cases');
 const decode = (bytes) => new TextDecoder().decode(bytes);
 
 const modules = {};
@@ -135,43 +137,51 @@ test(
           native('loadflow-export', folder, ['expected.res', '--format', 'svg']).stdout);
     });
 
-// Newton's answer in the module (Eigen built for WebAssembly), from the data file beside the
-// report and from the echo alone: the native document, every figure of Newton's method within
-// 1e-12 of the native one (the two builds may sum in other orders), the rest byte for byte.
+// Newton's answer in the module (Eigen built for WebAssembly) as natively, byte for byte: the
+// document and the sentence on standard error, from the data file beside the report and from
+// the echo alone, on every golden case that has both and on the five-bus case file run by the
+// native tools. The method keeps to real arithmetic that every build rounds alike.
 test('the exporter\'s Newton answer as natively', {skip: nativeSkip}, async () => {
-  const near = (got, want, where) => {
-    if (typeof want === 'number') {
-      assert.ok(Math.abs(got - want) <= 1e-12 * Math.max(1, Math.abs(want)), `${where}: ${got}`);
-    } else if (want !== null && typeof want === 'object') {
-      assert.deepEqual(Object.keys(got), Object.keys(want), where);
-      for (const key of Object.keys(want))
-        near(got[key], want[key], `${where}.${key}`);
-    } else {
-      assert.equal(got, want, where);
-    }
-  };
-  for (const name of ['three-bus', 'feeder15', 'double-circuit']) {
-    const folder = path.join(ROOT, 'tests/cases', name);
-    const report = await readFile(path.join(folder, 'expected.res'));
-    const data = await readFile(path.join(folder, 'ddidaMOX.dat'));
-    const beside = {'dbarnode.res': report, 'ddidaMOX.dat': data};
-    for (const files of [beside, {'dbarnode.res': report}]) {
-      const got = await wasm('loadflow-export', files, ['--reference', '--format', 'json']);
-      const args = ['-', '--reference', '--format', 'json'];
-      if (files['ddidaMOX.dat'])
-        args.push('--data', 'ddidaMOX.dat');
-      const want = native('loadflow-export', folder, args, report);
-      assert.equal(got.status, 0, got.stderr);
-      assert.equal(want.status, 0, want.stderr);
-      const doc = JSON.parse(decode(got.stdout));
-      const wantDoc = JSON.parse(want.stdout.toString());
-      assert.equal(doc.reference.converged, true, `${name}: ${doc.reference.failure}`);
-      // Natively the report came on standard input, which has no data file beside it.
-      if (!files['ddidaMOX.dat']) {
-        assert.match(doc.reference.why_echo, /^no ddidaMOX\.dat beside it: /);
-        wantDoc.reference.why_echo = doc.reference.why_echo;
+  const runs = [];
+  for (const name of (await readdir(CASES)).sort()) {
+    const folder = path.join(CASES, name);
+    const data = path.join(folder, 'ddidaMOX.dat'), res = path.join(folder, 'expected.res');
+    if (existsSync(data) && existsSync(res))
+      runs.push({name, report: await readFile(res), data: await readFile(data)});
+  }
+  const scratch = await mkdtemp(path.join(os.tmpdir(), 'loadflow-newton-'));
+  try {
+    const imported = native(
+        'loadflow-import', ROOT, ['examples/five-bus/five-bus.m', '-o', path.join(scratch, 'ddidaMOX.dat')]);
+    assert.equal(imported.status, 0, imported.stderr);
+    const solved = native('loadflow', scratch, [], 'go\ngo\ngo\ngo\n');
+    assert.equal(solved.status, 0, solved.stderr);
+    runs.push({
+      name: 'five-bus',
+      report: await readFile(path.join(scratch, 'dbarnode.res')),
+      data: await readFile(path.join(scratch, 'ddidaMOX.dat'))
+    });
+    // three-bus, double-circuit, feeder15 and the rest
+    assert.ok(runs.length >= 8, runs.map((r) => r.name).join(' '));
+    let converged = 0;
+    for (const {name, report, data} of runs) {
+      for (const files of [{'dbarnode.res': report, 'ddidaMOX.dat': data}, {'dbarnode.res': report}]) {
+        const where = `${name}${files['ddidaMOX.dat'] ? '' : ' (echo)'}`;
+        const folder = await mkdtemp(path.join(scratch, 'run-'));
+        for (const [file, bytes] of Object.entries(files))
+          await writeFile(path.join(folder, file), bytes);
+        const args = ['--reference', '--format', 'json'];
+        const got = await wasm('loadflow-export', files, args);
+        const want = native('loadflow-export', folder, args);
+        assert.equal(got.status, want.status, `${where}: ${got.stderr}`);
+        assert.equal(got.stderr, want.stderr, where);
+        assert.equal(decode(got.stdout), want.stdout.toString(), where);
+        if (got.status === 0 && JSON.parse(decode(got.stdout)).reference.converged)
+          ++converged;
       }
-      near(doc, wantDoc, name);
     }
+    assert.ok(converged >= 14, `${converged} answers`);
+  } finally {
+    await rm(scratch, {recursive: true, force: true});
   }
 });
