@@ -61,6 +61,31 @@ export const short = (x) => {
   return a < 1e-3 || a >= 1e5 ? x.toExponential(2) : String(Number(x.toPrecision(4)));
 };
 
+// The summary of a run's sweeps: the last measure against the tolerance, with the digits that
+// tell them apart; the sweeps stop once the measure is no greater than the tolerance.
+export function lastMeasure(err, tol, n) {
+  const [e, t] = apart(err, tol);
+  const sweeps = `${n} sweep${n === 1 ? '' : 's'}`;
+  if (Number.isNaN(err))
+    return `${sweeps}; the last convergence measure (${MEASURE}) is not a number.`;
+  return `${sweeps}; the last convergence measure (${MEASURE}) ${e} is ` +
+      (err <= tol ? `within the tolerance ${t}: converged.` : `above the tolerance ${t}.`);
+}
+
+// Two values as texts with enough significant digits (3 to 9) to tell them apart, as a last
+// measure from the tolerance it is held to.
+export function apart(a, b) {
+  const text = (x, digits) =>
+      x === 0 || !Number.isFinite(x) ? String(x) : x.toExponential(digits - 1);
+  let digits = 3;
+  while (digits < 9 && a !== b && text(a, digits) === text(b, digits))
+    ++digits;
+  return [text(a, digits), text(b, digits)];
+}
+
+// What the convergence measure is, as the summary and the plot say it.
+export const MEASURE = 'the modulus of the sum of one sweep\'s voltage changes, |Σ ΔV|';
+
 // Round steps (1, 2 or 5 times a power of ten) for about `count` ticks over [lo, hi], or a few
 // more.
 function ticks(lo, hi, count) {
@@ -218,8 +243,8 @@ export function drawConvergence(sweeps, bus, {measureSvg, voltageSvg, box}) {
     values: sweeps.err,
     log: true,
     line: sweeps.tol,
-    yLabel: 'measure',
-    title: 'Convergence measure per sweep (logarithmic), with the tolerance',
+    yLabel: '|Σ ΔV| (pu)',
+    title: `Convergence measure per sweep (${MEASURE}, logarithmic), with the tolerance`,
     desc: `${n} sweeps; the measure goes from ${short(sweeps.err[0])} to ${short(last)}, ` +
         `the tolerance is ${short(sweeps.tol)}.`,
   });
@@ -261,8 +286,7 @@ export function showConvergence(s) {
   $('plots').hidden = n === 0;
   $('convergence-summary').textContent = n === 0 ?
       `No sweep was made (tolerance ${short(sweeps.tol)}).` :
-      `${n} sweep${n === 1 ? '' : 's'}; the last measure ${short(sweeps.err[n - 1])}, ` +
-          `the tolerance ${short(sweeps.tol)}.`;
+      lastMeasure(sweeps.err[n - 1], sweeps.tol, n);
   if (n === 0)
     return;
   const busSelect = $('bus');

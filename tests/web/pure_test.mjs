@@ -1,5 +1,5 @@
 // The page's pure functions in Node.js, without a browser: the CSV reader, base64url both ways,
-// the sweep record's reader, the link, the tables' columns, the echoed answers, the examples
+// the sweep record's reader, the last measure against the tolerance, the link, the tables' columns, the echoed answers, the examples
 // menu and the status line.
 //
 //   node --test tests/web/pure_test.mjs
@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import {test} from 'node:test';
 
 import {fromBase64Url, toBase64Url} from '../../web/base64url.js';
-import {parseSweeps} from '../../web/convergence.js';
+import {apart, lastMeasure, parseSweeps} from '../../web/convergence.js';
 import {parseCsv} from '../../web/csv.js';
 import {menuOf} from '../../web/examples.js';
 import {readFragment} from '../../web/link.js';
@@ -179,4 +179,23 @@ test('statusText: where the page stands', () => {
           'The program stopped on a fault: unreachable'],
   ])
     assert.equal(statusText(s), text);
+});
+
+test('the last measure against the tolerance, with the digits that tell them apart', () => {
+  const f = Math.fround;
+  for (const [a, b, texts, note] of [
+         [f(9.0421e-5), f(1e-4), ['9.04e-5', '1.00e-4'], 'three digits do'],
+         [f(1.00002e-5), f(1e-5), ['1.00002e-5', '1.00000e-5'], 'a float just above the tolerance'],
+         [f(0.99999e-5), f(1e-5), ['9.9999e-6', '1.0000e-5'], 'and just below it'],
+         [f(1e-5), f(1e-5), ['1.00e-5', '1.00e-5'], 'equal: no digit tells them apart'],
+         [0, f(1e-4), ['0', '1.00e-4'], 'a measure of zero'],
+  ])
+    assert.deepEqual(apart(a, b), texts, note);
+  for (const [err, tol, n, said, note] of [
+         [f(9.0421e-5), f(1e-4), 12, /^12 sweeps; .* 9\.04e-5 is within the tolerance 1\.00e-4: converged\.$/, 'converged'],
+         [f(1e-5), f(1e-5), 77, /1\.00e-5 is within the tolerance 1\.00e-5: converged\.$/, 'equal is converged'],
+         [f(1.00002e-5), f(1e-5), 3, /^3 sweeps; .* is above the tolerance 1\.00000e-5\.$/, 'not converged'],
+         [NaN, f(1e-4), 1, /^1 sweep; .* is not a number\.$/, 'a measure that is not a number'],
+  ])
+    assert.match(lastMeasure(err, tol, n), said, note);
 });

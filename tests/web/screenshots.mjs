@@ -88,11 +88,10 @@ await shot(
 const ring = toBase64Url(await readFile(path.resolve(CASES, '../../bench/network12/ddidaMOX.dat')));
 await shot('convergence-ring12.png', `#data=${ring}&answers=go,go`, {state: 'paused'});
 // A teacher's link to one step: the terms of sweep 2 at the regulated bus, and at a phone's width.
-await shot('sweep-terms.png', `#data=${await data('three-bus')}&answers=go,go&sweep=2&bus=2`,
-           {state: 'paused', terms: true});
-await shot(
-    'sweep-terms-phone.png', `#data=${await data('gauss-two-bus-regulated')}&answers=go,go`,
-    {width: 390, height: 844, state: 'paused', terms: true});
+await shot('sweep-terms.png', `#data=${await data('three-bus')}${all}&sweep=2&bus=2`,
+           {terms: true});
+await shot('sweep-terms-phone.png', `#data=${await data('gauss-two-bus-regulated')}${all}`,
+           {width: 390, height: 844, terms: true});
 await shot('dark.png', `#data=${await data('no-convergence')}&answers=go,go`, {dark: true});
 await shot('dark-solved.png', `#data=${await data('feeder15')}${all}`, {dark: true, picture: true});
 
