@@ -4,17 +4,7 @@
 // that runs the same data again at a tolerance a hundred times smaller. What the JSON lacks is
 // said in a plain sentence, never guessed.
 
-const make = (name, attrs = {}, ...children) => {
-  const e = document.createElement(name);
-  for (const [k, v] of Object.entries(attrs)) {
-    if (k === 'text')
-      e.textContent = v;
-    else
-      e.setAttribute(k, String(v));
-  }
-  e.append(...children);
-  return e;
-};
+import {make} from './element.js';
 
 const isNumber = (x) => typeof x === 'number' && Number.isFinite(x);
 const minus = (text) => text.replace(/^-/, '−');

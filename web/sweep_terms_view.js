@@ -6,6 +6,7 @@
 // the same data: a run is deterministic.
 
 import {toBase64Url} from './base64url.js';
+import {make} from './element.js';
 import {busSteps, complex7, goesOn, measureSteps, runTerms, sig7, termsCsv, typeName} from './sweep_terms.js';
 
 const states = new WeakMap();  // container -> its state
@@ -26,18 +27,6 @@ export function fragmentWithStep(hash, sweep, bus) {
       hash.replace(/^#/, '').split('&').filter((p) => p !== '' && !/^(sweep|bus)=/.test(p));
   return '#' + [...kept, `sweep=${sweep}`, `bus=${bus}`].join('&');
 }
-
-const make = (name, attrs = {}, ...children) => {
-  const e = document.createElement(name);
-  for (const [k, v] of Object.entries(attrs)) {
-    if (k === 'text')
-      e.textContent = v;
-    else
-      e.setAttribute(k, String(v));
-  }
-  e.append(...children);
-  return e;
-};
 
 // A formula's markup (_{...} a subscript, ^{...} a superscript) as nodes.
 export function formulaNodes(formula) {

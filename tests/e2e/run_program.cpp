@@ -25,6 +25,16 @@ void write_file(const fs::path& path, std::string_view bytes) {
     throw std::runtime_error("cannot write " + path.string());
 }
 
+// Through the platform's shell_program: on Windows, which has no /bin/sh, the tests that use
+// this are POSIX's alone.
+RunOptions shell_script(const ScratchDir& scratch, const std::string& script,
+                        const fs::path& program) {
+  RunOptions options;
+  options.program = "/bin/sh";
+  options.args = {"-c", script, shell_program(scratch, program).string()};
+  return options;
+}
+
 std::string mask_locus_lines(std::string_view text) {
   static constexpr std::string_view kHead = "At line ";
   static constexpr std::string_view kTail = " of file";

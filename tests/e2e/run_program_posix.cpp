@@ -440,12 +440,4 @@ fs::path shell_program(const ScratchDir& scratch, const fs::path& program) {
   return script;
 }
 
-RunOptions shell_script(const ScratchDir& scratch, const std::string& script,
-                        const fs::path& program) {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", script, shell_program(scratch, program).string()};
-  return options;
-}
-
 }  // namespace lf::e2e

@@ -87,17 +87,9 @@ bool under_emulator(const fs::path&) {
 }
 
 // Windows has no /bin/sh: the tests that start a program through a shell are POSIX's alone
-// (left out by their rooms' test filters), and a run of these options is refused.
+// (left out by their rooms' test filters).
 fs::path shell_program(const ScratchDir&, const fs::path& program) {
   return program;
-}
-
-RunOptions shell_script(const ScratchDir& scratch, const std::string& script,
-                        const fs::path& program) {
-  RunOptions options;
-  options.program = "/bin/sh";
-  options.args = {"-c", script, shell_program(scratch, program).string()};
-  return options;
 }
 
 Outcome run_program(const ScratchDir& scratch, const fs::path& dir, const RunOptions& options) {

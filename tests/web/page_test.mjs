@@ -757,7 +757,7 @@ test('the server is asked for the page\'s own files only', {skip: missing ?? fal
   for (const file of files)
     assert.match(
         file,
-        /^\/(index\.html|style\.css|(answer_check|answer_view|app|assets|base64url|convergence|csv|examples|import|link|loadflow|meanings|quality|run|solution|state|sweep_terms|sweep_terms_view|tables|tools|wasi)\.js|examples\.json|loadflow(-import|-export)?\.wasm|graphviz\/index\.js)?$/);
+        /^\/(index\.html|style\.css|(answer_check|answer_view|app|assets|base64url|convergence|csv|element|examples|import|link|loadflow|meanings|quality|run|solution|state|sweep_terms|sweep_terms_view|tables|tools|wasi)\.js|examples\.json|loadflow(-import|-export)?\.wasm|graphviz\/index\.js)?$/);
 });
 
 // The values the panel shows for step (sweep, bus): [key, text] per row of its two tables.
