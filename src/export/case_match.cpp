@@ -9,11 +9,11 @@
 #include <string>
 
 #include "export/fixed_text.h"
-#include "files/shown.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
 #include "import/shortest_text.h"
 #include "import/token.h"
+#include "tools/shown.h"
 
 namespace lf::exporter {
 

@@ -24,13 +24,13 @@
 #include "export/residual.h"
 #include "export/solution.h"
 #include "export/svg_writer.h"
-#include "files/command_line.h"
-#include "files/output_file.h"
 #include "files/posix_file.h"
-#include "files/shown.h"
-#include "files/whole_file.h"
 #include "import/case_reader.h"
 #include "input/lei.h"
+#include "tools/command_line.h"
+#include "tools/output_file.h"
+#include "tools/shown.h"
+#include "tools/whole_file.h"
 
 namespace lf::exporter {
 

@@ -2,7 +2,7 @@
 // The exit statuses of loadflow-export, the importer's where they fit so that a script reads
 // both tools' statuses alike, and the failure that carries one across the exporter's seams.
 
-#include "files/result.h"
+#include "tools/result.h"
 
 namespace lf::exporter {
 

@@ -2,7 +2,7 @@
 // tests link what the executable runs.
 
 #include "export/export_main.h"
-#include "files/arguments.h"
+#include "tools/arguments.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // Graphviz 2.43 and the fontconfig it loads for text layout keep blocks to the end of the

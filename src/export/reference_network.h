@@ -10,8 +10,8 @@
 
 #include "export/export_status.h"
 #include "export/report.h"
-#include "files/result.h"
 #include "reference/network.h"
+#include "tools/result.h"
 
 namespace lf::exporter {
 

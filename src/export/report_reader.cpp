@@ -15,14 +15,14 @@
 #include "control/pause.h"
 #include "control/run_end.h"
 #include "driver/encabe.h"
-#include "files/result.h"
-#include "files/shown.h"
 #include "flows/poten.h"
 #include "input/echo.h"
 #include "report/line_reader.h"
 #include "report/output.h"
 #include "solver/voltage_report.h"
 #include "solver/ynodo.h"
+#include "tools/result.h"
+#include "tools/shown.h"
 
 namespace lf::exporter {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "export/report.h"
-#include "files/result.h"
+#include "tools/result.h"
 
 namespace lf::exporter {
 

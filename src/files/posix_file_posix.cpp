@@ -12,19 +12,7 @@
 #include <cerrno>
 #include <csignal>
 
-#if defined(__wasi__)
-#include <wasi/api.h>
-
-// WASI has no dup2. Renumbering moves the descriptor to `to` and closes `from` in one call, so
-// the close that follows the call below finds nothing to close, which it may.
-static int dup2(int from, int to) {
-  if (const __wasi_errno_t error = __wasi_fd_renumber(from, to); error != 0) {
-    errno = error;
-    return -1;
-  }
-  return to;
-}
-#endif
+#include "files/move_descriptor.h"
 
 namespace lf {
 
@@ -37,7 +25,7 @@ int open_closed_standard_streams() {
     if (opened < 0)
       return errno;
     if (opened != fd) {
-      const int moved = ::dup2(opened, fd);
+      const int moved = move_descriptor(opened, fd);
       const int error = errno;
       ::close(opened);
       if (moved < 0)

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/move_descriptor.h"
 #include "files/posix_file.h"
 #include "files/wide_text_windows.h"
 
@@ -60,7 +61,7 @@ int open_closed_standard_streams() {
     if (opened < 0)
       return errno;
     if (opened != fd) {
-      const int moved = ::_dup2(opened, fd);
+      const int moved = move_descriptor(opened, fd);
       const int error = errno;
       ::_close(opened);
       if (moved < 0)

@@ -26,8 +26,8 @@
 #include <string>
 #include <string_view>
 
-#include "files/result.h"
 #include "import/case_data.h"
+#include "tools/result.h"
 
 namespace lf::importer {
 

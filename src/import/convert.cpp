@@ -12,9 +12,9 @@
 #include <numbers>
 #include <optional>
 
-#include "files/shown.h"
 #include "input/list_reader.h"
 #include "network/storage.h"
+#include "tools/shown.h"
 
 namespace lf::importer {
 

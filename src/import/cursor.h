@@ -1,14 +1,14 @@
 #pragma once
 // A position in the text of a case file, shared by the statement reader and the expression
 // evaluator: the line count, blanks, "..." continuations and comments, and the fault
-// (files/result.h) that ends the read at a line.
+// (tools/result.h) that ends the read at a line.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "files/result.h"
-#include "files/shown.h"  // shown(), clipped(): the case's text as a message quotes it
+#include "tools/result.h"
+#include "tools/shown.h"  // shown(), clipped(): the case's text as a message quotes it
 
 namespace lf::importer {
 

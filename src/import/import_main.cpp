@@ -12,11 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "files/command_line.h"
-#include "files/output_file.h"
 #include "files/posix_file.h"
-#include "files/shown.h"
-#include "files/whole_file.h"
 #include "import/case_reader.h"
 #include "import/convert.h"
 #include "import/data_writer.h"
@@ -24,6 +20,10 @@
 #include "import/summary.h"
 #include "input/list_reader.h"
 #include "network/decimal_double.h"
+#include "tools/command_line.h"
+#include "tools/output_file.h"
+#include "tools/shown.h"
+#include "tools/whole_file.h"
 
 namespace lf::importer {
 

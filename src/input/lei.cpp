@@ -39,7 +39,8 @@ Read read_list(ByteSource& source, ListReader& reader, std::initializer_list<Lis
   return {where, std::move(error)};
 }
 
-using Fault = std::optional<std::string>;
+// Why a check refuses a record, or nothing.
+using Refusal = std::optional<std::string>;
 
 std::string outside_buses(integer n) {
   return " lies outside buses 1 to " + std::to_string(n);
@@ -47,7 +48,7 @@ std::string outside_buses(integer n) {
 
 // The storage holds 15 buses and 15 lines: the checks of n and inte come before anything
 // lands past it.
-Fault header_fault(integer n, integer inte, real pbase, integer icom) {
+Refusal header_refusal(integer n, integer inte, real pbase, integer icom) {
   if (n < 1)
     return "Number of buses " + std::to_string(n) + " is less than 1";
   if (n > kMaxBus)
@@ -63,7 +64,7 @@ Fault header_fault(integer n, integer inte, real pbase, integer icom) {
   return std::nullopt;
 }
 
-Fault line_fault(integer l, integer n) {
+Refusal line_refusal(integer l, integer n) {
   const integer from = c2.pl(l);
   const integer to = c2.ql(l);
   const auto of_line = [l] { return " of line " + std::to_string(l); };
@@ -98,7 +99,7 @@ Reached reached_from(integer icom, integer inte) {
   return reached;
 }
 
-Fault bus_fault(integer i, integer icom, const Reached& reached) {
+Refusal bus_refusal(integer i, integer icom, const Reached& reached) {
   const auto bus = [i] { return "Bus " + std::to_string(i); };
   const integer type = c12.itip(i);
   if (i == icom && type != 0) {
@@ -126,8 +127,8 @@ std::optional<NetworkReadFailure> NetworkReader::read_header_and_lines(integer& 
   const Read header = read_list(source_, reader_, {&n, &c7.inte, &tol, &c7.pbase, &icom});
   if (header.error)
     return failure_at(header, *header.error);
-  if (Fault fault = header_fault(n, c7.inte, c7.pbase, icom))
-    return failure_at(header, *fault);
+  if (Refusal refusal = header_refusal(n, c7.inte, c7.pbase, icom))
+    return failure_at(header, *refusal);
 
   const integer lines = c7.inte;
   for (integer i = 1; i <= lines; ++i) {
@@ -135,8 +136,8 @@ std::optional<NetworkReadFailure> NetworkReader::read_header_and_lines(integer& 
         read_list(source_, reader_, {&c2.pl(i), &c2.ql(i), &c2a.zl(i), &c2a.ysh(i)});
     if (record.error)
       return failure_at(record, *record.error);
-    if (Fault fault = line_fault(i, n))
-      return failure_at(record, *fault);
+    if (Refusal refusal = line_refusal(i, n))
+      return failure_at(record, *refusal);
   }
   return std::nullopt;
 }
@@ -149,8 +150,8 @@ std::optional<NetworkReadFailure> NetworkReader::read_buses(integer n, integer i
         read_list(source_, reader_, {&c4.sg(i), &c4.sc(i), &c5.vo(i), &c12.itip(i)});
     if (record.error)
       return failure_at(record, *record.error);
-    if (Fault fault = bus_fault(i, icom, reached))
-      return failure_at(record, *fault);
+    if (Refusal refusal = bus_refusal(i, icom, reached))
+      return failure_at(record, *refusal);
   }
   return std::nullopt;
 }

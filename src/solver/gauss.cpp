@@ -7,9 +7,7 @@
 #include "network/complex.h"
 #include "network/storage.h"
 #include "solver/fq.h"
-#if defined(__wasi__)
 #include "solver/sweep_log.h"
-#endif
 #include "solver/sweep_terms.h"
 #include "solver/voltage_report.h"
 
@@ -170,7 +168,6 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps, Obse
       out.end = GaussEnd::kSweepLimit;
       return out;
     }
-#if defined(__wasi__)
     if constexpr (requires { observe.terms(out.k + 1); }) {
       SweepTerms::tell(observe.terms(out.k + 1));
       out.err = gauss_sweep(n);
@@ -178,9 +175,6 @@ GaussOutcome iterate(integer n, real tol, integer icom, integer max_sweeps, Obse
     } else {
       out.err = gauss_sweep(n);
     }
-#else
-    out.err = gauss_sweep(n);
-#endif
     ++out.k;
     observe(out.k, out.err);
     // A NaN or an infinity in a new voltage would only spread: the lowest such bus is named.
@@ -205,14 +199,10 @@ void print_iteration_voltages(integer n, const GaussOutcome& out) {
 }
 
 void gauss(integer& n, real& tol, integer& icom) {
-#if defined(__wasi__)
   // The page draws the sweeps from a file of their own; the program's channels stay as they are.
-  SweepLog log(n, tol);
-  const GaussOutcome out = iterate(n, tol, icom, kMaxSweeps, log);
-  log.write();
-#else
-  const GaussOutcome out = iterate(n, tol, icom);
-#endif
+  RunObserver observe(n, tol);
+  const GaussOutcome out = iterate(n, tol, icom, kMaxSweeps, observe);
+  observe.write();
   switch (out.end) {
   case GaussEnd::kDone:
     break;

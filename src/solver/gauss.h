@@ -9,8 +9,10 @@
 //   k       number of completed sweeps
 
 #include <functional>
+#include <type_traits>
 
 #include "network/numeric.h"
+#include "solver/sweep_terms.h"
 
 namespace lf {
 
@@ -59,13 +61,22 @@ using SweepObserver = std::function<void(integer k, real err)>;
 
 /// The observer of loadflow: none, and no code for it in the sweeps.
 struct NoSweepObserver {
+  NoSweepObserver() = default;
+  NoSweepObserver(integer /*n*/, real /*tol*/) {}
   void operator()(integer /*k*/, real /*err*/) const {}
+  void write() const {}  ///< nothing kept, nothing to write
 };
+
+class SweepLog;  // solver/sweep_log.h
+
+/// The observer of the program's own run (gauss()), made with (n, tol) and written once the
+/// iteration has ended: the page's SweepLog in the WebAssembly build (kTellsTerms), none in
+/// loadflow.
+using RunObserver = std::conditional_t<kTellsTerms, SweepLog, NoSweepObserver>;
 
 /// The whole iteration: v(icom) = vo(icom), err = 10, and sweeps while err > tol. After each sweep
 /// `observe` sees it, then the new voltages of the swept buses are checked: a part that is NaN or
-/// infinite ends the iteration there. Built for the two observers above (and, in the WebAssembly
-/// build, its SweepLog).
+/// infinite ends the iteration there. Built for the two observers above and for RunObserver.
 ///
 /// An observer may also have `terms(k)`, asked before sweep k: a pointer to a record of that
 /// sweep's terms, or null. Sweep k then tells the record every value it forms, as it forms them,

@@ -3,7 +3,8 @@
 // SweepTerms; the file it writes is described in sweep_log.h). told(i) is the record that wants
 // bus i's terms in the sweep now running, or null. loadflow has no record: there told() is a
 // constant null and every use of it stands in an `if constexpr (kTellsTerms)` that is
-// discarded, so its sweeps are the code they are without one.
+// discarded, so its sweeps are the code they are without one. kTellsTerms is also what names the
+// build's observer (RunObserver, solver/gauss.h): the record's bodies are sweep_log_wasi.cpp.
 
 #include <vector>
 
@@ -64,6 +65,8 @@ inline constexpr bool kTellsTerms = false;
 
 /// What the discarded uses see in loadflow: no record, and nothing it could be told.
 struct SweepTerms {
+  [[nodiscard]] static constexpr integer sweep() { return 0; }
+  static void tell(SweepTerms* /*record*/) {}
   static constexpr SweepTerms* told(integer /*i*/) { return nullptr; }
   static constexpr SweepTerms* told_measure() { return nullptr; }
   static void bus(integer /*i*/, Complex /*pot*/) {}

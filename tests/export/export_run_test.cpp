@@ -360,7 +360,7 @@ TEST(ExportRun, RefusedReportEndsWithStatusTwo) {
 }
 
 // -o writes what standard output would get, and never over the report or the case file (the
-// writer's other refusals are tested in tests/files/).
+// writer's other refusals are tested in tests/tools/).
 TEST(ExportRun, OutputFile) {
   ScratchDir scratch;
   const Outcome to_stdout = export_golden(scratch, "three-bus", {"--format", "lines.csv"});

@@ -1,4 +1,4 @@
-// loadflow-import's -o end to end: the writer itself is tested in tests/files/; here, that the
+// loadflow-import's -o end to end: the writer itself is tested in tests/tools/; here, that the
 // tool hands it the case file by whatever it was read through, that the shell's own
 // redirections are written through as the shell opened them, and that the tool reports what
 // the writer says.

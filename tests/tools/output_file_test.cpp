@@ -4,7 +4,7 @@
 // a failure of its own, so that its descriptors can be set up as a shell would, and so that as
 // root it may run as an unprivileged user.
 
-#include "files/output_file.h"
+#include "tools/output_file.h"
 
 #include <fcntl.h>
 #include <grp.h>

@@ -3,7 +3,7 @@
 // place where a rename would lose something, with the refusals that keep the inputs and
 // read-only files.
 
-#include "files/output_file.h"
+#include "tools/output_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,7 +20,7 @@
 #include <string>
 
 #include "files/posix_file.h"
-#include "files/shown.h"
+#include "tools/shown.h"
 
 namespace lf {
 

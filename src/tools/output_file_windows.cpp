@@ -11,10 +11,10 @@
 #include <cstring>
 #include <string>
 
-#include "files/output_file.h"
 #include "files/posix_file.h"
-#include "files/shown.h"
 #include "files/wide_text_windows.h"
+#include "tools/output_file.h"
+#include "tools/shown.h"
 
 namespace lf {
 

@@ -1,6 +1,6 @@
 // The arguments as the system gives them: bytes, UTF-8 in any current locale of a user's.
 
-#include "files/arguments.h"
+#include "tools/arguments.h"
 
 namespace lf {
 

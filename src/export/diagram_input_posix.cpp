@@ -12,8 +12,8 @@
 #include <string>
 
 #include "export/expat_library.h"
-#include "files/command_line.h"
-#include "files/shown.h"
+#include "tools/command_line.h"
+#include "tools/shown.h"
 
 namespace lf::exporter {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "files/output_file.h"
-#include "files/whole_file.h"
+#include "tools/output_file.h"
+#include "tools/whole_file.h"
 
 namespace lf {
 namespace {

@@ -1,7 +1,7 @@
 // A whole input file in memory, read through one descriptor up to a bound, so that a pipe, a
 // device or a huge file is read as far as the bound allows and then refused.
 
-#include "files/whole_file.h"
+#include "tools/whole_file.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

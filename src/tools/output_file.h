@@ -63,7 +63,7 @@ struct OutputWrite {
 ///   is created and written directly. A failure then leaves the file partly written, as the
 ///   shell would. Extended attributes the user cannot read (trusted.*, seen by root alone) are
 ///   not kept by a replacement.
-/// File names in the messages are shown() (escaped and cut, files/shown.h).
+/// File names in the messages are shown() (escaped and cut, tools/shown.h).
 [[nodiscard]] OutputWrite write_output_file(const std::string& path, std::string_view text,
                                             const std::vector<InputFile>& inputs);
 

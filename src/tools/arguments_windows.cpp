@@ -5,9 +5,9 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
-#include "files/arguments.h"
 #include "files/posix_file.h"
 #include "files/wide_text_windows.h"
+#include "tools/arguments.h"
 
 namespace lf {
 

@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "files/output_file.h"
 #include "files/posix_file.h"
-#include "files/shown.h"
+#include "tools/output_file.h"
+#include "tools/shown.h"
 
 namespace lf {
 

@@ -1,6 +1,6 @@
 // The one escaping of outside text in messages, shared by both companion tools.
 
-#include "files/shown.h"
+#include "tools/shown.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 // The bounded whole-file read: what it keeps of a file within the limit, and that a larger or
 // endless input is refused, the caller's text left as it was.
 
-#include "files/whole_file.h"
+#include "tools/whole_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,6 +1,6 @@
 // The companion tools' command-line grammar, one option at a time, and the messages around it.
 
-#include "files/command_line.h"
+#include "tools/command_line.h"
 
 #include <unistd.h>
 
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <new>
 
-#include "files/output_file.h"
-#include "files/shown.h"
-#include "files/whole_file.h"
+#include "tools/output_file.h"
+#include "tools/shown.h"
+#include "tools/whole_file.h"
 
 namespace lf {
 

@@ -1,7 +1,7 @@
 // The companion tools' one command-line grammar: both value forms, the operands, "--", the
 // options that stop the parse, and every fault it names.
 
-#include "files/command_line.h"
+#include "tools/command_line.h"
 
 #include <gtest/gtest.h>
 

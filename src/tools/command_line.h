@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "files/output_file.h"
+#include "tools/output_file.h"
 
 namespace lf {
 
@@ -55,12 +55,12 @@ struct ToolCommandLine {
 /// An input as the messages name it: "-" is "standard input", any other path is shown().
 [[nodiscard]] std::string input_name(std::string_view path);
 
-/// Reads the whole input `path` (files/whole_file.h) into `text`; when it cannot be, says why
+/// Reads the whole input `path` (tools/whole_file.h) into `text`; when it cannot be, says why
 /// ("NAME: the KIND is larger than 256 MiB", "cannot read KIND NAME: REASON") and is false.
 [[nodiscard]] bool read_input(const ToolSpec& tool, const std::string& path, std::string_view kind,
                               std::string& text);
 
-/// Writes `text` to the output `path` (files/output_file.h: the caller ignores SIGPIPE and
+/// Writes `text` to the output `path` (tools/output_file.h: the caller ignores SIGPIPE and
 /// SIGXFSZ first), saying the writer's notice and its failure; whether every byte was written.
 [[nodiscard]] bool write_output(const ToolSpec& tool, const std::string& path,
                                 std::string_view text, const std::vector<InputFile>& inputs);
