@@ -87,9 +87,8 @@ ordered_json reference(const Solution& s) {
   return ref;
 }
 
-}  // namespace
-
-std::string write_json(const Solution& s) {
+// The run as a whole: its sweeps, base, losses, tolerance and the answer's largest mismatch.
+ordered_json run_json(const Solution& s) {
   const Report& r = s.report;
   ordered_json run;
   run["sweeps"] = r.sweeps ? ordered_json(*r.sweeps) : ordered_json(nullptr);
@@ -102,68 +101,80 @@ std::string write_json(const Solution& s) {
                              {"p_bus", m.p_mw ? ordered_json(m.p_bus) : ordered_json(nullptr)},
                              {"q_mvar", number(m.q_mvar)},
                              {"q_bus", m.q_mvar ? ordered_json(m.q_bus) : ordered_json(nullptr)}};
+  return run;
+}
 
+// Bus `i` (0-based): the report's figures, what the flows imply, the case's where it is given.
+ordered_json bus_json(const Solution& s, std::size_t i) {
+  const Report& r = s.report;
+  const EchoBus& b = r.buses[i];
+  const BusDerived& d = s.derived.buses[i];
+  ordered_json bus;
+  bus["bus"] = b.number;
+  bus["case_bus"] = s.case_bus.empty() ? ordered_json(nullptr) : ordered_json(s.case_bus[i]);
+  bus["type"] = bus_kind(b.type);
+  bus["type_code"] = b.type ? ordered_json(*b.type) : ordered_json(nullptr);
+  bus["vm_pu"] = number(r.voltages[i].vm);
+  bus["va_deg"] = number(r.voltages[i].va);
+  bus["load"] = power(b.pd, b.qd);
+  bus["generation"] = power(d.p_generation, d.q_generation);
+  bus["injection"] = power(d.p_injection, d.q_injection);
+  bus["data_generation"] = power(b.pg, b.qg);
+  // The case's initial voltage in full where a case is given; the report prints two decimals.
+  if (s.case_buses.empty()) {
+    bus["initial_voltage"] = {{"re_pu", number(b.v_re)}, {"im_pu", number(b.v_im)}};
+  } else {
+    bus["initial_voltage"] = {{"re_pu", number(s.case_buses[i].v_re)},
+                              {"im_pu", number(s.case_buses[i].v_im)}};
+  }
+  // After the keys before it, so that they keep their order: the case's limits, not enforced.
+  if (s.case_buses.empty() || s.case_buses[i].generators == 0) {
+    bus["reactive_limits"] = nullptr;
+  } else {
+    const CaseBus& c = s.case_buses[i];
+    bus["reactive_limits"] = {
+        {"qmin_mvar", number(c.qmin)},
+        {"qmax_mvar", number(c.qmax)},
+        {"outside", c.q_outside ? ordered_json(*c.q_outside) : ordered_json(nullptr)}};
+  }
+  // After the keys before it: the data's generation less the generation the flows imply.
+  bus["mismatch"] = {{"p_mw", number(d.p_mismatch)},
+                     {"q_mvar", number(d.q_mismatch)},
+                     {"resolution", std::ceil(d.allowance * 1e4) / 1e4}};
+  return bus;
+}
+
+// Line `i` (0-based): its ends, its data and the power entering it at each end.
+ordered_json line_json(const Solution& s, std::size_t i) {
+  const EchoLine& l = s.report.lines[i];
+  const Flow& f = s.report.flows[i];
+  ordered_json line;
+  line["line"] = i + 1;
+  line["from_bus"] = l.from;
+  line["to_bus"] = l.to;
+  line["from_case_bus"] =
+      s.case_bus.empty() ? ordered_json(nullptr) : ordered_json(bus_name(s, l.from));
+  line["to_case_bus"] =
+      s.case_bus.empty() ? ordered_json(nullptr) : ordered_json(bus_name(s, l.to));
+  line["impedance"] = {{"r_pu", number(l.r)}, {"x_pu", number(l.x)}};
+  line["shunt"] = {{"g_pu", number(l.g)}, {"b_pu", number(l.b)}};
+  line["from"] = power(f.p_from, f.q_from);
+  line["to"] = power(f.p_to, f.q_to);
+  line["loss"] = power(s.derived.lines[i].p_loss, s.derived.lines[i].q_loss);
+  return line;
+}
+
+}  // namespace
+
+std::string write_json(const Solution& s) {
   ordered_json buses = ordered_json::array();
-  for (std::size_t i = 0; i < r.buses.size(); ++i) {
-    const EchoBus& b = r.buses[i];
-    const BusDerived& d = s.derived.buses[i];
-    ordered_json bus;
-    bus["bus"] = b.number;
-    bus["case_bus"] = s.case_bus.empty() ? ordered_json(nullptr) : ordered_json(s.case_bus[i]);
-    bus["type"] = bus_kind(b.type);
-    bus["type_code"] = b.type ? ordered_json(*b.type) : ordered_json(nullptr);
-    bus["vm_pu"] = number(r.voltages[i].vm);
-    bus["va_deg"] = number(r.voltages[i].va);
-    bus["load"] = power(b.pd, b.qd);
-    bus["generation"] = power(d.p_generation, d.q_generation);
-    bus["injection"] = power(d.p_injection, d.q_injection);
-    bus["data_generation"] = power(b.pg, b.qg);
-    // The case's initial voltage in full where a case is given; the report prints two decimals.
-    if (s.case_buses.empty()) {
-      bus["initial_voltage"] = {{"re_pu", number(b.v_re)}, {"im_pu", number(b.v_im)}};
-    } else {
-      bus["initial_voltage"] = {{"re_pu", number(s.case_buses[i].v_re)},
-                                {"im_pu", number(s.case_buses[i].v_im)}};
-    }
-    // Last, so that the keys before it keep their order: the case's limits, not enforced.
-    if (s.case_buses.empty() || s.case_buses[i].generators == 0) {
-      bus["reactive_limits"] = nullptr;
-    } else {
-      const CaseBus& c = s.case_buses[i];
-      bus["reactive_limits"] = {
-          {"qmin_mvar", number(c.qmin)},
-          {"qmax_mvar", number(c.qmax)},
-          {"outside", c.q_outside ? ordered_json(*c.q_outside) : ordered_json(nullptr)}};
-    }
-    // After the keys before it: the data's generation less the generation the flows imply.
-    bus["mismatch"] = {{"p_mw", number(d.p_mismatch)},
-                       {"q_mvar", number(d.q_mismatch)},
-                       {"resolution", std::ceil(d.allowance * 1e4) / 1e4}};
-    buses.push_back(std::move(bus));
-  }
-
+  for (std::size_t i = 0; i < s.report.buses.size(); ++i)
+    buses.push_back(bus_json(s, i));
   ordered_json lines = ordered_json::array();
-  for (std::size_t i = 0; i < r.lines.size(); ++i) {
-    const EchoLine& l = r.lines[i];
-    const Flow& f = r.flows[i];
-    ordered_json line;
-    line["line"] = i + 1;
-    line["from_bus"] = l.from;
-    line["to_bus"] = l.to;
-    line["from_case_bus"] =
-        s.case_bus.empty() ? ordered_json(nullptr) : ordered_json(bus_name(s, l.from));
-    line["to_case_bus"] =
-        s.case_bus.empty() ? ordered_json(nullptr) : ordered_json(bus_name(s, l.to));
-    line["impedance"] = {{"r_pu", number(l.r)}, {"x_pu", number(l.x)}};
-    line["shunt"] = {{"g_pu", number(l.g)}, {"b_pu", number(l.b)}};
-    line["from"] = power(f.p_from, f.q_from);
-    line["to"] = power(f.p_to, f.q_to);
-    line["loss"] = power(s.derived.lines[i].p_loss, s.derived.lines[i].q_loss);
-    lines.push_back(std::move(line));
-  }
-
+  for (std::size_t i = 0; i < s.report.lines.size(); ++i)
+    lines.push_back(line_json(s, i));
   ordered_json doc;
-  doc["run"] = std::move(run);
+  doc["run"] = run_json(s);
   doc["buses"] = std::move(buses);
   doc["lines"] = std::move(lines);
   doc["reference"] = reference(s);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "files/posix_file.h"
@@ -370,7 +371,10 @@ FileAttributes file_attributes(const std::string& name) {
 // Replaces (or creates) a regular file through a temporary file beside it, so that the file
 // holds either its old bytes or the whole text, on disk, whatever fails when; or writes it in
 // place where a new file could not be what the old one is.
-OutputWrite replace(const std::string& path, const Target& target, std::string_view text) {
+// What is decided before a temporary file is made, which could then not be taken away: a
+// target that may not be replaced is refused, one that must keep its inode is written in place.
+std::optional<OutputWrite> without_replacing(const std::string& path, const Target& target,
+                                             std::string_view text, const std::string& folder) {
   if (target.exists) {
     const FileAttributes own = file_attributes(target.name);
     if (own.immutable)
@@ -382,8 +386,6 @@ OutputWrite replace(const std::string& path, const Target& target, std::string_v
     return failed(cannot_write(path, std::strerror(errno)));  // rename would ignore the mode
   if (target.exists && target.info.st_nlink > 1)
     return write_in_place(path, target, text, "has other hard links");
-  const std::string folder = folder_of(target.name);
-  // Known before a temporary file is made there, which could then not be taken away.
   const FileAttributes room = file_attributes(folder);
   if (room.immutable && target.exists)
     return write_in_place(path, target, text, "is in an immutable folder");
@@ -391,48 +393,91 @@ OutputWrite replace(const std::string& path, const Target& target, std::string_v
     return target.exists ? write_in_place(path, target, text, "is in an append-only folder")
                          : write_in_place(path, target, text, "is in an append-only folder", true);
   }
+  return std::nullopt;
+}
+
+// The temporary file beside the target, its descriptor; or below 0 with `outcome` set: the
+// failure, or the write in place where the folder takes no new file.
+int create_beside(TemporaryFile& temp, const std::string& path, const Target& target,
+                  std::string_view text, const std::string& folder,
+                  std::optional<OutputWrite>& outcome) {
   // Kept short enough that the temporary name fits where the target's name does.
   const std::string base = target.name.substr(folder.size()).substr(0, 200);
+  for (int attempt = 0;; ++attempt) {
+    const int fd = temp.create(folder + "." + base + ".new-" + std::to_string(::getpid()) + "-" +
+                               std::to_string(attempt));
+    if (fd >= 0)
+      return fd;
+    if (errno == EEXIST && attempt < 100)
+      continue;  // a name of an earlier run or of another process: the next one
+    const int error = errno;
+    if (target.exists && refused(error)) {
+      outcome = write_in_place(path, target, text, "is in a folder that takes no new file");
+    } else if (target.exists) {
+      outcome =
+          failed(cannot_write(path, "the file that replaces it cannot be created in its folder " +
+                                        shown(folder.empty() ? std::string(".") : folder) + ": " +
+                                        std::strerror(error)));
+    } else {
+      outcome = failed(cannot_write(path, std::strerror(error)));
+    }
+    return -1;
+  }
+}
+
+// The old file's owner and group first (a change of owner clears the set-id bits), then its
+// bits, then its attributes (an access list among them is the bits' fine print), all given to
+// the new file before its text goes in, so that the bytes are never readable beyond what the
+// old file allowed. 0 or the error; `in_place` says why the file is to be written in place
+// instead, where the error is one that a write in place does not meet.
+int take_over_rights(int fd, const Target& target, std::string_view& in_place) {
+  struct stat made {};
+  if (::fstat(fd, &made) != 0)
+    return errno;
+  if ((made.st_uid != target.info.st_uid || made.st_gid != target.info.st_gid) &&
+      ::fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
+    const int error = errno;
+    if ((refused(error) || error == EINVAL) && made.st_uid != target.info.st_uid)
+      in_place = "belongs to another user";
+    else if (refused(error) || error == EINVAL)
+      in_place = "has a group that a new file cannot be given";
+    return error;
+  }
+  if (::fchmod(fd, target.info.st_mode & 07777) != 0)
+    return errno;
+  const int error = copy_attributes(target.name.c_str(), fd);
+  if (error != 0 && refused(error))
+    in_place = "has extended attributes that a new file cannot be given";
+  return error;
+}
+
+// The rename is durable only once the folder is. A folder that cannot be opened for reading
+// (write and search rights only) or a file system without folder syncs (EINVAL) is no failure:
+// the file is in place.
+OutputWrite sync_folder(const std::string& path, const std::string& folder) {
+  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0)
+    return {};
+  const int error = ::fsync(dir) != 0 && errno != EINVAL ? errno : 0;
+  ::close(dir);
+  if (error != 0)
+    return failed(cannot_write(
+        path,
+        std::string("the folder could not be synced after the rename: ") + std::strerror(error)));
+  return {};
+}
+
+OutputWrite replace(const std::string& path, const Target& target, std::string_view text) {
+  const std::string folder = folder_of(target.name);
+  if (std::optional<OutputWrite> decided = without_replacing(path, target, text, folder))
+    return *std::move(decided);
   TemporaryFile temp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0; ++attempt) {
-    fd = temp.create(folder + "." + base + ".new-" + std::to_string(::getpid()) + "-" +
-                     std::to_string(attempt));
-    if (fd < 0 && (errno != EEXIST || attempt == 100)) {
-      const int error = errno;
-      if (target.exists && refused(error))
-        return write_in_place(path, target, text, "is in a folder that takes no new file");
-      if (target.exists) {
-        return failed(
-            cannot_write(path, "the file that replaces it cannot be created in its folder " +
-                                   shown(folder.empty() ? std::string(".") : folder) + ": " +
-                                   std::strerror(error)));
-      }
-      return failed(cannot_write(path, std::strerror(error)));
-    }
-  }
-  // Owner and group first (a change of owner clears the set-id bits), then the bits, then the
-  // attributes (an access list among them is the bits' fine print); all before the text goes
-  // in, so that the bytes are never readable beyond what the old file allowed.
-  int error = 0;
+  std::optional<OutputWrite> outcome;
+  const int fd = create_beside(temp, path, target, text, folder, outcome);
+  if (fd < 0)
+    return *std::move(outcome);
   std::string_view in_place;
-  if (target.exists) {
-    struct stat made {};
-    if (::fstat(fd, &made) != 0) {
-      error = errno;
-    } else if ((made.st_uid != target.info.st_uid || made.st_gid != target.info.st_gid) &&
-               ::fchown(fd, target.info.st_uid, target.info.st_gid) != 0) {
-      error = errno;
-      if ((refused(error) || error == EINVAL) && made.st_uid != target.info.st_uid)
-        in_place = "belongs to another user";
-      else if (refused(error) || error == EINVAL)
-        in_place = "has a group that a new file cannot be given";
-    }
-    if (error == 0 && ::fchmod(fd, target.info.st_mode & 07777) != 0)
-      error = errno;
-    if (error == 0 && (error = copy_attributes(target.name.c_str(), fd)) != 0 && refused(error))
-      in_place = "has extended attributes that a new file cannot be given";
-  }
+  int error = target.exists ? take_over_rights(fd, target, in_place) : 0;
   if (error == 0)
     error = write_all(fd, text.data(), text.size());
   // A write by a user without the privilege clears the set-id bits again.
@@ -451,20 +496,7 @@ OutputWrite replace(const std::string& path, const Target& target, std::string_v
       return write_in_place(path, target, text, in_place);
     return failed(cannot_write(path, std::strerror(error)));
   }
-  // The rename is durable only once the folder is. A folder that cannot be opened for reading
-  // (write and search rights only) or a file system without folder syncs (EINVAL) is no
-  // failure: the file is in place.
-  const int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    if (::fsync(dir) != 0 && errno != EINVAL)
-      error = errno;
-    ::close(dir);
-    if (error != 0)
-      return failed(cannot_write(
-          path,
-          std::string("the folder could not be synced after the rename: ") + std::strerror(error)));
-  }
-  return {};
+  return sync_folder(path, folder);
 }
 
 }  // namespace
