@@ -69,7 +69,11 @@ function(lf_check_room_includes target)
       get_target_property(link_includes ${link} INTERFACE_INCLUDE_DIRECTORIES)
       if(NOT link_root AND link_includes)
         foreach(dir IN LISTS link_includes)
-          list(APPEND flags "-isystem${dir}")
+          # The compiler's own folders (nlohmann-json's /usr/include) come last already; named
+          # again, they would come before the C++ library's, whose #include_next then fails.
+          if(NOT dir IN_LIST CMAKE_CXX_IMPLICIT_INCLUDE_DIRECTORIES)
+            list(APPEND flags "-isystem${dir}")
+          endif()
         endforeach()
       endif()
     endif()
