@@ -81,4 +81,4 @@ html = html.replace(sheet, () => `<style>\n${read('style.css')}</style>`)
                     `  <script type="module">\n${safe(bundle)}</script>`);
 const out = path.join(folder, 'loadflow.html');
 writeFileSync(out, html);
-console.log(`${out}: ${html.length} bytes`);
+console.log(`${out}: ${Buffer.byteLength(html)} bytes`);

@@ -2,8 +2,6 @@
 #include "input/lei.h"
 
 #include <array>
-#include <cctype>
-#include <charconv>
 #include <cmath>
 #include <initializer_list>
 #include <source_location>
