@@ -849,9 +849,14 @@ test(
       const {page, faults} = await openPage(browser, server.origin);
       await until(page, 'exports', () => page.goto(
           `${server.origin}/#data=${toBase64Url(three)}&answers=go,go,go,go`));
-      // Whatever this exporter gives, the two parts say something.
-      assert.notEqual((await text(page, 'residual')).trim(), '');
-      assert.notEqual((await text(page, 'reference')).trim(), '');
+      // The real exporter's answer for the three-bus run: the residual read off its report (bus
+      // 2 generates 38.3007 MW where its data give 40; the flows imply 1.2889 MW and -0.3707
+      // Mvar of generation at load bus 3), and Newton's answer of the data file beside it.
+      assert.match(await text(page, 'residual-summary'),
+                   /to 1\.6993 MW \(bus 2\) and 0\.3707 Mvar \(bus 3\)\./);
+      assert.match(await text(page, 'reference-summary'),
+                   /the network read from the data file ddidaMOX\.dat: 3 iterations/);
+      assert.match(await text(page, 'reference-differences'), /\(bus 3\).*\(bus 3\)/);
       // The renderer on the exporter's fields, and on what may be missing from them.
       const shown = await page.evaluate(async () => {
         const {showAnswerCheck} = await import('./answer_view.js');
